@@ -1,0 +1,11 @@
+// zendril: lists the VORs and NDBs stored in the FS5 scenery file world3.bgl.
+#include "run_listing.h"
+
+namespace {
+Listing listing;  // the run's buffers have static lifetime; nothing is allocated
+}
+
+int main(int argc, char** argv) {
+  if (!apply_command_line(argc, argv, listing.settings)) return finish_output(0);
+  return finish_output(run_listing(listing));
+}

@@ -1,0 +1,28 @@
+// One run of the listing: the report frame around the VOR and NDB lists.
+#pragma once
+
+#include "byte_source.h"
+#include "navaid_line.h"
+#include "scenery_file.h"
+#include "settings.h"
+
+// Everything one run owns. The program keeps a single instance; a fresh one
+// starts a run from the program's initial state.
+struct Listing {
+  Settings settings;
+  HeaderBlock header;
+  ByteSource source;
+  NavaidBuffers navaid;
+  bool in_gap = false;  // the NDB scan is inside a run of gap records
+};
+
+constexpr int EXIT_LISTED = 0;
+constexpr int EXIT_CANNOT_OPEN = 1;
+
+// Prints the whole report of world3.bgl for listing.settings. Returns the
+// exit status: EXIT_LISTED, or EXIT_CANNOT_OPEN when the file cannot be opened.
+int run_listing(Listing& listing);
+
+// Flushes and closes standard output. A write that failed (a full disk, a
+// closed descriptor) turns status into 1 with one line on standard error.
+int finish_output(int status);

@@ -1,0 +1,10 @@
+// Finding and opening world3.bgl in the current directory.
+#pragma once
+
+#include <cstdio>
+
+// Opens `name` for binary reading: the exact name first, then a name that
+// differs only in ASCII case (users copy WORLD3.BGL off DOS disks). Only a
+// readable regular file counts: a directory or a device of that name is
+// refused, and a FIFO is never waited on. Returns nullptr when none opens.
+std::FILE* open_scenery_file(const char* name);

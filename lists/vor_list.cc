@@ -1,0 +1,62 @@
+#include "vor_list.h"
+
+#include <cstdio>
+
+#include "navaid_texts.h"
+#include "settings.h"
+
+namespace {
+
+// Reads the chain from the current place. A chain ends at the first
+// separator after its first VOR (in range or not), at a record of unknown
+// type, or at a keystroke.
+void list_chain(ByteSource& src, int channel, NavaidBuffers& navaid, const Settings& settings) {
+  bool seen_vor = false;
+  while (!user_abort(src)) {
+    int length = read_chain_record(src, navaid.record);
+    if (length == 0) return;
+    switch (navaid.record.bytes[0]) {
+      case RECORD_NULL:
+        if (settings.trace) std::fputs("Null\n", stdout);
+        break;
+      case RECORD_VOR:
+      case RECORD_VOR_ILS:
+        copy_text_field(navaid.record, VOR_TEXT_FIELD_AT, navaid.field);
+        format_latitude(read_s24(&navaid.record.bytes[5]), navaid.texts);
+        format_longitude(read_s24(&navaid.record.bytes[8]), navaid.texts);
+        vor_frequency_text(channel, navaid.texts);
+        list_navaid(NavaidKind::VOR, navaid, settings);
+        seen_vor = true;
+        break;
+      case RECORD_SEPARATOR:
+        if (settings.hex_dump) {
+          dump_bytes(navaid.record.bytes, length, settings);
+          std::fputs("\n", stdout);
+        }
+        if (seen_vor) return;
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void list_vors(ByteSource& src, const HeaderBlock& header, NavaidBuffers& navaid,
+               const Settings& settings) {
+  navaid.list_count = 0;
+  for (int channel = 0; channel < VOR_CHANNELS; ++channel) {
+    if (user_abort(src)) return;
+    int32_t v = vor_index_value(header, channel);
+    if (v == 0) continue;
+    // Emptiness is judged on v itself: 80 FF FF (v = -128) is a chain at 0.
+    uint32_t chain_start = static_cast<uint32_t>(v) + VOR_CHAIN_BIAS;
+    if (settings.hex_dump) {
+      vor_frequency_text(channel, navaid.texts);
+      std::printf("\n--- %s  ", navaid.texts.freq_text);
+      std::printf("(offset=%08lX)", static_cast<unsigned long>(chain_start));
+      std::fputs("\n\n", stdout);
+    }
+    seek_to(src, chain_start);
+    list_chain(src, channel, navaid, settings);
+  }
+}

@@ -1,0 +1,40 @@
+// Positions, frequencies and the range box: raw record values turned into the
+// fixed-width texts the lists print.
+#pragma once
+
+#include <cstdint>
+
+struct Settings;
+struct RecordBuffer;
+
+constexpr double LATITUDE_DIVISOR = 5000857.0;   // raw 5000857 is 90 degrees
+constexpr double LATITUDE_SPAN = 90.0;
+constexpr double LONGITUDE_DIVISOR = 8388608.0;  // 2^23: raw 8388608 is 180 degrees
+constexpr double LONGITUDE_SPAN = 180.0;
+constexpr double MINUTES_PER_DEGREE = 60.0;
+constexpr double LATITUDE_SPACING_THRESHOLD = 9.99;
+constexpr double LONGITUDE_SPACING_THRESHOLD = 9.9;  // not 9.99: the two differ
+
+// Sized for the widest text any raw value or byte can give.
+constexpr int FREQ_TEXT_SIZE = 16;
+constexpr int COORD_TEXT_SIZE = 16;
+
+struct NavaidTexts {
+  char freq_text[FREQ_TEXT_SIZE] = {};
+  char lat_text[COORD_TEXT_SIZE] = {};  // 10 characters as a rule
+  char lon_text[COORD_TEXT_SIZE] = {};  // 10 characters as a rule
+  int16_t lat_deg = 0;                  // whole degrees, negative south
+  int16_t lon_deg = 0;                  // whole degrees, negative west
+};
+
+void format_latitude(int32_t raw, NavaidTexts& texts);
+void format_longitude(int32_t raw, NavaidTexts& texts);
+
+// 108.20 for channel 0, in steps of 50 kHz, to 117.90 for channel 194.
+void vor_frequency_text(int channel, NavaidTexts& texts);
+
+// NDB records carry BCD frequencies: bytes 1-3 of 0x52, 0x03, 5 are 352.5.
+void ndb_frequency_text(const RecordBuffer& record, NavaidTexts& texts);
+
+// Whether the whole degrees last formatted lie in the /R box, bounds included.
+bool in_range(const NavaidTexts& texts, const Settings& settings);

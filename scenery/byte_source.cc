@@ -1,0 +1,29 @@
+#include "byte_source.h"
+
+#include "settings.h"
+
+void refill(ByteSource& src) {
+  // A read error counts as the end of the data: nothing was read.
+  size_t got = std::fread(src.buffer, 1, sizeof src.buffer, src.stream);
+  src.fill = static_cast<int>(got);
+  src.pos = 0;
+}
+
+void seek_to(ByteSource& src, uint64_t offset) {
+  // A failed reposition is not reported: the reads that follow deliver
+  // whatever the stream yields, which past the end is nothing.
+  (void)std::fseek(src.stream, static_cast<long>(offset), SEEK_SET);
+  src.fill = 0;
+  src.pos = 0;
+  src.offset = offset;
+}
+
+void skip_bytes(ByteSource& src, int count, const Settings& settings) {
+  if (settings.hex_dump) std::fputs("Gobbling: 15 ", stdout);
+  for (int i = 0; i < count; ++i) {
+    int16_t b = read_byte(src);
+    // The end of the data does not end the loop; it echoes as FF.
+    if (settings.hex_dump) std::printf("%02X ", static_cast<unsigned>(b) & 0xFFu);
+  }
+  if (settings.hex_dump) std::fputs("\n", stdout);
+}

@@ -1,0 +1,78 @@
+// The layout of world3.bgl as far as the navaid listing reads it, and the
+// readers that take records out of the byte source.
+//
+// The first 2000 bytes hold, from offset 0x81, an index of 195 VOR channels
+// (5 bytes each; bytes 0-2 a signed 24-bit value v, 0 for an empty channel,
+// else a chain at v + 0x80). A chain is a run of records, each opened by its
+// type byte. NDB records have no index: they lie in a fixed stretch of the
+// file that is scanned byte by byte. Numbers are little-endian.
+#pragma once
+
+#include <cstdint>
+
+#include "byte_source.h"
+
+struct Settings;
+
+constexpr int HEADER_SIZE = 2000;
+constexpr int VOR_CHANNELS = 195;
+constexpr int VOR_INDEX_OFFSET = 0x81;
+constexpr int VOR_INDEX_ENTRY_SIZE = 5;
+constexpr uint32_t VOR_CHAIN_BIAS = 0x80;
+
+constexpr uint32_t NDB_STRETCH_START = 0x10779;  // 67449
+constexpr uint32_t NDB_STRETCH_END = 0x26ADA;    // 158426, first offset after it
+constexpr int NDB_EXTRA = 12;  // the NDB record is the type byte and NDB_EXTRA + 28 more
+
+enum RecordType : uint8_t {
+  RECORD_NULL = 0x00,
+  RECORD_VOR = 0x04,
+  RECORD_VOR_ILS = 0x05,
+  RECORD_SEPARATOR = 0x15,  // in the NDB stretch: a gap record
+};
+constexpr int NULL_RECORD_LENGTH = 1;
+constexpr int VOR_RECORD_LENGTH = 44;
+constexpr int VOR_ILS_RECORD_LENGTH = 54;
+constexpr int SEPARATOR_RECORD_LENGTH = 9;
+
+constexpr int VOR_TEXT_FIELD_AT = 15;  // first byte of a VOR record's text field
+constexpr int NDB_TEXT_FIELD_AT = 13;  // first byte of an NDB record's text field
+constexpr int TEXT_FIELD_LENGTH = 29;  // identifier (4), separator (1), name (24)
+
+struct HeaderBlock {
+  uint8_t bytes[HEADER_SIZE] = {};
+};
+
+// The record last read, byte 0 its type. A reader writes only as many bytes
+// as its record has; the rest keep what earlier records left.
+struct RecordBuffer {
+  uint8_t bytes[VOR_ILS_RECORD_LENGTH] = {};
+};
+
+// Identifier, separator and name, as a terminated string.
+struct TextField {
+  char chars[TEXT_FIELD_LENGTH + 1] = {};
+};
+
+// Three bytes, least significant first, as a signed 24-bit value.
+int32_t read_s24(const uint8_t* bytes);
+
+// The index value of a VOR channel: 0 for no chain, else the chain lies at
+// file offset value + 0x80.
+int32_t vor_index_value(const HeaderBlock& header, int channel);
+
+// Reads one chain record into record. Returns its length (1, 44, 54 or 9), or
+// 0 after printing an "Unknown record type" line for any other type byte,
+// the end of the data included.
+int read_chain_record(ByteSource& src, RecordBuffer& record);
+
+// Looks for the next NDB record from the current place, passing over gap
+// records and stray bytes (echoed under /D), and reads it into record.
+// Returns the number of bytes examined while looking plus the record's
+// NDB_EXTRA + 28 further bytes, or END_OF_DATA when the data ended first.
+// in_gap carries over between calls so that a run of gaps is announced once.
+int64_t scan_ndb_record(ByteSource& src, RecordBuffer& record, bool& in_gap, int ndb_extra,
+                        const Settings& settings);
+
+// Copies the 29 characters from record byte `first` on into field.
+void copy_text_field(const RecordBuffer& record, int first, TextField& field);
