@@ -1,0 +1,144 @@
+// The byte source over real files: refills, offsets, seeks and the keyboard
+// stop, with a stand-in keyboard.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "byte_source.h"
+#include "settings.h"
+
+namespace {
+
+std::FILE* file_of(const std::vector<uint8_t>& bytes) {
+  std::FILE* f = std::tmpfile();
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::rewind(f);
+  return f;
+}
+
+std::vector<uint8_t> counting(size_t n) {
+  std::vector<uint8_t> bytes(n);
+  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+  return bytes;
+}
+
+bool no_key() { return false; }
+bool key_waiting() { return true; }
+int questions = 0;
+bool key_on_third_question() { return ++questions >= 3; }
+
+ByteSource source_over(std::FILE* f, bool (*keyboard)() = no_key) {
+  ByteSource src;
+  src.stream = f;
+  src.key_waiting = keyboard;
+  return src;
+}
+
+// What f printed to stdout, by way of a temporary file under fd 1.
+template <typename F>
+std::string captured_stdout(F&& f) {
+  std::fflush(stdout);
+  std::FILE* sink = std::tmpfile();
+  int saved = dup(1);
+  dup2(fileno(sink), 1);
+  f();
+  std::fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+  std::string text;
+  std::rewind(sink);
+  for (int c; (c = std::fgetc(sink)) != EOF;) text += static_cast<char>(c);
+  std::fclose(sink);
+  return text;
+}
+
+TEST(ReadByte, RefillsPastTheBlockAndThenReportsTheEnd) {
+  auto bytes = counting(BYTE_SOURCE_BLOCK + 1);
+  std::FILE* f = file_of(bytes);
+  ByteSource src = source_over(f);
+  for (size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(read_byte(src), bytes[i]) << i;
+  EXPECT_EQ(read_byte(src), END_OF_DATA);
+  EXPECT_EQ(read_byte(src), END_OF_DATA);
+  EXPECT_EQ(src.offset, bytes.size());
+  std::fclose(f);
+}
+
+TEST(ReadByte, Delivers0xFFAsAByteNotAsTheEnd) {
+  std::FILE* f = file_of({0xFF, 0x00});
+  ByteSource src = source_over(f);
+  EXPECT_EQ(read_byte(src), 0xFF);
+  EXPECT_EQ(read_byte(src), 0x00);
+  EXPECT_EQ(read_byte(src), END_OF_DATA);
+  std::fclose(f);
+}
+
+TEST(SeekTo, CountsTheOffsetFromTheTarget) {
+  auto bytes = counting(10000);
+  std::FILE* f = file_of(bytes);
+  ByteSource src = source_over(f);
+  seek_to(src, 5000);
+  for (int k = 0; k < 123; ++k) ASSERT_EQ(read_byte(src), bytes[5000 + static_cast<size_t>(k)]);
+  EXPECT_EQ(src.offset, 5123u);
+  seek_to(src, 3);  // back again: the block is dropped
+  EXPECT_EQ(read_byte(src), bytes[3]);
+  seek_to(src, 20000);  // past the end
+  EXPECT_EQ(read_byte(src), END_OF_DATA);
+  EXPECT_EQ(src.offset, 20000u);
+  std::fclose(f);
+}
+
+TEST(UserAbort, AKeyBeforeTheRunEndsTheDataAtTheFirstByte) {
+  std::FILE* f = file_of(counting(100));
+  ByteSource src = source_over(f, key_waiting);
+  EXPECT_EQ(read_byte(src), END_OF_DATA);
+  EXPECT_EQ(src.offset, 0u);
+  EXPECT_TRUE(user_abort(src));
+  std::fclose(f);
+}
+
+TEST(UserAbort, OnceSeenStaysTrueWithoutAskingAgain) {
+  std::FILE* f = file_of(counting(100));
+  ByteSource src = source_over(f, key_on_third_question);
+  src.key_test_interval = 1;  // ask on every test
+  questions = 0;
+  EXPECT_EQ(read_byte(src), 0);
+  EXPECT_EQ(read_byte(src), 7);
+  EXPECT_EQ(read_byte(src), END_OF_DATA);
+  EXPECT_EQ(src.offset, 2u);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(user_abort(src));
+  EXPECT_EQ(questions, 3);
+  std::fclose(f);
+}
+
+TEST(UserAbort, AsksTheConsoleOncePerInterval) {
+  std::FILE* f = file_of(counting(100));
+  ByteSource src = source_over(f, key_on_third_question);
+  questions = 0;
+  for (int i = 0; i < KEY_TEST_INTERVAL + 1; ++i) EXPECT_FALSE(user_abort(src));
+  EXPECT_EQ(questions, 2);  // the first test and one after a full interval
+  std::fclose(f);
+}
+
+TEST(SkipBytes, EchoesUnderHexDumpAndPrintsFFPastTheEnd) {
+  std::FILE* f = file_of({0x01, 0xAB, 0x15});
+  ByteSource src = source_over(f);
+  Settings dump;
+  dump.hex_dump = true;
+  dump.csv = true;  // the echo does not depend on /E
+  std::string text = captured_stdout([&] { skip_bytes(src, 8, dump); });
+  EXPECT_EQ(text, "Gobbling: 15 01 AB 15 FF FF FF FF FF \n");
+  EXPECT_EQ(src.offset, 3u);
+
+  std::rewind(f);
+  ByteSource quiet_src = source_over(f);
+  Settings quiet;
+  EXPECT_EQ(captured_stdout([&] { skip_bytes(quiet_src, 2, quiet); }), "");
+  EXPECT_EQ(quiet_src.offset, 2u);
+  std::fclose(f);
+}
+
+}  // namespace

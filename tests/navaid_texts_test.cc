@@ -1,0 +1,137 @@
+// Coordinates, frequencies and the range box, through the real formatting.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "navaid_texts.h"
+#include "scenery_file.h"
+#include "settings.h"
+
+namespace {
+
+struct CoordinateCase {
+  int32_t raw;
+  const char* text;  // degrees "%3d", spacing, minutes "%2.2f", letter
+  int whole_deg;
+};
+
+TEST(FormatLatitude, MatchesTheTable) {
+  const CoordinateCase cases[] = {
+      {0, "  0  0.00N", 0},
+      {5000857, " 90  0.00N", 90},
+      {4000000, " 71 59.26N", 71},
+      {1234567, " 22 13.10N", 22},
+      {-27787, "  0 30.00S", 0},  // half a degree south is still whole degree 0
+      {-2500428, " 44 60.00S", -44},
+      // Above 9.99 but rounding to 9.99: one space, nine characters.
+      {9252, "  0 9.99N", 0},
+      // 9.95 minutes: below the latitude threshold, so two spaces.
+      {static_cast<int32_t>(9.95 / 60.0 * 5000857.0 / 90.0), "  0  9.95N", 0},
+      {8388607, "150 58.14N", 150},
+      {-8388608, "150 58.14S", -150},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.raw);
+    NavaidTexts texts;
+    format_latitude(c.raw, texts);
+    EXPECT_STREQ(texts.lat_text, c.text);
+    EXPECT_EQ(texts.lat_deg, c.whole_deg);
+  }
+}
+
+TEST(FormatLongitude, MatchesTheTable) {
+  const CoordinateCase cases[] = {
+      {0, "  0  0.00E", 0},
+      {4194304, " 90  0.00E", 90},
+      {-4194304, " 90  0.00W", -90},
+      {1000000, " 21 27.46E", 21},
+      {-3000000, " 64 22.38W", -64},
+      {8388607, "179 60.00E", 179},
+      {-8388608, "180  0.00W", -180},
+      // The longitude threshold is 9.9: 9.95 minutes take one space.
+      {7729, "  0 9.95E", 0},
+      {-7729, "  0 9.95W", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.raw);
+    NavaidTexts texts;
+    format_longitude(c.raw, texts);
+    EXPECT_STREQ(texts.lon_text, c.text);
+    EXPECT_EQ(texts.lon_deg, c.whole_deg);
+  }
+}
+
+TEST(FormatCoordinates, NeverOverrunTheirTextsForAnyRawValue) {
+  // Every 24-bit value, sampled densely near the ends and the spacing bands.
+  NavaidTexts texts;
+  for (int32_t raw = -8388608; raw <= 8388607; raw += 997) {
+    format_latitude(raw, texts);
+    format_longitude(raw, texts);
+    ASSERT_GE(std::string(texts.lat_text).size(), 9u);
+    ASSERT_LE(std::string(texts.lat_text).size(), 10u);
+    ASSERT_LE(std::string(texts.lon_text).size(), 10u);
+  }
+}
+
+TEST(VorFrequencyText, StepsFiftyKilohertzPerChannel) {
+  const struct {
+    int channel;
+    const char* text;
+  } cases[] = {{0, "108.20"}, {1, "108.25"}, {2, "108.30"}, {3, "108.35"},
+               {17, "109.05"}, {193, "117.85"}, {194, "117.90"}};
+  for (const auto& c : cases) {
+    NavaidTexts texts;
+    vor_frequency_text(c.channel, texts);
+    EXPECT_STREQ(texts.freq_text, c.text) << "channel " << c.channel;
+  }
+}
+
+TEST(NdbFrequencyText, ReadsTheBcdBytes) {
+  const struct {
+    uint8_t units, hundreds, tenths;
+    const char* text;
+  } cases[] = {
+      {0x52, 0x03, 5, "352.5"},
+      {0x50, 0x17, 0, "1750.0"},
+      {0x00, 0x02, 0, "200.0"},
+      {0xAB, 0xFF, 0xFB, "FFAB.-5"},     // tenths are a signed byte
+      {0xFF, 0xFF, 0x80, "FFFF.-128"},  // the widest text any bytes give
+  };
+  for (const auto& c : cases) {
+    RecordBuffer record;
+    record.bytes[1] = c.units;
+    record.bytes[2] = c.hundreds;
+    record.bytes[3] = c.tenths;
+    NavaidTexts texts;
+    ndb_frequency_text(record, texts);
+    EXPECT_STREQ(texts.freq_text, c.text);
+  }
+}
+
+TEST(InRange, IncludesTheBoundsAndPassesNothingWhenReversed) {
+  Settings box;
+  box.min_lat = 10;
+  box.max_lat = 20;
+  box.min_long = -5;
+  box.max_long = 5;
+  const struct {
+    int lat, lon;
+    bool inside;
+  } cases[] = {{10, -5, true}, {20, 5, true}, {15, 0, true}, {9, 0, false},
+               {21, 0, false}, {15, -6, false}, {15, 6, false}};
+  for (const auto& c : cases) {
+    NavaidTexts texts;
+    texts.lat_deg = static_cast<int16_t>(c.lat);
+    texts.lon_deg = static_cast<int16_t>(c.lon);
+    EXPECT_EQ(in_range(texts, box), c.inside) << c.lat << "," << c.lon;
+  }
+  Settings reversed;
+  reversed.min_lat = 20;
+  reversed.max_lat = 10;
+  NavaidTexts texts;
+  texts.lat_deg = 15;
+  EXPECT_FALSE(in_range(texts, reversed));
+}
+
+}  // namespace

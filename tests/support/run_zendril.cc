@@ -1,0 +1,158 @@
+#include "run_zendril.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#ifndef ZENDRIL_BINARY
+#error "ZENDRIL_BINARY must name the binary under test"
+#endif
+
+namespace {
+
+std::string make_temp_dir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zendril-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) std::abort();
+  return pattern;
+}
+
+// Reads both pipes until the child closes them, without deadlocking on
+// either one filling up.
+void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* sinks[2] = {&out, &err};
+  int open_count = 2;
+  char chunk[65536];
+  while (open_count > 0) {
+    if (poll(fds, 2, -1) < 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      ssize_t got = read(fds[i].fd, chunk, sizeof chunk);
+      if (got > 0) {
+        sinks[i]->append(chunk, static_cast<size_t>(got));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_count;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+RunOptions no_file() {
+  RunOptions options;
+  options.write_file = false;
+  return options;
+}
+
+RunOptions named(const std::string& file_name) {
+  RunOptions options;
+  options.file_name = file_name;
+  return options;
+}
+
+RunOptions directory_named(const std::string& file_name) {
+  RunOptions options = named(file_name);
+  options.as_directory = true;
+  return options;
+}
+
+RunOptions stdout_to(const std::string& path) {
+  RunOptions options;
+  options.stdout_path = path;
+  return options;
+}
+
+RunResult run_zendril(const SceneryImage& image, const std::vector<std::string>& args,
+                      const RunOptions& options) {
+  std::string dir = make_temp_dir();
+  std::string path = dir + "/" + options.file_name;
+  if (options.as_directory) {
+    mkdir(path.c_str(), 0755);
+  } else if (options.write_file) {
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(image.bytes.data()),
+               static_cast<std::streamsize>(image.bytes.size()));
+  }
+
+  int out_pipe[2], err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) std::abort();
+  std::vector<std::string> argv_text = {"zendril"};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    int null_in = open("/dev/null", O_RDONLY);
+    dup2(null_in, 0);
+    if (options.stdout_path.empty()) {
+      dup2(out_pipe[1], 1);
+    } else {
+      int fd = open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, 1);
+    }
+    dup2(err_pipe[1], 2);
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    // No controlling terminal: the run can never be stopped by a key.
+    setsid();
+    execv(ZENDRIL_BINARY, argv.data());
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  RunResult result;
+  drain(out_pipe[0], err_pipe[0], result.out, result.err);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  std::filesystem::remove_all(dir);
+  return result;
+}
+
+std::string visible(const std::string& bytes) {
+  std::string text;
+  char hex[8];
+  for (char byte : bytes) {
+    auto c = static_cast<unsigned char>(byte);
+    if (c == '\n') {
+      text += "\\n\n";
+    } else if (c == '\r') {
+      text += "\\r";
+    } else if (c < 0x20 || c >= 0x7F || c == '\\') {
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      text += hex;
+    } else {
+      text += static_cast<char>(c);
+    }
+  }
+  return text;
+}
+
+::testing::AssertionResult printed_exactly(const RunResult& result, const std::string& out,
+                                           int status) {
+  if (result.out == out && result.status == status && result.err.empty())
+    return ::testing::AssertionSuccess();
+  auto failure = ::testing::AssertionFailure();
+  if (result.status != status) failure << "status " << result.status << ", expected " << status << "\n";
+  if (!result.err.empty()) failure << "stderr: " << visible(result.err) << "\n";
+  if (result.out != out) {
+    size_t at = 0;
+    while (at < out.size() && at < result.out.size() && out[at] == result.out[at]) ++at;
+    failure << "stdout differs from byte " << at << "\n--- expected:\n"
+            << visible(out) << "\n--- actual:\n" << visible(result.out);
+  }
+  return failure;
+}

@@ -1,0 +1,39 @@
+// Runs the real zendril binary in a fresh temporary directory and keeps what
+// it printed, byte for byte, with its exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "scenery_image.h"
+
+struct RunResult {
+  std::string out;
+  std::string err;
+  int status = -1;  // exit status, or 128 + signal
+};
+
+struct RunOptions {
+  bool write_file = true;                // false: no world3.bgl at all
+  std::string file_name = "world3.bgl";  // the name it gets on disk
+  bool as_directory = false;             // make a directory of that name instead
+  std::string stdout_path;               // non-empty: stdout goes to this file
+};
+
+RunOptions no_file();
+RunOptions named(const std::string& file_name);
+RunOptions directory_named(const std::string& file_name);
+RunOptions stdout_to(const std::string& path);
+
+RunResult run_zendril(const SceneryImage& image, const std::vector<std::string>& args,
+                      const RunOptions& options = {});
+
+// Escapes control bytes and non-ASCII so that a failed comparison shows them.
+std::string visible(const std::string& bytes);
+
+#include <gtest/gtest.h>
+
+// Exact stdout bytes, the exit status, and nothing on stderr. A mismatch is
+// shown with control bytes made visible.
+::testing::AssertionResult printed_exactly(const RunResult& result, const std::string& out,
+                                           int status = 0);

@@ -1,0 +1,64 @@
+#include "scenery_image.h"
+
+void place(SceneryImage& image, uint32_t offset, const Bytes& bytes) {
+  if (image.bytes.size() < offset + bytes.size()) image.bytes.resize(offset + bytes.size(), 0);
+  std::copy(bytes.begin(), bytes.end(), image.bytes.begin() + offset);
+}
+
+void index_entry(SceneryImage& image, int channel, int32_t value) {
+  place(image, static_cast<uint32_t>(0x81 + 5 * channel), s24(value));
+  if (image.bytes.size() < 2000) image.bytes.resize(2000, 0);
+}
+
+void chain(SceneryImage& image, int channel, uint32_t offset, std::initializer_list<Bytes> records) {
+  index_entry(image, channel, static_cast<int32_t>(offset) - 0x80);
+  place(image, offset, concat(records));
+}
+
+uint32_t ndb_stretch(SceneryImage& image, std::initializer_list<Bytes> pieces) {
+  Bytes all = concat(pieces);
+  place(image, kNdbStretchStart, all);
+  return kNdbStretchStart + static_cast<uint32_t>(all.size());
+}
+
+void truncate(SceneryImage& image, size_t length) { image.bytes.resize(length, 0); }
+
+Bytes s24(int32_t value) {
+  auto v = static_cast<uint32_t>(value);
+  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16)};
+}
+
+Bytes null_record() { return {0x00}; }
+
+Bytes separator(uint8_t fill) { return {0x15, fill, fill, fill, fill, fill, fill, fill, fill}; }
+
+Bytes gap(uint8_t fill) { return separator(fill); }
+
+Bytes zeros(size_t count) { return Bytes(count, 0); }
+
+Bytes raw(std::initializer_list<uint8_t> bytes) { return Bytes(bytes); }
+
+Bytes text_field(const std::string& text, size_t length) {
+  Bytes field(length, ' ');
+  for (size_t i = 0; i < text.size() && i < length; ++i) field[i] = static_cast<uint8_t>(text[i]);
+  return field;
+}
+
+Bytes vor(int32_t lat, int32_t lon, const std::string& text, uint8_t type, uint8_t filler) {
+  Bytes record = concat({raw({type, filler, filler, filler, filler}), s24(lat), s24(lon),
+                         raw({filler, filler, filler, filler}), text_field(text)});
+  if (type == 0x05) record.resize(54, filler);
+  return record;
+}
+
+Bytes ndb(uint8_t freq_units, uint8_t freq_hundreds, uint8_t freq_tenths, int32_t lat,
+          int32_t lon, const std::string& text, uint8_t type) {
+  return concat({raw({type, freq_units, freq_hundreds, freq_tenths}), s24(lat), s24(lon),
+                 raw({0, 0, 0}), text_field(text, 28)});
+}
+
+Bytes concat(std::initializer_list<Bytes> pieces) {
+  Bytes all;
+  for (const Bytes& piece : pieces) all.insert(all.end(), piece.begin(), piece.end());
+  return all;
+}
