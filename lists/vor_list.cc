@@ -7,17 +7,32 @@
 
 namespace {
 
+// "Null\n" for each of count null records, a block at a time.
+void print_null_lines(int count) {
+  static constexpr char kNulls[] =
+      "Null\nNull\nNull\nNull\nNull\nNull\nNull\nNull\nNull\nNull\nNull\nNull\nNull\nNull\nNull\nNull\n";
+  constexpr int kPerBlock = (sizeof kNulls - 1) / 5;
+  for (; count >= kPerBlock; count -= kPerBlock) std::fwrite(kNulls, 5, kPerBlock, stdout);
+  std::fwrite(kNulls, 5, static_cast<size_t>(count), stdout);
+}
+
 // Reads the chain from the current place. A chain ends at the first
 // separator after its first VOR (in range or not), at a record of unknown
 // type, or at a keystroke.
 void list_chain(ByteSource& src, int channel, NavaidBuffers& navaid, const Settings& settings) {
   bool seen_vor = false;
   while (!user_abort(src)) {
+    // A run of null records is taken from the block in one step.
+    if (int nulls = take_zero_run(src); nulls > 0) {
+      navaid.record.bytes[0] = RECORD_NULL;
+      if (settings.trace) print_null_lines(nulls);
+      continue;
+    }
     int length = read_chain_record(src, navaid.record);
     if (length == 0) return;
     switch (navaid.record.bytes[0]) {
       case RECORD_NULL:
-        if (settings.trace) std::fputs("Null\n", stdout);
+        if (settings.trace) print_null_lines(1);
         break;
       case RECORD_VOR:
       case RECORD_VOR_ILS:

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "console_keyboard.h"
 
@@ -50,6 +51,36 @@ inline int16_t read_byte(ByteSource& src) {
   if (src.fill == 0 || user_abort(src)) return END_OF_DATA;
   ++src.offset;
   return src.buffer[src.pos++];
+}
+
+// Takes a run of zero bytes out of the current block at once, as if each had
+// been read by read_byte after a user_abort test of its own: null records and
+// zero filler come in runs of megabytes, and byte by byte each would cost a
+// record read and two keyboard tests. Stops at the first non-zero byte, at
+// the end of the block (it never refills), and early enough that the next
+// keyboard question is still asked on time. Returns the number taken.
+inline int take_zero_run(ByteSource& src) {
+  int available = src.fill - src.pos;
+  int due = src.key_countdown / 2;
+  if (available > due) available = due;
+  const uint8_t* bytes = src.buffer + src.pos;
+  int n = 0;
+  // 64 bytes a step while all are zero, then 8, then one by one.
+  for (uint64_t words[8]; n + 64 <= available; n += 64) {
+    std::memcpy(words, bytes + n, sizeof words);
+    uint64_t any = 0;
+    for (uint64_t word : words) any |= word;
+    if (any != 0) break;
+  }
+  for (uint64_t word; n + 8 <= available; n += 8) {
+    std::memcpy(&word, bytes + n, sizeof word);
+    if (word != 0) break;
+  }
+  while (n < available && bytes[n] == 0) ++n;
+  src.pos += n;
+  src.offset += static_cast<unsigned>(n);
+  src.key_countdown -= 2 * n;
+  return n;
 }
 
 // The next byte delivered is the one at `offset` from the start of the file.

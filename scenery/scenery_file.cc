@@ -59,6 +59,8 @@ int64_t scan_ndb_record(ByteSource& src, RecordBuffer& record, bool& in_gap, int
   int64_t examined = 0;
   int16_t type;
   for (;;) {
+    // Zero filler is skipped a block at a time.
+    examined += take_zero_run(src);
     type = read_byte(src);
     if (type == END_OF_DATA) return END_OF_DATA;
     ++examined;
