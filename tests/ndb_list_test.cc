@@ -134,3 +134,18 @@ TEST(NdbList, TypeFiveRecordsAreNdbsToo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NdbList, ZeroRunsOfAnyLengthEndAtTheNextRecordStart) {
+  for (size_t run : {size_t{0}, size_t{9}, size_t{64}, size_t{4000}, size_t{4001}, size_t{50000}}) {
+    SCOPED_TRACE(run);
+    SceneryImage image;
+    ndb_stretch(image, {zeros(run), beacon("ZERO"), zeros(run), raw({0x01, 0x02}), beacon("RUNS")});
+    EXPECT_TRUE(printed_exactly(
+        run_zendril(image, {"/D"}),
+        ndb_report(beacon_line("ZERO") + kBeaconDump + "\n" + beacon_line("RUNS") + kBeaconDump + "\n", 2)));
+  }
+}
+
+}  // namespace

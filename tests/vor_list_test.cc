@@ -178,3 +178,22 @@ TEST(VorList, CountsEveryVorPrinted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VorList, NullRunsOfAnyLengthAcrossBlockEdgesEndAtTheNextRecord) {
+  for (size_t nulls : {size_t{1}, size_t{7}, size_t{63}, size_t{64}, size_t{65}, size_t{1999},
+                       size_t{4000}, size_t{4001}, size_t{12345}}) {
+    SCOPED_TRACE(nulls);
+    SceneryImage image;
+    chain(image, 0, 2000, {zeros(nulls), vor(kLat22, kLon21, "RUN"), separator()});
+    std::string line = vor_line("108.20", "RUN", kLat22Text, kLon21Text) + "\n";
+    EXPECT_TRUE(printed_exactly(run_zendril(image, {}), vor_report(line, 1)));
+    std::string null_lines;
+    for (size_t i = 0; i < nulls; ++i) null_lines += "Null\n";
+    EXPECT_TRUE(printed_exactly(run_zendril(image, {"/T"}),
+                                trace_banner() + vor_report(null_lines + line, 1)));
+  }
+}
+
+}  // namespace
