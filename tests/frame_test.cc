@@ -99,4 +99,11 @@ TEST(Output, AFullDiskIsAFailureWithOneLineOnStderr) {
   }
 }
 
+TEST(Output, AClosedStandardOutputIsAFailureToo) {
+  // The file opened in its place must not be written to either.
+  RunResult result = run_zendril(one_vor(), {}, stdout_closed());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "zendril: write error: Bad file descriptor\n");
+}
+
 }  // namespace

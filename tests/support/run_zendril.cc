@@ -72,6 +72,12 @@ RunOptions stdout_to(const std::string& path) {
   return options;
 }
 
+RunOptions stdout_closed() {
+  RunOptions options;
+  options.stdout_closed = true;
+  return options;
+}
+
 RunResult run_zendril(const SceneryImage& image, const std::vector<std::string>& args,
                       const RunOptions& options) {
   std::string dir = make_temp_dir();
@@ -97,7 +103,9 @@ RunResult run_zendril(const SceneryImage& image, const std::vector<std::string>&
     if (chdir(dir.c_str()) != 0) _exit(127);
     int null_in = open("/dev/null", O_RDONLY);
     dup2(null_in, 0);
-    if (options.stdout_path.empty()) {
+    if (options.stdout_closed) {
+      close(1);
+    } else if (options.stdout_path.empty()) {
       dup2(out_pipe[1], 1);
     } else {
       int fd = open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -18,12 +18,14 @@ struct RunOptions {
   std::string file_name = "world3.bgl";  // the name it gets on disk
   bool as_directory = false;             // make a directory of that name instead
   std::string stdout_path;               // non-empty: stdout goes to this file
+  bool stdout_closed = false;            // start with no standard output at all
 };
 
 RunOptions no_file();
 RunOptions named(const std::string& file_name);
 RunOptions directory_named(const std::string& file_name);
 RunOptions stdout_to(const std::string& path);
+RunOptions stdout_closed();
 
 RunResult run_zendril(const SceneryImage& image, const std::vector<std::string>& args,
                       const RunOptions& options = {});
