@@ -386,6 +386,10 @@ TEST_F(KeyboardStop, NoKeyboardMeansNoStopAndAnUntouchedTerminal) {
     EXPECT_EQ(session.stops, 0) << "stopped (SIGTTOU?)";
     EXPECT_FALSE(touched) << "the terminal's modes changed during the run";
     std::string out = program_output(session);
+    // Where the terminal echoes, the keys typed during the run land among
+    // the program's lines on the same terminal; neither letter is in "Null".
+    std::erase(out, 'x');
+    std::erase(out, 'y');
     expect_closed_report(out);
     EXPECT_EQ(count_of(out, "Null\n"), kShortChain) << "the reading stopped early";
     expect_terminal_as_found();
