@@ -1,5 +1,6 @@
 #include "vor_list.h"
 
+#include <array>
 #include <cstdio>
 
 #include "navaid_texts.h"
@@ -7,13 +8,16 @@
 
 namespace {
 
-// "Null\n" for each of count null records, a block at a time.
+// "Null\n" for each of count null records, 256 lines a write.
 void print_null_lines(int count) {
-  static constexpr char kNulls[] =
-      "Null\nNull\nNull\nNull\nNull\nNull\nNull\nNull\nNull\nNull\nNull\nNull\nNull\nNull\nNull\nNull\n";
-  constexpr int kPerBlock = (sizeof kNulls - 1) / 5;
-  for (; count >= kPerBlock; count -= kPerBlock) std::fwrite(kNulls, 5, kPerBlock, stdout);
-  std::fwrite(kNulls, 5, static_cast<size_t>(count), stdout);
+  static constexpr int kPerBlock = 256;
+  static constexpr auto kNulls = [] {
+    std::array<char, 5 * kPerBlock> lines{};
+    for (size_t i = 0; i < lines.size(); ++i) lines[i] = "Null\n"[i % 5];
+    return lines;
+  }();
+  for (; count >= kPerBlock; count -= kPerBlock) std::fwrite(kNulls.data(), 5, kPerBlock, stdout);
+  std::fwrite(kNulls.data(), 5, static_cast<size_t>(count), stdout);
 }
 
 // Reads the chain from the current place. A chain ends at the first

@@ -33,10 +33,27 @@ void print_csv_line(NavaidKind kind, NavaidBuffers& navaid) {
   print_quoted(navaid.texts.lon_text);
 }
 
+// Appends text, keeping room for the terminator, as snprintf would cut it.
+char* put_text(char* out, char* end, const char* text) {
+  while (*text != '\0' && out < end) *out++ = *text++;
+  return out;
+}
+
 void print_report_line(NavaidKind kind, NavaidBuffers& navaid, const Settings& settings) {
-  const char* layout = kind == NavaidKind::VOR ? " %s  %s  %s  %s " : " %s   %s  %s  %s  ";
-  std::snprintf(navaid.line.chars, sizeof navaid.line.chars, layout, navaid.texts.freq_text,
-                navaid.field.chars, navaid.texts.lat_text, navaid.texts.lon_text);
+  // " %s  %s  %s  %s " for a VOR, " %s   %s  %s  %s  " for an NDB.
+  bool vor = kind == NavaidKind::VOR;
+  char* out = navaid.line.chars;
+  char* end = navaid.line.chars + sizeof navaid.line.chars - 1;
+  out = put_text(out, end, " ");
+  out = put_text(out, end, navaid.texts.freq_text);
+  out = put_text(out, end, vor ? "  " : "   ");
+  out = put_text(out, end, navaid.field.chars);
+  out = put_text(out, end, "  ");
+  out = put_text(out, end, navaid.texts.lat_text);
+  out = put_text(out, end, "  ");
+  out = put_text(out, end, navaid.texts.lon_text);
+  out = put_text(out, end, vor ? " " : "  ");
+  *out = '\0';
   // Written as plain text: a '%' in a name prints unchanged.
   std::fputs(navaid.line.chars, stdout);
   if (settings.hex_dump)

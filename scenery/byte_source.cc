@@ -10,6 +10,15 @@ void refill(ByteSource& src) {
 }
 
 void seek_to(ByteSource& src, uint64_t offset) {
+  // A target inside the block in hand is served from it: chains of one
+  // file lie close together, and every channel seeks anew.
+  uint64_t block_start = src.offset - static_cast<unsigned>(src.pos);
+  uint64_t block_end = block_start + static_cast<unsigned>(src.fill);
+  if (src.fill > 0 && offset >= block_start && offset < block_end) {
+    src.pos = static_cast<int>(offset - block_start);
+    src.offset = offset;
+    return;
+  }
   // A failed reposition is not reported: the reads that follow deliver
   // whatever the stream yields, which past the end is nothing.
   (void)std::fseek(src.stream, static_cast<long>(offset), SEEK_SET);

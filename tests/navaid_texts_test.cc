@@ -135,3 +135,52 @@ TEST(InRange, IncludesTheBoundsAndPassesNothingWhenReversed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The texts are composed by hand for speed; printf is the reference. Every
+// 24-bit raw value is checked in steps, and densely where the minutes round
+// across a hundredth.
+TEST(FormatCoordinates, ComposeExactlyWhatPrintfWould) {
+  auto reference = [](int32_t raw, double divisor, double span, double threshold, char pos,
+                      char neg) {
+    double deg = (raw < 0 ? -static_cast<double>(raw) : static_cast<double>(raw)) / divisor * span;
+    auto whole = static_cast<int16_t>(deg);
+    double minutes = (deg - whole) * 60.0;
+    char text[32];
+    std::snprintf(text, sizeof text, minutes > threshold ? "%3d %2.2f%c" : "%3d  %2.2f%c", whole,
+                  minutes, raw < 0 ? neg : pos);
+    return std::string(text);
+  };
+  int checked = 0;
+  for (int32_t raw = -8388608; raw <= 8388607; raw += (raw > -3000 && raw < 3000) ? 1 : 37) {
+    NavaidTexts texts;
+    format_latitude(raw, texts);
+    format_longitude(raw, texts);
+    ASSERT_EQ(texts.lat_text, reference(raw, 5000857.0, 90.0, 9.99, 'N', 'S')) << raw;
+    ASSERT_EQ(texts.lon_text, reference(raw, 8388608.0, 180.0, 9.9, 'E', 'W')) << raw;
+    ++checked;
+  }
+  EXPECT_GT(checked, 400000);
+}
+
+TEST(NdbFrequencyText, ComposesExactlyWhatPrintfWould) {
+  for (unsigned hundreds = 0; hundreds < 256; hundreds += 3) {
+    for (unsigned units = 0; units < 256; units += 5) {
+      for (unsigned tenths = 0; tenths < 256; tenths += 7) {
+        RecordBuffer record;
+        record.bytes[1] = static_cast<uint8_t>(units);
+        record.bytes[2] = static_cast<uint8_t>(hundreds);
+        record.bytes[3] = static_cast<uint8_t>(tenths);
+        NavaidTexts texts;
+        ndb_frequency_text(record, texts);
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%1X%02X.%01d", hundreds, units,
+                      int{static_cast<int8_t>(tenths)});
+        ASSERT_STREQ(texts.freq_text, expected) << hundreds << " " << units << " " << tenths;
+      }
+    }
+  }
+}
+
+}  // namespace
