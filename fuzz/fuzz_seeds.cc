@@ -1,4 +1,4 @@
-// Writes the seed inputs of the fuzz target into a directory: files made with
+// Writes seed inputs for the fuzz target into a directory: files made with
 // the test fixture writer (every record type, gaps, zero runs, truncations,
 // odd index values), under the command lines that change what is printed,
 // and with the keyboard and file-name variants.

@@ -33,7 +33,7 @@ rm -rf "$seeds" "$artifacts" "$logs"
 mkdir -p "$seeds" "$corpus" "$artifacts" "$logs"
 "$build/fuzz/zendril_fuzz_seeds" "$seeds"
 
-# New inputs go to the first directory; the seeds and the regressions are
+# New inputs go to the first directory; seeds and regressions are
 # read at the start of every job.
 set +e
 (cd "$logs" && "$fuzzer" -jobs="$jobs" -workers="$jobs" -max_total_time="$seconds" \
