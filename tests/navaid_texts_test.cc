@@ -16,6 +16,26 @@ struct CoordinateCase {
   int whole_deg;
 };
 
+enum class Axis { LATITUDE, LONGITUDE };
+
+// Runs each raw value through the real formatting of one axis.
+template <size_t N>
+void expect_texts(Axis axis, const CoordinateCase (&cases)[N]) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.raw);
+    NavaidTexts texts;
+    if (axis == Axis::LATITUDE) {
+      format_latitude(c.raw, texts);
+      EXPECT_STREQ(texts.lat_text, c.text);
+      EXPECT_EQ(texts.lat_deg, c.whole_deg);
+    } else {
+      format_longitude(c.raw, texts);
+      EXPECT_STREQ(texts.lon_text, c.text);
+      EXPECT_EQ(texts.lon_deg, c.whole_deg);
+    }
+  }
+}
+
 TEST(FormatLatitude, MatchesTheTable) {
   const CoordinateCase cases[] = {
       {0, "  0  0.00N", 0},
@@ -31,13 +51,7 @@ TEST(FormatLatitude, MatchesTheTable) {
       {8388607, "150 58.14N", 150},
       {-8388608, "150 58.14S", -150},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.raw);
-    NavaidTexts texts;
-    format_latitude(c.raw, texts);
-    EXPECT_STREQ(texts.lat_text, c.text);
-    EXPECT_EQ(texts.lat_deg, c.whole_deg);
-  }
+  expect_texts(Axis::LATITUDE, cases);
 }
 
 TEST(FormatLongitude, MatchesTheTable) {
@@ -53,13 +67,7 @@ TEST(FormatLongitude, MatchesTheTable) {
       {7729, "  0 9.95E", 0},
       {-7729, "  0 9.95W", 0},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.raw);
-    NavaidTexts texts;
-    format_longitude(c.raw, texts);
-    EXPECT_STREQ(texts.lon_text, c.text);
-    EXPECT_EQ(texts.lon_deg, c.whole_deg);
-  }
+  expect_texts(Axis::LONGITUDE, cases);
 }
 
 TEST(FormatCoordinates, NeverOverrunTheirTextsForAnyRawValue) {
