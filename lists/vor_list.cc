@@ -26,18 +26,15 @@ void print_null_lines(int count) {
 void list_chain(ByteSource& src, int channel, NavaidBuffers& navaid, const Settings& settings) {
   bool seen_vor = false;
   while (!user_abort(src)) {
-    // A run of null records is taken from the block in one step.
-    if (int nulls = take_zero_run(src); nulls > 0) {
-      navaid.record.bytes[0] = RECORD_NULL;
-      if (settings.trace) print_null_lines(nulls);
-      continue;
-    }
     int length = read_chain_record(src, navaid.record);
     if (length == 0) return;
     switch (navaid.record.bytes[0]) {
-      case RECORD_NULL:
-        if (settings.trace) print_null_lines(1);
+      case RECORD_NULL: {
+        // The null records that follow are taken from the block in one step.
+        int nulls = 1 + take_zero_run(src);
+        if (settings.trace) print_null_lines(nulls);
         break;
+      }
       case RECORD_VOR:
       case RECORD_VOR_ILS:
         copy_text_field(navaid.record, VOR_TEXT_FIELD_AT, navaid.field);

@@ -1,11 +1,24 @@
 #include "byte_source.h"
 
+#include <cerrno>
+
 #include "settings.h"
 
+bool reading_must_stop(ByteSource& src) {
+  return std::ferror(stdout) != 0 || src.key_waiting();
+}
+
+size_t read_block(ByteSource& src, uint8_t* into, size_t size) {
+  errno = 0;
+  size_t got = std::fread(into, 1, size, src.stream);
+  if (got < size && std::ferror(src.stream) && src.read_error == 0)
+    src.read_error = errno != 0 ? errno : EIO;
+  return got;
+}
+
 void refill(ByteSource& src) {
-  // A read error counts as the end of the data: nothing was read.
-  size_t got = std::fread(src.buffer, 1, sizeof src.buffer, src.stream);
-  src.fill = static_cast<int>(got);
+  // A read error counts as the end of the data here: nothing was read.
+  src.fill = static_cast<int>(read_block(src, src.buffer, sizeof src.buffer));
   src.pos = 0;
 }
 
@@ -30,7 +43,7 @@ void seek_to(ByteSource& src, uint64_t offset) {
 void skip_bytes(ByteSource& src, int count, const Settings& settings) {
   if (settings.hex_dump) std::fputs("Gobbling: 15 ", stdout);
   for (int i = 0; i < count; ++i) {
-    int16_t b = read_byte(src);
+    int16_t b = read_record_byte(src);
     // The end of the data does not end the loop; it echoes as FF.
     if (settings.hex_dump) std::printf("%02X ", static_cast<unsigned>(b) & 0xFFu);
   }

@@ -1,5 +1,6 @@
 // Byte-wise reading of the scenery file through a 4000-byte block, with the
-// keyboard stop folded in: a waiting keystroke reads as the end of the data.
+// keyboard stop folded in: between records a waiting keystroke reads as the
+// end of the data, while a record once begun is always read to its end.
 #pragma once
 
 #include <cstdint>
@@ -24,28 +25,50 @@ struct ByteSource {
   int fill = 0;         // valid bytes in buffer from the last refill
   int pos = 0;          // index in buffer of the next byte to deliver
   uint64_t offset = 0;  // file offset of the next byte to deliver
+  int read_error = 0;   // errno of the first failed read; 0: none
 
-  // Keyboard gate: a latched key, and a countdown to the next real question.
-  bool key_seen = false;
-  int key_countdown = 1;  // 1: the very first test asks the console
+  // Stop gate: a latched stop, and a countdown to the next real question.
+  bool stop_seen = false;  // a key was waiting, or the report can no longer be written
+  int key_countdown = 1;   // 1: the very first test asks the console
   int key_test_interval = KEY_TEST_INTERVAL;
   bool (*key_waiting)() = console_key_waiting;
 };
 
-// True once a keystroke is waiting; stays true from then on.
+// Asks the console for a key, and whether writing the report has failed:
+// with its reader gone there is nothing left to read for. Out of line, it
+// runs once per interval.
+bool reading_must_stop(ByteSource& src);
+
+// True once a keystroke is waiting (or the report cannot be written); stays
+// true from then on.
 inline bool user_abort(ByteSource& src) {
-  if (src.key_seen) return true;
+  if (src.stop_seen) return true;
   if (--src.key_countdown > 0) return false;
   src.key_countdown = src.key_test_interval;
-  src.key_seen = src.key_waiting();
-  return src.key_seen;
+  src.stop_seen = reading_must_stop(src);
+  return src.stop_seen;
 }
+
+// Reads up to size bytes from the stream in one request, noting the first
+// read error: it reads as the end of the data, and the run reports it at its
+// end. Returns the number of bytes read.
+size_t read_block(ByteSource& src, uint8_t* into, size_t size);
 
 // Reads the next block; out of line, it runs once per 4000 bytes.
 void refill(ByteSource& src);
 
+// The next byte of a record already begun (0..255), or END_OF_DATA at the
+// end of the data. The keyboard is not asked: a key never cuts a record short.
+inline int16_t read_record_byte(ByteSource& src) {
+  if (src.pos >= src.fill) refill(src);
+  if (src.fill == 0) return END_OF_DATA;
+  ++src.offset;
+  return src.buffer[src.pos++];
+}
+
 // The next byte (0..255), or END_OF_DATA at the end of the data or while a
-// key is waiting. This is the program's hot loop: keep it a few instructions.
+// key is waiting: for reading between records. This is the program's hot
+// loop: keep it a few instructions.
 inline int16_t read_byte(ByteSource& src) {
   if (src.pos >= src.fill) refill(src);
   if (src.fill == 0 || user_abort(src)) return END_OF_DATA;
@@ -54,14 +77,15 @@ inline int16_t read_byte(ByteSource& src) {
 }
 
 // Takes a run of zero bytes out of the current block at once, as if each had
-// been read by read_byte after a user_abort test of its own: null records and
-// zero filler come in runs of megabytes, and byte by byte each would cost a
-// record read and two keyboard tests. Stops at the first non-zero byte, at
-// the end of the block (it never refills), and early enough that the next
-// keyboard question is still asked on time. Returns the number taken.
+// been read after a user_abort test of its own (a null record in a chain, a
+// filler byte in the NDB stretch): such runs come in megabytes, and byte by
+// byte each would cost a record read and a keyboard test. Stops at the first
+// non-zero byte, at the end of the block (it never refills), and early
+// enough that the next keyboard question is still asked on time. Returns the
+// number taken.
 inline int take_zero_run(ByteSource& src) {
   int available = src.fill - src.pos;
-  int due = src.key_countdown / 2;
+  int due = src.key_countdown - 1;  // tests that may pass before the next question
   if (available > due) available = due;
   const uint8_t* bytes = src.buffer + src.pos;
   int n = 0;
@@ -79,12 +103,13 @@ inline int take_zero_run(ByteSource& src) {
   while (n < available && bytes[n] == 0) ++n;
   src.pos += n;
   src.offset += static_cast<unsigned>(n);
-  src.key_countdown -= 2 * n;
+  src.key_countdown -= n;
   return n;
 }
 
 // The next byte delivered is the one at `offset` from the start of the file.
 void seek_to(ByteSource& src, uint64_t offset);
 
-// Reads and discards `count` bytes, echoing them under /D.
+// Reads and discards `count` bytes of a record, echoing them under /D. The
+// end of the data echoes as FF; a key does not cut the record short.
 void skip_bytes(ByteSource& src, int count, const Settings& settings);

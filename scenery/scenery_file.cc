@@ -6,11 +6,12 @@
 
 namespace {
 
-// Fills record bytes 1 .. length-1; the end of the data (or a key) inside a
-// record is stored as 0xFF and the record is still handed on.
+// Fills record bytes 1 .. length-1; the end of the data inside a record is
+// stored as 0xFF and the record is still handed on. A key waits for the
+// record's end: the last navaid listed is always a whole one.
 void read_record_body(ByteSource& src, RecordBuffer& record, int length) {
   for (int i = 1; i < length; ++i)
-    record.bytes[i] = static_cast<uint8_t>(read_byte(src));
+    record.bytes[i] = static_cast<uint8_t>(read_record_byte(src));
 }
 
 int chain_record_length(int16_t type) {
@@ -39,11 +40,13 @@ int32_t vor_index_value(const HeaderBlock& header, int channel) {
 }
 
 int read_chain_record(ByteSource& src, RecordBuffer& record) {
-  int16_t type = read_byte(src);
+  // The chain loop has asked for a key just before: a key that came since
+  // ends the chain at the next record, never as an unknown type here.
+  int16_t type = read_record_byte(src);
   int length = chain_record_length(type);
   if (length == 0) {
     std::printf("Unknown record type: %02X ", as_16_bit(type));
-    for (int i = 0; i < 8; ++i) std::printf("%02X ", as_16_bit(read_byte(src)));
+    for (int i = 0; i < 8; ++i) std::printf("%02X ", as_16_bit(read_record_byte(src)));
     std::fputs("\n", stdout);
     return 0;
   }

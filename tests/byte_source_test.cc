@@ -168,7 +168,7 @@ TEST(TakeZeroRun, TakesZerosAsIfReadOneByOneAndKeepsTheKeyboardOnSchedule) {
     ++tests;
     int n = take_zero_run(src);
     taken += static_cast<uint64_t>(n);
-    tests += 2 * n;
+    tests += n;  // each zero taken stands for a test and a byte
     if (n == 0) {
       int16_t b = read_byte(src);
       ++tests;

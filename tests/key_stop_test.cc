@@ -1,0 +1,223 @@
+// Where a key stops the lists, run in-process with a stand-in keyboard that
+// reports a key from its k-th question on: only between records, at once,
+// and on the same schedule as reading byte by byte.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "byte_source.h"
+#include "ndb_list.h"
+#include "report_text.h"
+#include "scenery_file.h"
+#include "scenery_image.h"
+#include "settings.h"
+#include "vor_list.h"
+
+namespace {
+
+// The stand-in keyboard, and what had been printed when it first said yes.
+ByteSource* watched = nullptr;
+long key_at = 0;  // 0: no key
+long asked = 0;
+long printed_at_key = -1;
+
+long printed_so_far() {
+  std::fflush(stdout);
+  return static_cast<long>(lseek(1, 0, SEEK_CUR));
+}
+
+bool scripted_key() {
+  ++asked;
+  if (key_at == 0 || asked < key_at) return false;
+  if (asked == key_at) printed_at_key = printed_so_far();
+  return true;
+}
+
+struct Stopped {
+  std::string out;
+  long long vors = 0, ndbs = 0;
+  uint64_t offset = 0;  // where the byte source stood at the end
+  long asked = 0;
+  long printed_at_key = -1;
+};
+
+// Both lists over image, as the run reads them, with the key at question k.
+Stopped list_with_key_at(const SceneryImage& image, long k, const Settings& settings,
+                         int interval = 1) {
+  std::FILE* file = std::tmpfile();
+  std::fwrite(image.bytes.data(), 1, image.bytes.size(), file);
+  std::rewind(file);
+  static ByteSource src;
+  src = ByteSource{};
+  src.stream = file;
+  src.key_waiting = scripted_key;
+  src.key_test_interval = interval;
+  watched = &src;
+  key_at = k;
+  asked = 0;
+  printed_at_key = -1;
+
+  static HeaderBlock header;
+  header = HeaderBlock{};
+  (void)read_block(src, header.bytes, sizeof header.bytes);
+  static NavaidBuffers navaid;
+  navaid = NavaidBuffers{};
+  bool in_gap = false;
+  Stopped result;
+
+  std::fflush(stdout);
+  std::FILE* sink = std::tmpfile();
+  int saved = dup(1);
+  dup2(fileno(sink), 1);
+  list_vors(src, header, navaid, settings);
+  result.vors = navaid.list_count;
+  list_ndbs(src, NDB_STRETCH_START, NDB_STRETCH_END, NDB_EXTRA, in_gap, navaid, settings);
+  result.ndbs = navaid.list_count;
+  std::fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+  std::rewind(sink);
+  for (int c; (c = std::fgetc(sink)) != EOF;) result.out += static_cast<char>(c);
+  std::fclose(sink);
+  std::fclose(file);
+
+  result.offset = src.offset;
+  result.asked = asked;
+  result.printed_at_key = printed_at_key;
+  return result;
+}
+
+Settings switches(bool hex_dump, bool csv, bool trace) {
+  Settings settings;
+  settings.hex_dump = hex_dump;
+  settings.csv = csv;
+  settings.trace = trace;
+  return settings;
+}
+
+long long navaid_lines(const std::string& out) {
+  long long lines = 0;
+  for (size_t at = 0; at < out.size();) {
+    size_t end = out.find('\n', at);
+    if (end == std::string::npos) end = out.size();
+    std::string line = out.substr(at, end - at);
+    if (line.rfind("\"VOR\"", 0) == 0 || line.rfind("\"NDB\"", 0) == 0) ++lines;
+    if (line.size() > 1 && line[0] == ' ' && line[1] >= '0' && line[1] <= '9') ++lines;
+    at = end + 1;
+  }
+  return lines;
+}
+
+// VOR chains of every record type and an NDB stretch with gaps; no byte is
+// 0xFF, so an FF in the output could only come from a record cut short.
+SceneryImage mixed_listing() {
+  SceneryImage image;
+  chain(image, 0, 2000,
+        {null_record(), vor(4000000, -3000000, "ABCD ALPHA", 0x04, 0x11),
+         vor(1234567, 1000000, "ILS1 BRAVO", 0x05, 0x22), null_record(), separator(0x33)});
+  chain(image, 7, 2300, {separator(0x44), vor(-2500428, 4194304, "CHRL CHARLIE"), separator()});
+  chain(image, 150, 2500,
+        {vor(0, 0, "DLTA DELTA", 0x05), null_record(), null_record(), separator(0x55)});
+  uint32_t end = ndb_stretch(
+      image, {zeros(3), gap(0x66), gap(0x77), ndb(0x52, 0x03, 5, 1234567, 1000000, "NB  BEACON"),
+              ndb(0x50, 0x17, 0, 27787, -4194304, "LONG WAVE", 0x05), zeros(5), gap(0x12),
+              ndb(0x09, 0x02, 0, 4000000, 8000000, "DKB DE KALB")});
+  truncate(image, end + 4);  // the scan then meets the end of the data
+  return image;
+}
+
+TEST(KeyStop, AKeyAtAnyMomentEndsTheListsBetweenWholeRecords) {
+  const SceneryImage image = mixed_listing();
+  const Settings forms[] = {switches(false, false, false), switches(true, false, true),
+                            switches(true, true, false), switches(false, true, true)};
+  for (const Settings& settings : forms) {
+    SCOPED_TRACE(testing::Message() << "/D " << settings.hex_dump << " /E " << settings.csv
+                                    << " /T " << settings.trace);
+    const Stopped whole = list_with_key_at(image, 0, settings);
+    ASSERT_EQ(whole.vors, 4);
+    ASSERT_EQ(whole.ndbs, 3);
+    // Every question the whole listing asks is a moment for the key.
+    for (long k = 1; k <= whole.asked; ++k) {
+      SCOPED_TRACE(testing::Message() << "key at question " << k);
+      const Stopped stopped = list_with_key_at(image, k, settings);
+      EXPECT_EQ(stopped.asked, k);  // seen at once, never asked again
+      EXPECT_EQ(stopped.printed_at_key, static_cast<long>(stopped.out.size()))
+          << "printed after the key:\n" << stopped.out.substr(static_cast<size_t>(
+                                               std::max(0L, stopped.printed_at_key)));
+      EXPECT_EQ(whole.out.compare(0, stopped.out.size(), stopped.out), 0) << stopped.out;
+      EXPECT_TRUE(stopped.out.empty() || stopped.out.back() == '\n');
+      EXPECT_EQ(stopped.out.find("Unknown record type"), std::string::npos);
+      EXPECT_EQ(stopped.out.find("FF"), std::string::npos) << stopped.out;
+      EXPECT_EQ(stopped.out.find('\xFF'), std::string::npos);
+      EXPECT_EQ(stopped.vors + stopped.ndbs, navaid_lines(stopped.out));
+    }
+  }
+}
+
+TEST(KeyStop, TheKeyIsAskedForBeforeEachChannelAndEachChainRecord) {
+  // Asking on every test: question 1 comes before channel 0, questions 2
+  // to 6 before each of its five records, question 7 before channel 1.
+  SceneryImage image;
+  chain(image, 0, 2000,
+        {null_record(), null_record(), vor(4000000, -3000000, "ABCD ALPHA"), null_record(),
+         separator(0x22)});
+  chain(image, 1, 2200, {null_record(), separator()});
+  const std::string head0 = "\n--- 108.20  (offset=000007D0)\n\n";
+  const std::string head1 = "\n--- 108.25  (offset=00000898)\n\n";
+  const std::string alpha = vor_line("108.20", "ABCD ALPHA", " 71 59.26N", " 64 22.38W") +
+                            "04 00 00 00 00 00 09 3D 40 39 D2 00 00 00 00 \n";
+  const std::string separator_dump = "15 22 22 22 22 22 22 22 22 \n";
+  const struct {
+    long key_at;
+    std::string out;
+  } cases[] = {
+      {1, ""},
+      {2, head0},
+      {3, head0 + "Null\n"},
+      {4, head0 + "Null\nNull\n"},
+      {5, head0 + "Null\nNull\n" + alpha},
+      {6, head0 + "Null\nNull\n" + alpha + "Null\n"},
+      {7, head0 + "Null\nNull\n" + alpha + "Null\n" + separator_dump},
+      {8, head0 + "Null\nNull\n" + alpha + "Null\n" + separator_dump + head1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key at question " << c.key_at);
+    Stopped stopped = list_with_key_at(image, c.key_at, switches(true, false, true));
+    EXPECT_EQ(stopped.out, c.out);
+  }
+}
+
+TEST(KeyStop, LongZeroRunsStopWhereReadingByteByByteWould) {
+  // With the console asked once per interval, question k comes at test
+  // 1 + (k - 1) * interval. Each null record of a chain, and each filler
+  // byte of the NDB stretch, is read after one test of its own.
+  constexpr long kRun = 200000;
+  constexpr int kInterval = KEY_TEST_INTERVAL;
+  SceneryImage nulls;
+  chain(nulls, 0, 2000, {zeros(kRun), vor(4000000, -3000000, "ABCD ALPHA"), separator()});
+  SceneryImage filler;
+  truncate(filler, 2000);
+  ndb_stretch(filler, {zeros(kRun), ndb(0x52, 0x03, 5, 1234567, 1000000, "NB  BEACON")});
+  for (long k : {2L, 3L, 17L, 40L}) {
+    SCOPED_TRACE(testing::Message() << "key at question " << k);
+    const long key_test = 1 + (k - 1) * kInterval;
+    // Chain: test 1 is channel 0's, test 2 + j comes before null record j.
+    Stopped in_chain = list_with_key_at(nulls, k, switches(false, false, true), kInterval);
+    long nulls_read = 0;
+    for (size_t at = in_chain.out.find("Null\n"); at != std::string::npos;
+         at = in_chain.out.find("Null\n", at + 5))
+      ++nulls_read;
+    EXPECT_LE(std::labs(nulls_read - (key_test - 2)), 2) << nulls_read << " " << key_test;
+    // Stretch: 195 channel tests, one before the scan, then one a byte.
+    Stopped in_stretch = list_with_key_at(filler, k, switches(false, false, false), kInterval);
+    const auto scanned = static_cast<long>(in_stretch.offset - NDB_STRETCH_START);
+    EXPECT_LE(std::labs(scanned - (key_test - 197)), 2);
+    EXPECT_EQ(in_stretch.ndbs, 0);
+  }
+}
+
+}  // namespace
