@@ -54,7 +54,7 @@ int run_listing(Listing& listing) {
   listing.source.stream = stream;
 
   // A short file leaves the rest of the header zero: its channels are empty.
-  (void)std::fread(listing.header.bytes, 1, sizeof listing.header.bytes, stream);
+  (void)read_block(listing.source, listing.header.bytes, sizeof listing.header.bytes);
 
   if (!settings.csv) {
     print_report_banner(settings);
@@ -74,13 +74,24 @@ int run_listing(Listing& listing) {
 
   std::fclose(stream);
   listing.source.stream = nullptr;
+  // A failing disk reads as the end of the data, so the report above is
+  // complete as far as it goes; the status must still not claim success.
+  if (int error = listing.source.read_error; error != 0) {
+    std::fprintf(stderr, "zendril: %s: read error: %s\n", settings.input_name,
+                 std::strerror(error));
+    return EXIT_READ_ERROR;
+  }
   return EXIT_LISTED;
 }
 
 int finish_output(int status) {
+  // A write that failed earlier left its cause in errno: nothing since has
+  // failed, and stdio may have dropped the buffer, so the flush below can
+  // succeed with nothing left to say why.
+  int error = std::ferror(stdout) ? errno : 0;
   errno = 0;
   bool failed = std::fflush(stdout) != 0;
-  int error = errno;
+  if (failed && errno != 0) error = errno;
   if (std::ferror(stdout)) failed = true;
   if (std::fclose(stdout) != 0 && !failed) {
     failed = true;

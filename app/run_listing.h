@@ -18,9 +18,11 @@ struct Listing {
 
 constexpr int EXIT_LISTED = 0;
 constexpr int EXIT_CANNOT_OPEN = 1;
+constexpr int EXIT_READ_ERROR = 1;
 
 // Prints the whole report of world3.bgl for listing.settings. Returns the
-// exit status: EXIT_LISTED, or EXIT_CANNOT_OPEN when the file cannot be opened.
+// exit status: EXIT_LISTED, EXIT_CANNOT_OPEN when the file cannot be opened,
+// or EXIT_READ_ERROR (with one line on standard error) when reading it failed.
 int run_listing(Listing& listing);
 
 // Flushes and closes standard output. A write that failed (a full disk, a

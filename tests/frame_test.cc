@@ -2,6 +2,8 @@
 // banner, range lines, list heads and counts, and the exit status.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "report_text.h"
 #include "run_zendril.h"
 
@@ -104,6 +106,47 @@ TEST(Output, AClosedStandardOutputIsAFailureToo) {
   RunResult result = run_zendril(one_vor(), {}, stdout_closed());
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "zendril: write error: Bad file descriptor\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Input, AReadErrorKeepsTheReportAndFailsTheRun) {
+  // Every read of /proc/self/mem at these offsets fails with EIO: the
+  // failure reads as the end of the data, and the status says so.
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{}, report("", 0, "", 0)},
+      {{"/E"}, ""},
+      {{"/T/E"}, trace_banner()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "" : c.args[0]);
+    RunResult result = run_zendril(kEmpty, c.args, linked_to("/proc/self/mem"));
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "zendril: world3.bgl: read error: Input/output error\n");
+  }
+}
+
+TEST(Output, AReaderThatGoesAwayStopsTheReading) {
+  // Every channel points at one chain of 256 MiB of null records: reading
+  // it 195 times takes minutes, so a run that ends at once has stopped
+  // reading when its output could no longer be written.
+  SceneryImage image;
+  for (int channel = 0; channel < 195; ++channel) index_entry(image, channel, 2000 - 0x80);
+  truncate(image, 2000);
+  RunOptions options = reader_gone_after(10);
+  options.zeros_to = 2000 + (size_t{256} << 20);
+  auto started = std::chrono::steady_clock::now();
+  RunResult result = run_zendril(image, {"/T"}, options);
+  auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "zendril: write error: Broken pipe\n");
+  EXPECT_LT(seconds, 10.0);
 }
 
 }  // namespace

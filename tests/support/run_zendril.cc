@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,8 +25,9 @@ std::string make_temp_dir() {
 }
 
 // Reads both pipes until the child closes them, without deadlocking on
-// either one filling up.
-void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+// either one filling up. With out_limit set, stdout is closed once that many
+// bytes have come, as `| head -c N` would.
+void drain(int out_fd, int err_fd, std::string& out, std::string& err, size_t out_limit) {
   pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
   int open_count = 2;
@@ -35,13 +37,12 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       ssize_t got = read(fds[i].fd, chunk, sizeof chunk);
-      if (got > 0) {
-        sinks[i]->append(chunk, static_cast<size_t>(got));
-      } else {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open_count;
-      }
+      if (got > 0) sinks[i]->append(chunk, static_cast<size_t>(got));
+      bool reader_gone = i == 0 && out_limit != 0 && out.size() >= out_limit;
+      if (got > 0 && !reader_gone) continue;
+      close(fds[i].fd);
+      fds[i].fd = -1;
+      --open_count;
     }
   }
 }
@@ -78,16 +79,33 @@ RunOptions stdout_closed() {
   return options;
 }
 
+RunOptions linked_to(const std::string& target) {
+  RunOptions options;
+  options.link_to = target;
+  return options;
+}
+
+RunOptions reader_gone_after(size_t bytes) {
+  RunOptions options;
+  options.reader_gone_after = bytes;
+  return options;
+}
+
 RunResult run_zendril(const SceneryImage& image, const std::vector<std::string>& args,
                       const RunOptions& options) {
   std::string dir = make_temp_dir();
   std::string path = dir + "/" + options.file_name;
   if (options.as_directory) {
     mkdir(path.c_str(), 0755);
+  } else if (!options.link_to.empty()) {
+    if (symlink(options.link_to.c_str(), path.c_str()) != 0) std::abort();
   } else if (options.write_file) {
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(image.bytes.data()),
                static_cast<std::streamsize>(image.bytes.size()));
+    file.close();
+    if (options.zeros_to > image.bytes.size())
+      std::filesystem::resize_file(path, options.zeros_to);
   }
 
   int out_pipe[2], err_pipe[2];
@@ -112,6 +130,7 @@ RunResult run_zendril(const SceneryImage& image, const std::vector<std::string>&
       dup2(fd, 1);
     }
     dup2(err_pipe[1], 2);
+    if (options.reader_gone_after != 0) signal(SIGPIPE, SIG_IGN);
     close(out_pipe[0]);
     close(err_pipe[0]);
     // No controlling terminal: the run can never be stopped by a key.
@@ -122,7 +141,7 @@ RunResult run_zendril(const SceneryImage& image, const std::vector<std::string>&
   close(out_pipe[1]);
   close(err_pipe[1]);
   RunResult result;
-  drain(out_pipe[0], err_pipe[0], result.out, result.err);
+  drain(out_pipe[0], err_pipe[0], result.out, result.err, options.reader_gone_after);
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);

@@ -19,6 +19,11 @@ struct RunOptions {
   bool as_directory = false;             // make a directory of that name instead
   std::string stdout_path;               // non-empty: stdout goes to this file
   bool stdout_closed = false;            // start with no standard output at all
+  std::string link_to;                   // non-empty: world3.bgl is a symlink to this path
+  size_t zeros_to = 0;                   // the file runs on in zeros to this length (sparse)
+  // Non-zero: the reader of stdout goes away after this many bytes, and the
+  // run starts with SIGPIPE ignored, as some supervisors start children.
+  size_t reader_gone_after = 0;
 };
 
 RunOptions no_file();
@@ -26,6 +31,8 @@ RunOptions named(const std::string& file_name);
 RunOptions directory_named(const std::string& file_name);
 RunOptions stdout_to(const std::string& path);
 RunOptions stdout_closed();
+RunOptions linked_to(const std::string& target);
+RunOptions reader_gone_after(size_t bytes);
 
 RunResult run_zendril(const SceneryImage& image, const std::vector<std::string>& args,
                       const RunOptions& options = {});
