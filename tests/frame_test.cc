@@ -46,10 +46,24 @@ TEST(Open, AMissingFileIsReportedWithStatusOne) {
                               trace_banner() + kCannotOpen, 1));
 }
 
-TEST(Open, ADirectoryOfThatNameIsNoFile) {
-  EXPECT_TRUE(printed_exactly(run_zendril(kEmpty, {}, directory_named("world3.bgl")), kCannotOpen, 1));
-  EXPECT_TRUE(printed_exactly(
-      run_zendril(kEmpty, {}, directory_named("WORLD3.BGL")), kCannotOpen, 1));
+TEST(Open, OnlyARegularFileOfThatNameIsTheFile) {
+  // A FIFO with no writer must be turned down at once, not waited on, and a
+  // device is no file even where it reads as an empty one.
+  const struct {
+    const char* what;
+    RunOptions options;
+  } cases[] = {
+      {"directory", directory_named("world3.bgl")},
+      {"directory, other case", directory_named("WORLD3.BGL")},
+      {"FIFO", fifo_named("world3.bgl")},
+      {"FIFO, other case", fifo_named("WORLD3.BGL")},
+      {"symlink to /dev/null", symlink_to("/dev/null")},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(c.what);
+    c.options.time_limit_ms = 5000;
+    EXPECT_TRUE(printed_exactly(run_zendril(one_vor(), {}, c.options), kCannotOpen, 1));
+  }
 }
 
 TEST(Open, FindsTheFileWhateverTheCaseOfItsName) {
@@ -61,6 +75,32 @@ TEST(Open, FindsTheFileWhateverTheCaseOfItsName) {
   // Only the case may differ.
   EXPECT_TRUE(printed_exactly(run_zendril(one_vor(), {}, named("world3.bgl.bak")),
                               kCannotOpen, 1));
+}
+
+TEST(Open, OfSeveralCaseVariantsTheLeastNameInByteOrderIsRead) {
+  // Each file holds one VOR named after the file, to show which was read.
+  auto vor_named = [](const std::string& name) {
+    SceneryImage image;
+    chain(image, 0, 2000, {vor(0, 0, name), separator()});
+    return image;
+  };
+  const struct {
+    std::vector<std::string> names;  // the first is written first
+    std::string read;
+  } cases[] = {
+      {{"WORLD3.BGL", "world3.BGL"}, "WORLD3.BGL"},
+      {{"world3.BGL", "WORLD3.BGL"}, "WORLD3.BGL"},
+      {{"world3.Bgl", "World3.bgl", "wORLD3.BGL"}, "World3.bgl"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.names[0] + " first");
+    RunOptions options = named(c.names[0]);
+    for (size_t i = 1; i < c.names.size(); ++i)
+      options.more_files.emplace_back(c.names[i], vor_named(c.names[i]));
+    std::string line = vor_line("108.20", c.read, "  0  0.00N", "  0  0.00E") + "\n";
+    EXPECT_TRUE(printed_exactly(run_zendril(vor_named(c.names[0]), {}, options),
+                                report(line, 1, "", 0)));
+  }
 }
 
 TEST(Frame, AnEmptyFileGivesTheFrameWithBothCountsZero) {
@@ -86,6 +126,8 @@ TEST(Frame, RangeLinesShowTheBoundsTheSwitchGave) {
       // its digits would give -7282).
       {{"/R" + std::string(79, '1') + std::string(100000 - 79, '2') + ",-1,2,3"},
        {29127, -1, 2, 3}},
+      // 79 characters keep the 7 (78 would give 0, all 80 give 73).
+      {{"/R" + std::string(78, '0') + "73"}, {7, 0, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0].substr(0, 30));
@@ -99,6 +141,42 @@ TEST(Output, AFullDiskIsAFailureWithOneLineOnStderr) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "zendril: write error: No space left on device\n");
   }
+}
+
+TEST(Output, AWriteThatFailsBeforeTheEndIsAFailureToo) {
+  // Standard output to /dev/full is fully buffered. A report whose last line
+  // straddles the buffer's end fails on that line, the failed bytes are
+  // dropped and the final flush has nothing left to write: only the
+  // stream's error flag shows the failure.
+  const size_t buffer_size = stdio_buffer_size("/dev/full");
+  // VOR lines are 64 bytes, NDB lines 65: some mix of them makes a report
+  // that ends just past the buffer, inside its last line.
+  const size_t vor_line_length =
+      vor_line("108.20", "VOR", "  0  0.00N", "  0  0.00E").size() + 1;
+  const size_t ndb_line_length = ndb_line("352.5", "NDB", "  0  0.00N", "  0  0.00E").size() + 1;
+  int vors = -1, ndbs = -1;
+  for (int v = 1; v < 200 && vors < 0; ++v) {
+    for (int n = 0; n < 200 && vors < 0; ++n) {
+      size_t length = report("", v, "", n).size() + static_cast<size_t>(v) * vor_line_length +
+                      static_cast<size_t>(n) * ndb_line_length;
+      if (length == buffer_size + 5) vors = v, ndbs = n;
+    }
+  }
+  ASSERT_GE(vors, 0);
+  ASSERT_GT(ndb_count_line(ndbs).size(), size_t{5});  // the straddling line is the last
+  SceneryImage image;
+  Bytes chain_records;
+  for (int i = 0; i < vors; ++i) chain_records = concat({chain_records, vor(0, 0, "VOR")});
+  chain(image, 0, 2000, {chain_records, separator()});
+  Bytes ndb_records;
+  for (int i = 0; i < ndbs; ++i)
+    ndb_records = concat({ndb_records, ndb(0x52, 0x03, 5, 0, 0, "NDB")});
+  ndb_stretch(image, {ndb_records});
+  ASSERT_EQ(run_zendril(image, {}).out.size(), buffer_size + 5);
+
+  RunResult result = run_zendril(image, {}, stdout_to("/dev/full"));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "zendril: write error: No space left on device\n");
 }
 
 TEST(Output, AClosedStandardOutputIsAFailureToo) {
@@ -125,7 +203,7 @@ TEST(Input, AReadErrorKeepsTheReportAndFailsTheRun) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "" : c.args[0]);
-    RunResult result = run_zendril(kEmpty, c.args, linked_to("/proc/self/mem"));
+    RunResult result = run_zendril(kEmpty, c.args, symlink_to("/proc/self/mem"));
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "zendril: world3.bgl: read error: Input/output error\n");

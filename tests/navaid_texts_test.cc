@@ -66,6 +66,9 @@ TEST(FormatLongitude, MatchesTheTable) {
       // The longitude threshold is 9.9: 9.95 minutes take one space.
       {7729, "  0 9.95E", 0},
       {-7729, "  0 9.95W", 0},
+      // Minutes of exactly 13.125 and 58.125: the tie goes to the even cent.
+      {196608, "  4 13.12E", 4},
+      {-5963776, "127 58.12W", -127},
   };
   expect_texts(Axis::LONGITUDE, cases);
 }

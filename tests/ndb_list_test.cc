@@ -73,25 +73,28 @@ TEST(NdbList, FrequenciesComeFromBcdBytes) {
 
 TEST(NdbList, TheStretchEndIsTestedOnlyBeforeEachScan) {
   // A scan begun below the end runs on past it to the next record start, and
-  // that record is read whole.
-  SceneryImage runs_on;
-  place(runs_on, kNdbStretchStart, beacon("FIRS"));
-  place(runs_on, kNdbStretchEnd + 100, beacon("PAST END"));
-  EXPECT_TRUE(printed_exactly(
-      run_zendril(runs_on, {}),
-      ndb_report(beacon_line("FIRS") + "\n" + beacon_line("PAST END") + "\n", 2)));
-
-  // A record that straddles the end is read whole; once the offset reached
-  // the end no new scan begins.
-  SceneryImage straddles;
-  place(straddles, kNdbStretchEnd - 41, beacon("LAST"));
-  place(straddles, kNdbStretchEnd, beacon("NOT READ"));
-  SceneryImage straddles_by_one;
-  place(straddles_by_one, kNdbStretchEnd - 40, beacon("OVER"));
-  place(straddles_by_one, kNdbStretchEnd + 1, beacon("NOT READ"));
-  EXPECT_TRUE(printed_exactly(run_zendril(straddles, {}), ndb_report(beacon_line("LAST") + "\n", 1)));
-  EXPECT_TRUE(
-      printed_exactly(run_zendril(straddles_by_one, {}), ndb_report(beacon_line("OVER") + "\n", 1)));
+  // that record is read whole; once the offset reached the end no new scan
+  // begins.
+  const struct {
+    const char* what;
+    uint32_t first_at, second_at;
+    bool second_listed;
+  } cases[] = {
+      {"a scan runs on past the end", kNdbStretchStart, kNdbStretchEnd + 100, true},
+      // One byte short of the end, so one more scan begins.
+      {"first ends one byte before the end", kNdbStretchEnd - 42, kNdbStretchEnd, true},
+      {"first ends at the end", kNdbStretchEnd - 41, kNdbStretchEnd, false},
+      {"first straddles the end", kNdbStretchEnd - 40, kNdbStretchEnd + 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneryImage image;
+    place(image, c.first_at, beacon("FIRS T"));
+    place(image, c.second_at, beacon("SECO ND"));
+    std::string lines = beacon_line("FIRS T") + "\n";
+    if (c.second_listed) lines += beacon_line("SECO ND") + "\n";
+    EXPECT_TRUE(printed_exactly(run_zendril(image, {}), ndb_report(lines, c.second_listed ? 2 : 1)));
+  }
 }
 
 TEST(NdbList, AShortFileEndsTheListAtOnce) {
@@ -128,9 +131,22 @@ TEST(NdbList, TheNameNeverShowsAByteAnEarlierVorLeft) {
 }
 
 TEST(NdbList, TypeFiveRecordsAreNdbsToo) {
+  // Without the ILS note a VOR of that type has.
   SceneryImage image;
   ndb_stretch(image, {ndb(0x52, 0x03, 5, kLat22, kLon21, "FIVE", 0x05)});
-  EXPECT_TRUE(printed_exactly(run_zendril(image, {"/E"}), beacon_csv("FIVE", "")));
+  const std::string line = beacon_line("FIVE");
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"/E"}, beacon_csv("FIVE", "")},
+      {{}, ndb_report(line + "\n", 1)},
+      {{"/D"}, ndb_report(line + "05" + kBeaconDump.substr(2) + "\n", 1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "" : c.args[0]);
+    EXPECT_TRUE(printed_exactly(run_zendril(image, c.args), c.out));
+  }
 }
 
 }  // namespace

@@ -62,6 +62,8 @@ TEST(ParseSwitches, SetsFlagsAndBoundsAsTheArgumentsSay) {
        -32768, 1},
       // An over-long field keeps its first 79 characters; the rest is consumed.
       {{kLongField}, false, false, false, false, 29127, 5, 6, 7},
+      // The 79th character is kept: 78 would give 0, all 80 give 73.
+      {{"/R" + std::string(78, '0') + "73"}, false, false, false, false, 7, 0, 0, 0},
       {{"/R1,2,3,4", "/R5"}, false, false, false, false, 5, 0, 0, 0},
   };
   for (const auto& c : cases) {

@@ -54,21 +54,42 @@ TEST(VorList, ListsAChainInEveryForm) {
 }
 
 TEST(VorList, TheIlsNoteFollowsATypeFiveRecordInTheReportOnly) {
-  SceneryImage image;
-  chain(image, 194, 3000, {vor(kLat22, kLon21, "ILS1 BRAVO", 0x05), separator()});
-  std::string line = vor_line("117.90", "ILS1 BRAVO", kLat22Text, kLon21Text);
-  EXPECT_TRUE(printed_exactly(run_zendril(image, {}),
-                              vor_report(line + "\n              ILS\n", 1)));
-  EXPECT_TRUE(printed_exactly(
-      run_zendril(image, {"/D"}),
+  // The record is 54 bytes whatever its last ten hold: neither a stray type
+  // byte nor a null record may show after it.
+  auto ils_chain = [](uint8_t tail) {
+    SceneryImage image;
+    Bytes record = vor(kLat22, kLon21, "ILS1 BRAVO", 0x05);
+    std::fill(record.begin() + 44, record.end(), tail);
+    chain(image, 194, 3000, {record, separator()});
+    return image;
+  };
+  const std::string line = vor_line("117.90", "ILS1 BRAVO", kLat22Text, kLon21Text);
+  const std::string listed = vor_report(line + "\n              ILS\n", 1);
+  const std::string dumped =
       vor_report("\n--- 117.90  (offset=00000BB8)\n\n" + line +
                      "05 00 00 00 00 87 D6 12 40 42 0F 00 00 00 00 \n              ILS\n" +
                      "15 00 00 00 00 00 00 00 00 \n",
-                 1)));
-  EXPECT_TRUE(printed_exactly(
-      run_zendril(image, {"/E/D"}),
+                 1);
+  const std::string csv_dumped =
       "\n--- 117.90  (offset=00000BB8)\n\n"
-      "\"VOR\",117.90,\"ILS1\",\"BRAVO                   \",\" 22 13.10N\",\" 21 27.46E\"\n\n"));
+      "\"VOR\",117.90,\"ILS1\",\"BRAVO                   \",\" 22 13.10N\",\" 21 27.46E\"\n\n";
+  const struct {
+    uint8_t tail;
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {0x00, {}, listed},
+      {0x00, {"/D"}, dumped},
+      {0x00, {"/E/D"}, csv_dumped},
+      {0x00, {"/T"}, trace_banner() + listed},
+      {0x07, {}, listed},
+      {0x07, {"/D"}, dumped},
+      {0x07, {"/T"}, trace_banner() + listed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tail) + (c.args.empty() ? "" : " " + c.args[0]));
+    EXPECT_TRUE(printed_exactly(run_zendril(ils_chain(c.tail), c.args), c.out));
+  }
 }
 
 TEST(VorList, ASeparatorClosesTheChainOnlyAfterAVor) {

@@ -2,11 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,16 +25,39 @@ std::string make_temp_dir() {
   return pattern;
 }
 
+void write_file(const std::string& path, const SceneryImage& image) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(image.bytes.data()),
+             static_cast<std::streamsize>(image.bytes.size()));
+}
+
 // Reads both pipes until the child closes them, without deadlocking on
-// either one filling up. With out_limit set, stdout is closed once that many
-// bytes have come, as `| head -c N` would.
-void drain(int out_fd, int err_fd, std::string& out, std::string& err, size_t out_limit) {
+// either one filling up. A child still running after time_limit_ms is
+// killed, so that a run that hangs fails its test instead of hanging it.
+// With out_limit set, stdout is closed once that many bytes have come, as
+// `| head -c N` would.
+bool drain(pid_t pid, int time_limit_ms, size_t out_limit, int out_fd, int err_fd,
+           std::string& out, std::string& err) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(time_limit_ms);
+  bool killed = false;
   pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
   int open_count = 2;
   char chunk[65536];
   while (open_count > 0) {
-    if (poll(fds, 2, -1) < 0) continue;
+    int wait_ms = -1;
+    if (!killed) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      wait_ms = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    }
+    int ready = poll(fds, 2, wait_ms);
+    if (ready == 0 && !killed) {
+      kill(pid, SIGKILL);
+      killed = true;
+      continue;
+    }
+    if (ready < 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       ssize_t got = read(fds[i].fd, chunk, sizeof chunk);
@@ -45,6 +69,7 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err, size_t ou
       --open_count;
     }
   }
+  return killed;
 }
 
 }  // namespace
@@ -79,9 +104,15 @@ RunOptions stdout_closed() {
   return options;
 }
 
-RunOptions linked_to(const std::string& target) {
+RunOptions fifo_named(const std::string& file_name) {
+  RunOptions options = named(file_name);
+  options.as_fifo = true;
+  return options;
+}
+
+RunOptions symlink_to(const std::string& target) {
   RunOptions options;
-  options.link_to = target;
+  options.symlink_to = target;
   return options;
 }
 
@@ -97,16 +128,16 @@ RunResult run_zendril(const SceneryImage& image, const std::vector<std::string>&
   std::string path = dir + "/" + options.file_name;
   if (options.as_directory) {
     mkdir(path.c_str(), 0755);
-  } else if (!options.link_to.empty()) {
-    if (symlink(options.link_to.c_str(), path.c_str()) != 0) std::abort();
+  } else if (options.as_fifo) {
+    if (mkfifo(path.c_str(), 0644) != 0) std::abort();
+  } else if (!options.symlink_to.empty()) {
+    if (symlink(options.symlink_to.c_str(), path.c_str()) != 0) std::abort();
   } else if (options.write_file) {
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(image.bytes.data()),
-               static_cast<std::streamsize>(image.bytes.size()));
-    file.close();
+    write_file(path, image);
     if (options.zeros_to > image.bytes.size())
       std::filesystem::resize_file(path, options.zeros_to);
   }
+  for (const auto& [name, contents] : options.more_files) write_file(dir + "/" + name, contents);
 
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) std::abort();
@@ -141,12 +172,21 @@ RunResult run_zendril(const SceneryImage& image, const std::vector<std::string>&
   close(out_pipe[1]);
   close(err_pipe[1]);
   RunResult result;
-  drain(out_pipe[0], err_pipe[0], result.out, result.err, options.reader_gone_after);
+  result.timed_out =
+      drain(pid, options.time_limit_ms, options.reader_gone_after, out_pipe[0], err_pipe[0],
+            result.out, result.err);
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   std::filesystem::remove_all(dir);
   return result;
+}
+
+size_t stdio_buffer_size(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) std::abort();
+  if (info.st_blksize > 0 && info.st_blksize < BUFSIZ) return static_cast<size_t>(info.st_blksize);
+  return BUFSIZ;
 }
 
 std::string visible(const std::string& bytes) {
@@ -170,9 +210,10 @@ std::string visible(const std::string& bytes) {
 
 ::testing::AssertionResult printed_exactly(const RunResult& result, const std::string& out,
                                            int status) {
-  if (result.out == out && result.status == status && result.err.empty())
+  if (result.out == out && result.status == status && result.err.empty() && !result.timed_out)
     return ::testing::AssertionSuccess();
   auto failure = ::testing::AssertionFailure();
+  if (result.timed_out) failure << "killed: still running at its time limit\n";
   if (result.status != status) failure << "status " << result.status << ", expected " << status << "\n";
   if (!result.err.empty()) failure << "stderr: " << visible(result.err) << "\n";
   if (result.out != out) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scenery_image.h"
@@ -11,6 +12,7 @@ struct RunResult {
   std::string out;
   std::string err;
   int status = -1;  // exit status, or 128 + signal
+  bool timed_out = false;  // killed for running past its time limit
 };
 
 struct RunOptions {
@@ -19,8 +21,12 @@ struct RunOptions {
   bool as_directory = false;             // make a directory of that name instead
   std::string stdout_path;               // non-empty: stdout goes to this file
   bool stdout_closed = false;            // start with no standard output at all
-  std::string link_to;                   // non-empty: world3.bgl is a symlink to this path
-  size_t zeros_to = 0;                   // the file runs on in zeros to this length (sparse)
+  bool as_fifo = false;                  // make a FIFO of that name instead (no writer)
+  std::string symlink_to;                // non-empty: make that name a symlink to this path
+  // Further files beside it, each a name and its contents.
+  std::vector<std::pair<std::string, SceneryImage>> more_files;
+  int time_limit_ms = 60000;  // a run still going then is killed and counts as failed
+  size_t zeros_to = 0;        // the file runs on in zeros to this length (sparse)
   // Non-zero: the reader of stdout goes away after this many bytes, and the
   // run starts with SIGPIPE ignored, as some supervisors start children.
   size_t reader_gone_after = 0;
@@ -31,11 +37,16 @@ RunOptions named(const std::string& file_name);
 RunOptions directory_named(const std::string& file_name);
 RunOptions stdout_to(const std::string& path);
 RunOptions stdout_closed();
-RunOptions linked_to(const std::string& target);
+RunOptions fifo_named(const std::string& file_name);
+RunOptions symlink_to(const std::string& target);
 RunOptions reader_gone_after(size_t bytes);
 
 RunResult run_zendril(const SceneryImage& image, const std::vector<std::string>& args,
                       const RunOptions& options = {});
+
+// The size of the buffer stdio gives a stream opened on path: its
+// st_blksize where that is below BUFSIZ, as glibc chooses it.
+size_t stdio_buffer_size(const std::string& path);
 
 // Escapes control bytes and non-ASCII so that a failed comparison shows them.
 std::string visible(const std::string& bytes);
