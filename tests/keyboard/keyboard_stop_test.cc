@@ -657,6 +657,24 @@ TEST_F(KeyboardStop, SeveralRunsOnOneTerminal) {
   }
 }
 
+// The keyboard is one per terminal, not one for the whole system: a run on
+// another terminal has its own.
+TEST_F(KeyboardStop, RunsOnTwoTerminalsEachHaveTheirKeyboard) {
+  SessionOptions options;
+  options.dir = long_dir;
+  Session other;
+  ASSERT_TRUE(start_session(other, options).empty());
+  ASSERT_TRUE(start(options));
+  EXPECT_TRUE(pump_until(other, keyboard_modes_on, kModesTimeoutMs));
+  expect_key_stops("x");
+  expect_exit_zero();
+  expect_terminal_as_found();
+  type_keys(other, "x");
+  EXPECT_TRUE(wait_exit(other, kStopTimeoutMs)) << "the key did not stop the other terminal's run";
+  EXPECT_TRUE(same_modes(modes_now(other), other.before));
+  end_session(other);
+}
+
 // While one run has the keyboard (held by SIGSTOP, with its modes on and a
 // key waiting), runs started beside it read their whole listing: no key
 // stop, and the terminal is left as the first run has it.
