@@ -32,9 +32,9 @@ constexpr int FATAL_SIGNALS[] = {
 constexpr int FATAL_COUNT = sizeof FATAL_SIGNALS / sizeof FATAL_SIGNALS[0];
 
 struct Keyboard {
-  int fd = -1;      // /dev/tty; -1: no keyboard for this run
-  off_t lock_at = 0;  // the byte of /dev/tty locked for this terminal
-  termios saved{};    // the modes found when ours went on
+  int fd = -1;             // /dev/tty; -1: no keyboard for this run
+  off_t lock_at = 0;       // the byte of /dev/tty locked for this terminal
+  termios saved{};         // the modes found when ours went on
   bool key_seen = false;   // a key stays waiting once seen
   bool given_up = false;   // another run has the keyboard: ours is off
   bool exit_hook = false;  // atexit registered (once per process)

@@ -314,9 +314,9 @@ enum class Halt {
 struct SuspendCase {
   const char* name;
   Halt halt;
-  int rounds;                 // stopped and continued (in the foreground) this many times
+  int rounds;                  // stopped and continued (in the foreground) this many times
   bool shell_puts_modes_back;  // while stopped, the leader sets the found modes again
-  bool stty_while_stopped;    // in the first stop, the user turns flow control off (stty -ixon)
+  bool stty_while_stopped;     // in the first stop, the user turns flow control off (stty -ixon)
 };
 
 const SuspendCase kSuspendCases[] = {
@@ -325,8 +325,7 @@ const SuspendCase kSuspendCases[] = {
     {"Ctrl-Z, fg, Ctrl-Z again", Halt::CtrlZ, 2, false, false},
     {"Ctrl-Z, stty -ixon, fg: the user's change is kept", Halt::CtrlZ, 1, false, true},
     {"Ctrl-Z twice, stty -ixon in the first stop", Halt::CtrlZ, 2, false, true},
-    {"SIGSTOP, the shell puts its modes back, SIGCONT: ours come back", Halt::Stop, 1, true,
-     false},
+    {"SIGSTOP, the shell puts its modes back, SIGCONT: ours come back", Halt::Stop, 1, true, false},
     // Whether ours or the shell's modes were in force during an uncaught
     // stop cannot be known: what was saved at the start comes back.
     {"SIGSTOP, stty -ixon, SIGCONT: the modes found at the start come back", Halt::Stop, 1, true,
@@ -354,8 +353,8 @@ TEST_F(KeyboardStop, SuspendRestoresAndResumeReapplies) {
           kill(session.program, SIGSTOP);
           break;
       }
-      ASSERT_TRUE(pump_until(session, [](const Session& s) { return s.stops == s.continues + 1; },
-                             kStopTimeoutMs));
+      ASSERT_TRUE(pump_until(
+          session, [](const Session& s) { return s.stops == s.continues + 1; }, kStopTimeoutMs));
       pump(session, 50);
       if (c.halt == Halt::Stop) {
         EXPECT_TRUE(keyboard_modes_on(session));
@@ -369,8 +368,8 @@ TEST_F(KeyboardStop, SuspendRestoresAndResumeReapplies) {
         set_modes(session, found);
       }
       kill(session.program, SIGCONT);
-      ASSERT_TRUE(pump_until(session, [](const Session& s) { return s.continues == s.stops; },
-                             kStopTimeoutMs));
+      ASSERT_TRUE(pump_until(
+          session, [](const Session& s) { return s.continues == s.stops; }, kStopTimeoutMs));
       ASSERT_TRUE(pump_until(session, keyboard_modes_on, kModesTimeoutMs))
           << "keyboard modes not back: " << describe_modes(modes_now(session));
       if (c.stty_while_stopped && c.halt != Halt::Stop) {
@@ -535,14 +534,24 @@ const SeveralRunsCase kSeveralRunsCases[] = {
     {"six at once: signals only, the last started first",
      6,
      false,
-     {{SIGTERM, true}, {SIGINT, true}, {SIGHUP, true}, {SIGPIPE, true}, {SIGTERM, true},
+     {{SIGTERM, true},
+      {SIGINT, true},
+      {SIGHUP, true},
+      {SIGPIPE, true},
+      {SIGTERM, true},
       {SIGINT, true}},
      6},
     {"eight at once: a key, then signals to the first and the last in turn",
      8,
      false,
-     {kKey, {SIGTERM, false}, {SIGTERM, true}, {SIGINT, false}, {SIGINT, true}, {SIGHUP, false},
-      {SIGHUP, true}, {SIGALRM, false}},
+     {kKey,
+      {SIGTERM, false},
+      {SIGTERM, true},
+      {SIGINT, false},
+      {SIGINT, true},
+      {SIGHUP, false},
+      {SIGHUP, true},
+      {SIGALRM, false}},
      8},
     {"one has the keyboard, five start after it: a key ends it first",
      6,
@@ -552,7 +561,11 @@ const SeveralRunsCase kSeveralRunsCases[] = {
     {"one has the keyboard, five start after it: it is killed third",
      6,
      true,
-     {{SIGTERM, true}, {SIGINT, true}, {SIGTERM, false}, {SIGHUP, false}, {SIGINT, false},
+     {{SIGTERM, true},
+      {SIGINT, true},
+      {SIGTERM, false},
+      {SIGHUP, false},
+      {SIGINT, false},
       {SIGTERM, false}},
      6},
     {"one has the keyboard, four start after it: a key ends it last",
@@ -663,6 +676,10 @@ TEST_F(KeyboardStop, RunsOnTwoTerminalsEachHaveTheirKeyboard) {
   SessionOptions options;
   options.dir = long_dir;
   Session other;
+  struct Ender {
+    Session& session;
+    ~Ender() { end_session(session); }
+  } end_other{other};
   ASSERT_TRUE(start_session(other, options).empty());
   ASSERT_TRUE(start(options));
   EXPECT_TRUE(pump_until(other, keyboard_modes_on, kModesTimeoutMs));
@@ -672,7 +689,6 @@ TEST_F(KeyboardStop, RunsOnTwoTerminalsEachHaveTheirKeyboard) {
   type_keys(other, "x");
   EXPECT_TRUE(wait_exit(other, kStopTimeoutMs)) << "the key did not stop the other terminal's run";
   EXPECT_TRUE(same_modes(modes_now(other), other.before));
-  end_session(other);
 }
 
 // While one run has the keyboard (held by SIGSTOP, with its modes on and a

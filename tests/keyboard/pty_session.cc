@@ -330,8 +330,8 @@ std::string start_session(Session& s, const SessionOptions& options) {
     if (options.output != Output::File) continue;
     const std::string& dir =
         i >= options.runs && !options.later_dir.empty() ? options.later_dir : options.dir;
-    std::string path = dir + (i == 0 ? std::string("/report.txt")
-                                     : "/report-" + std::to_string(i) + ".txt");
+    std::string path =
+        dir + (i == 0 ? std::string("/report.txt") : "/report-" + std::to_string(i) + ".txt");
     out_fds[i] = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     s.out_paths.push_back(path);
   }

@@ -52,16 +52,16 @@ struct Session {
   pid_t leader = -1;
   pid_t program = -1;  // the first run
   Output output = Output::Terminal;
-  std::string out_path;  // the first run's stdout when it is a file
+  std::string out_path;                // the first run's stdout when it is a file
   std::vector<std::string> out_paths;  // every run's, later runs too
-  std::string terminal;  // everything read from the master
-  std::string piped;     // everything read from the pipe or socket
-  bool exited = false;   // every run started so far has ended
-  int status = 0;        // the first run's wait status once it has exited
-  int stops = 0;         // times the first run was seen stopped
-  int continues = 0;     // times it was seen continued
-  termios before{};      // the terminal's modes just before the start
-  std::vector<ProgramRun> runs;  // every run started, the first one first
+  std::string terminal;                // everything read from the master
+  std::string piped;                   // everything read from the pipe or socket
+  bool exited = false;                 // every run started so far has ended
+  int status = 0;                      // the first run's wait status once it has exited
+  int stops = 0;                       // times the first run was seen stopped
+  int continues = 0;                   // times it was seen continued
+  termios before{};                    // the terminal's modes just before the start
+  std::vector<ProgramRun> runs;        // every run started, the first one first
 };
 
 // Starts the program; an empty result means it runs.
