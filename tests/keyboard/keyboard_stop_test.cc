@@ -3,6 +3,7 @@
 // as it was found, whatever way the run ends. Each test runs the real binary
 // on a pseudo-terminal of its own over a file whose VOR chain is a long run
 // of null records (one byte each; under /T each prints "Null").
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "pty_session.h"
 
@@ -85,6 +87,37 @@ bool ends_with(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// How far a run has read into its world3.bgl (-1: not open). Past the
+// header it has asked for the keyboard and knows whether it has one.
+long long read_position(pid_t pid) {
+  std::string proc = "/proc/" + std::to_string(pid);
+  DIR* fds = opendir((proc + "/fd").c_str());
+  if (fds == nullptr) return -1;
+  long long position = -1;
+  while (dirent* entry = readdir(fds)) {
+    char target[4096];
+    std::string link = proc + "/fd/" + entry->d_name;
+    ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    target[n] = '\0';
+    if (!ends_with(target, "/world3.bgl")) continue;
+    std::string info = proc + "/fdinfo/" + entry->d_name;
+    if (std::FILE* f = std::fopen(info.c_str(), "r")) {
+      if (std::fscanf(f, "pos: %lld", &position) != 1) position = -1;
+      std::fclose(f);
+    }
+    break;
+  }
+  closedir(fds);
+  return position;
+}
+
+bool all_runs_reading(const Session& session) {
+  for (const ProgramRun& run : session.runs)
+    if (!run.exited && read_position(run.pid) <= kHeaderSize) return false;
+  return true;
+}
+
 class KeyboardStop : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -97,6 +130,8 @@ class KeyboardStop : public testing::Test {
     for (const std::string& dir : {long_dir, short_dir}) {
       std::remove((dir + "/world3.bgl").c_str());
       std::remove((dir + "/report.txt").c_str());
+      for (int run = 1; run < 16; ++run)
+        std::remove((dir + "/report-" + std::to_string(run) + ".txt").c_str());
       rmdir(dir.c_str());
     }
     rmdir(scratch.c_str());
@@ -132,10 +167,12 @@ class KeyboardStop : public testing::Test {
     EXPECT_EQ(WEXITSTATUS(session.status), 0);
   }
 
-  void expect_terminal_as_found() {
+  void expect_terminal_as_found() { expect_terminal(session.before); }
+
+  void expect_terminal(const termios& expected) {
     termios after = modes_now(session);
-    EXPECT_TRUE(same_modes(after, session.before))
-        << "before: " << describe_modes(session.before) << "\nafter:  " << describe_modes(after);
+    EXPECT_TRUE(same_modes(after, expected))
+        << "expected: " << describe_modes(expected) << "\nfound:    " << describe_modes(after);
   }
 
   static std::string long_dir;
@@ -224,6 +261,15 @@ const SignalCase kSignalCases[] = {
     {"SIGTERM", SIGTERM, nullptr, false, SIGTERM},
     {"SIGHUP", SIGHUP, nullptr, false, SIGHUP},
     {"Ctrl-\\ typed", 0, "\x1c", false, SIGQUIT},
+    {"SIGUSR1", SIGUSR1, nullptr, false, SIGUSR1},
+    {"SIGUSR2", SIGUSR2, nullptr, false, SIGUSR2},
+    {"SIGALRM", SIGALRM, nullptr, false, SIGALRM},
+    {"SIGPIPE", SIGPIPE, nullptr, false, SIGPIPE},
+    {"SIGVTALRM", SIGVTALRM, nullptr, false, SIGVTALRM},
+    {"SIGPROF", SIGPROF, nullptr, false, SIGPROF},
+    {"SIGXCPU", SIGXCPU, nullptr, false, SIGXCPU},
+    {"SIGXFSZ", SIGXFSZ, nullptr, false, SIGXFSZ},
+    {"SIGABRT", SIGABRT, nullptr, false, SIGABRT},
     {"SIGHUP ignored at the start", SIGHUP, nullptr, true, 0},
 };
 
@@ -259,14 +305,31 @@ TEST_F(KeyboardStop, ASignalRestoresTheTerminalAndStillKills) {
   }
 }
 
+enum class Halt {
+  TstpByKill,  // SIGTSTP by kill
+  CtrlZ,       // typed on the terminal
+  Stop,        // SIGSTOP: cannot be caught, our modes stay on while stopped
+};
+
 struct SuspendCase {
   const char* name;
-  bool typed;  // Ctrl-Z typed, rather than SIGTSTP by kill
+  Halt halt;
+  int rounds;                  // stopped and continued (in the foreground) this many times
+  bool shell_puts_modes_back;  // while stopped, the leader sets the found modes again
+  bool stty_while_stopped;     // in the first stop, the user turns flow control off (stty -ixon)
 };
 
 const SuspendCase kSuspendCases[] = {
-    {"SIGTSTP by kill", false},
-    {"Ctrl-Z typed", true},
+    {"SIGTSTP by kill", Halt::TstpByKill, 1, false, false},
+    {"Ctrl-Z typed", Halt::CtrlZ, 1, false, false},
+    {"Ctrl-Z, fg, Ctrl-Z again", Halt::CtrlZ, 2, false, false},
+    {"Ctrl-Z, stty -ixon, fg: the user's change is kept", Halt::CtrlZ, 1, false, true},
+    {"Ctrl-Z twice, stty -ixon in the first stop", Halt::CtrlZ, 2, false, true},
+    {"SIGSTOP, the shell puts its modes back, SIGCONT: ours come back", Halt::Stop, 1, true, false},
+    // Whether ours or the shell's modes were in force during an uncaught
+    // stop cannot be known: what was saved at the start comes back.
+    {"SIGSTOP, stty -ixon, SIGCONT: the modes found at the start come back", Halt::Stop, 1, true,
+     true},
 };
 
 TEST_F(KeyboardStop, SuspendRestoresAndResumeReapplies) {
@@ -275,23 +338,55 @@ TEST_F(KeyboardStop, SuspendRestoresAndResumeReapplies) {
     SessionOptions options;
     options.dir = long_dir;
     ASSERT_TRUE(start(options));
+    termios found = session.before;  // what the user has set up
     ASSERT_TRUE(pump_until(session, keyboard_modes_on, kModesTimeoutMs));
-    if (c.typed) {
-      type_keys(session, "\x1a");
-    } else {
-      kill(session.program, SIGTSTP);
+    for (int round = 1; round <= c.rounds; ++round) {
+      SCOPED_TRACE("stop " + std::to_string(round));
+      switch (c.halt) {
+        case Halt::TstpByKill:
+          kill(session.program, SIGTSTP);
+          break;
+        case Halt::CtrlZ:
+          type_keys(session, "\x1a");
+          break;
+        case Halt::Stop:
+          kill(session.program, SIGSTOP);
+          break;
+      }
+      ASSERT_TRUE(pump_until(
+          session, [](const Session& s) { return s.stops == s.continues + 1; }, kStopTimeoutMs));
+      pump(session, 50);
+      if (c.halt == Halt::Stop) {
+        EXPECT_TRUE(keyboard_modes_on(session));
+      } else {
+        // While it is stopped the terminal belongs to the shell again.
+        expect_terminal(found);
+      }
+      if (c.shell_puts_modes_back) set_modes(session, found);
+      if (c.stty_while_stopped && round == 1) {
+        found.c_iflag &= ~static_cast<tcflag_t>(IXON);
+        set_modes(session, found);
+      }
+      kill(session.program, SIGCONT);
+      ASSERT_TRUE(pump_until(
+          session, [](const Session& s) { return s.continues == s.stops; }, kStopTimeoutMs));
+      ASSERT_TRUE(pump_until(session, keyboard_modes_on, kModesTimeoutMs))
+          << "keyboard modes not back: " << describe_modes(modes_now(session));
+      if (c.stty_while_stopped && c.halt != Halt::Stop) {
+        EXPECT_EQ(modes_now(session).c_iflag & IXON, 0u) << "ixon came back after the resume";
+      }
     }
-    ASSERT_TRUE(pump_until(session, program_stopped, kStopTimeoutMs));
-    pump(session, 50);
-    // While it is stopped the terminal belongs to the shell again.
-    expect_terminal_as_found();
-    kill(session.program, SIGCONT);
     expect_key_stops("x");
     if (HasFatalFailure()) return;
     expect_exit_zero();
-    EXPECT_EQ(session.stops, 1);
+    EXPECT_EQ(session.stops, c.rounds);
     expect_closed_report(program_output(session));
-    expect_terminal_as_found();
+    if (c.halt == Halt::Stop) {
+      expect_terminal_as_found();
+    } else {
+      // Modes changed while we were stopped are the user's: read anew.
+      expect_terminal(found);
+    }
     EXPECT_EQ(read_left_keys(session), "x");
     end_session(session);
   }
@@ -345,17 +440,23 @@ struct NoStopCase {
   Output output;
   bool background;
   bool controlling_terminal;
+  bool script_background;  // SIGINT and SIGQUIT ignored, in the foreground group
+  int runs;
 };
 
 // Where there is no keyboard of ours, keys typed before and during the run
 // change nothing: the whole chain is read and the terminal is never touched.
 const NoStopCase kNoStopCases[] = {
-    {"output to a pipe", Output::Pipe, false, true},
-    {"output to a socket", Output::Socket, false, true},
-    {"background process group", Output::Terminal, true, true},
+    {"output to a pipe", Output::Pipe, false, true, false, 1},
+    {"output to a socket", Output::Socket, false, true, false, 1},
+    {"background process group", Output::Terminal, true, true, false, 1},
     // stdin stays the terminal, in noncanonical mode with a key waiting: a
     // keyboard test on stdin would fire at once.
-    {"no controlling terminal", Output::File, false, false},
+    {"no controlling terminal", Output::File, false, false, false, 1},
+    // A shell without job control leaves `zendril &` of a script in the
+    // foreground group; the terminal is still the script's.
+    {"a script's &", Output::Terminal, false, true, true, 1},
+    {"four of a script's & at once", Output::File, false, true, true, 4},
 };
 
 TEST_F(KeyboardStop, NoKeyboardMeansNoStopAndAnUntouchedTerminal) {
@@ -368,6 +469,8 @@ TEST_F(KeyboardStop, NoKeyboardMeansNoStopAndAnUntouchedTerminal) {
     options.background = c.background;
     options.controlling_terminal = c.controlling_terminal;
     options.noncanonical_before = !c.controlling_terminal;
+    options.script_background = c.script_background;
+    options.runs = c.runs;
     options.typed_ahead = "x";
     ASSERT_TRUE(start(options));
     bool touched = false;
@@ -382,19 +485,247 @@ TEST_F(KeyboardStop, NoKeyboardMeansNoStopAndAnUntouchedTerminal) {
       }
     }
     ASSERT_TRUE(wait_exit(session, 0)) << "the run did not end";
-    expect_exit_zero();
-    EXPECT_EQ(session.stops, 0) << "stopped (SIGTTOU?)";
     EXPECT_FALSE(touched) << "the terminal's modes changed during the run";
-    std::string out = program_output(session);
-    // Where the terminal echoes, the keys typed during the run land among
-    // the program's lines on the same terminal; neither letter is in "Null".
-    std::erase(out, 'x');
-    std::erase(out, 'y');
-    expect_closed_report(out);
-    EXPECT_EQ(count_of(out, "Null\n"), kShortChain) << "the reading stopped early";
+    for (size_t run = 0; run < session.runs.size(); ++run) {
+      SCOPED_TRACE("run " + std::to_string(run));
+      const ProgramRun& r = session.runs[run];
+      ASSERT_TRUE(WIFEXITED(r.status)) << "wait status " << r.status;
+      EXPECT_EQ(WEXITSTATUS(r.status), 0);
+      EXPECT_EQ(r.stops, 0) << "stopped (SIGTTOU?)";
+      std::string out = run == 0 ? program_output(session) : run_output(session, run);
+      // Where the terminal echoes, the keys typed during the run land among
+      // the program's lines on the same terminal; neither letter is in "Null".
+      std::erase(out, 'x');
+      std::erase(out, 'y');
+      expect_closed_report(out);
+      EXPECT_EQ(count_of(out, "Null\n"), kShortChain) << "the reading stopped early";
+    }
     expect_terminal_as_found();
     end_session(session);
   }
+}
+
+// Several runs on one terminal (make -j, xargs -P, `zendril & zendril &
+// wait` typed at a prompt): one of them has the keyboard, the others run on
+// without a keyboard stop and never touch the terminal, however they end.
+// A step ends one run: a key (it ends the run with the keyboard) or a signal
+// to the first or the last run still running.
+struct EndStep {
+  int signal;  // 0: a key
+  bool last;   // the signal goes to the last run still running, not the first
+};
+
+struct SeveralRunsCase {
+  const char* name;
+  int runs;
+  bool one_first;  // one run takes the keyboard before the others start
+  EndStep steps[8];
+  int step_count;
+};
+
+constexpr EndStep kKey = {0, false};
+
+const SeveralRunsCase kSeveralRunsCases[] = {
+    {"six at once: a key, then signals to the first still running",
+     6,
+     false,
+     {kKey, {SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGUSR1, false}, {SIGQUIT, false}},
+     6},
+    {"six at once: signals only, the last started first",
+     6,
+     false,
+     {{SIGTERM, true},
+      {SIGINT, true},
+      {SIGHUP, true},
+      {SIGPIPE, true},
+      {SIGTERM, true},
+      {SIGINT, true}},
+     6},
+    {"eight at once: a key, then signals to the first and the last in turn",
+     8,
+     false,
+     {kKey,
+      {SIGTERM, false},
+      {SIGTERM, true},
+      {SIGINT, false},
+      {SIGINT, true},
+      {SIGHUP, false},
+      {SIGHUP, true},
+      {SIGALRM, false}},
+     8},
+    {"one has the keyboard, five start after it: a key ends it first",
+     6,
+     true,
+     {kKey, {SIGTERM, true}, {SIGINT, false}, {SIGHUP, true}, {SIGUSR2, false}, {SIGTERM, false}},
+     6},
+    {"one has the keyboard, five start after it: it is killed third",
+     6,
+     true,
+     {{SIGTERM, true},
+      {SIGINT, true},
+      {SIGTERM, false},
+      {SIGHUP, false},
+      {SIGINT, false},
+      {SIGTERM, false}},
+     6},
+    {"one has the keyboard, four start after it: a key ends it last",
+     5,
+     true,
+     {{SIGTERM, true}, {SIGINT, true}, {SIGHUP, true}, {SIGQUIT, true}, kKey},
+     5},
+};
+
+size_t running_run(const Session& session, bool last) {
+  size_t found = session.runs.size();
+  for (size_t run = 0; run < session.runs.size(); ++run) {
+    if (session.runs[run].exited) continue;
+    found = run;
+    if (!last) break;
+  }
+  return found;
+}
+
+int runs_ended(const Session& session) {
+  int n = 0;
+  for (const ProgramRun& run : session.runs) n += run.exited ? 1 : 0;
+  return n;
+}
+
+TEST_F(KeyboardStop, SeveralRunsOnOneTerminal) {
+  for (const SeveralRunsCase& c : kSeveralRunsCases) {
+    SCOPED_TRACE(c.name);
+    SessionOptions options;
+    options.dir = long_dir;
+    options.output = Output::DevNull;
+    options.runs = c.one_first ? 1 : c.runs;
+    options.later_runs = c.one_first ? c.runs - 1 : 0;
+    ASSERT_TRUE(start(options));
+    ASSERT_TRUE(pump_until(session, keyboard_modes_on, kModesTimeoutMs));
+    if (c.one_first) start_later_runs(session);
+    ASSERT_EQ(session.runs.size(), static_cast<size_t>(c.runs));
+    // Each run has asked for the keyboard once it reads past the header.
+    ASSERT_TRUE(pump_until(session, all_runs_reading, kModesTimeoutMs));
+    pump(session, 50);
+    EXPECT_TRUE(keyboard_modes_on(session));
+    EXPECT_EQ(runs_ended(session), 0);
+
+    size_t holder = c.one_first ? 0 : session.runs.size();  // unknown until the key
+    bool key_typed = false;
+    for (int i = 0; i < c.step_count; ++i) {
+      const EndStep& step = c.steps[i];
+      SCOPED_TRACE("step " + std::to_string(i + 1));
+      size_t target;
+      if (step.signal == 0) {
+        std::vector<bool> ended_before;
+        for (const ProgramRun& run : session.runs) ended_before.push_back(run.exited);
+        int before = runs_ended(session);
+        type_keys(session, "x");
+        key_typed = true;
+        long deadline = now_ms() + kStopTimeoutMs;
+        while (runs_ended(session) == before && now_ms() < deadline) pump(session, 2);
+        ASSERT_EQ(runs_ended(session), before + 1) << "the key must end exactly one run";
+        target = 0;
+        while (ended_before[target] || !session.runs[target].exited) ++target;
+        if (holder != session.runs.size()) {
+          EXPECT_EQ(target, holder) << "the key ended a run without the keyboard";
+        }
+        holder = target;
+        const ProgramRun& r = session.runs[target];
+        ASSERT_TRUE(WIFEXITED(r.status)) << "wait status " << r.status;
+        EXPECT_EQ(WEXITSTATUS(r.status), 0);
+      } else {
+        target = running_run(session, step.last);
+        ASSERT_LT(target, session.runs.size());
+        kill(session.runs[target].pid, step.signal);
+        ASSERT_TRUE(wait_run_exit(session, target, kStopTimeoutMs));
+        const ProgramRun& r = session.runs[target];
+        ASSERT_TRUE(WIFSIGNALED(r.status)) << "wait status " << r.status;
+        EXPECT_EQ(WTERMSIG(r.status), step.signal);
+      }
+      bool holder_known = holder != session.runs.size();
+      if (holder_known && session.runs[holder].exited) {
+        // The keyboard's run has put back what it found; nobody takes the
+        // keyboard after it, not even with a key waiting.
+        expect_terminal_as_found();
+        if (i + 1 < c.step_count) {
+          int before = runs_ended(session);
+          pump(session, 200);
+          EXPECT_EQ(runs_ended(session), before) << "a run without the keyboard ended by itself";
+          expect_terminal_as_found();
+        }
+      } else if (holder_known) {
+        EXPECT_TRUE(keyboard_modes_on(session)) << "the keyboard's run lost its modes";
+      } else {
+        termios now = modes_now(session);
+        EXPECT_TRUE(same_modes(now, session.before) || keyboard_modes_on(session))
+            << describe_modes(now);
+      }
+    }
+    ASSERT_TRUE(session.exited);
+    expect_terminal_as_found();
+    if (key_typed) {
+      EXPECT_EQ(read_left_keys(session), "x");
+    }
+    end_session(session);
+  }
+}
+
+// The keyboard is one per terminal, not one for the whole system: a run on
+// another terminal has its own.
+TEST_F(KeyboardStop, RunsOnTwoTerminalsEachHaveTheirKeyboard) {
+  SessionOptions options;
+  options.dir = long_dir;
+  Session other;
+  struct Ender {
+    Session& session;
+    ~Ender() { end_session(session); }
+  } end_other{other};
+  ASSERT_TRUE(start_session(other, options).empty());
+  ASSERT_TRUE(start(options));
+  EXPECT_TRUE(pump_until(other, keyboard_modes_on, kModesTimeoutMs));
+  expect_key_stops("x");
+  expect_exit_zero();
+  expect_terminal_as_found();
+  type_keys(other, "x");
+  EXPECT_TRUE(wait_exit(other, kStopTimeoutMs)) << "the key did not stop the other terminal's run";
+  EXPECT_TRUE(same_modes(modes_now(other), other.before));
+}
+
+// While one run has the keyboard (held by SIGSTOP, with its modes on and a
+// key waiting), runs started beside it read their whole listing: no key
+// stop, and the terminal is left as the first run has it.
+TEST_F(KeyboardStop, RunsBesideTheKeyboardFinishTheirListing) {
+  constexpr int kBeside = 5;
+  SessionOptions options;
+  options.dir = long_dir;
+  options.output = Output::File;
+  options.later_runs = kBeside;
+  options.later_dir = short_dir;
+  options.later_args = {"/T"};
+  ASSERT_TRUE(start(options));
+  ASSERT_TRUE(pump_until(session, keyboard_modes_on, kModesTimeoutMs));
+  termios ours = modes_now(session);
+  kill(session.program, SIGSTOP);
+  ASSERT_TRUE(pump_until(session, program_stopped, kStopTimeoutMs));
+  type_keys(session, "x");
+  start_later_runs(session);
+  for (size_t run = 1; run <= kBeside; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    ASSERT_TRUE(wait_run_exit(session, run, kRunTimeoutMs));
+    const ProgramRun& r = session.runs[run];
+    ASSERT_TRUE(WIFEXITED(r.status)) << "wait status " << r.status;
+    EXPECT_EQ(WEXITSTATUS(r.status), 0);
+    std::string out = run_output(session, run);
+    expect_closed_report(out);
+    EXPECT_EQ(count_of(out, "Null\n"), kShortChain) << "a key stopped a run without the keyboard";
+  }
+  expect_terminal(ours);
+  kill(session.program, SIGCONT);
+  ASSERT_TRUE(wait_exit(session, kStopTimeoutMs)) << "the key did not stop the first run";
+  expect_exit_zero();
+  expect_closed_report(program_output(session));
+  expect_terminal_as_found();
+  EXPECT_EQ(read_left_keys(session), "x");
 }
 
 }  // namespace

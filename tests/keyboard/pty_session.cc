@@ -21,7 +21,7 @@
 
 namespace {
 
-// The leader's reports: the program's pid, then what waitpid saw.
+// The leader's reports: each run's pid, then what waitpid saw of it.
 enum Event : int {
   EV_PID = 'P',
   EV_STOPPED = 'S',
@@ -31,8 +31,11 @@ enum Event : int {
 };
 struct Report {
   int kind;
+  int run;
   int value;
 };
+
+constexpr int kMaxRuns = 16;
 
 long now_ms() {
   timespec t{};
@@ -51,88 +54,146 @@ void write_all(int fd, const void* data, size_t size) {
   }
 }
 
-void report(int fd, int kind, int value) {
-  Report r{kind, value};
+void report(int fd, int kind, int run, int value) {
+  Report r{kind, run, value};
   write_all(fd, &r, sizeof r);
 }
 
+// What the leader needs to start one run.
+struct RunPlan {
+  const std::string* dir;
+  const std::vector<std::string>* args;
+  int out_fd;  // -1: the terminal
+};
+
+// Forks one run; it waits on `go` before it execs, so that runs started
+// together really start together.
+pid_t fork_run(const SessionOptions& options, const RunPlan& plan, int slave, const int* go) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  close(go[1]);
+  char byte = 0;
+  while (read(go[0], &byte, 1) < 0 && errno == EINTR) {
+  }
+  for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+  if (options.ignore_hup) signal(SIGHUP, SIG_IGN);
+  if (options.script_background) {
+    signal(SIGINT, SIG_IGN);
+    signal(SIGQUIT, SIG_IGN);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);  // ^\ and SIGABRT must not leave core files about
+  if (chdir(plan.dir->c_str()) != 0) _exit(123);
+  int in = slave;
+  if (!options.stdin_file.empty()) in = open(options.stdin_file.c_str(), O_RDONLY);
+  if (in < 0) _exit(124);
+  dup2(in, 0);
+  dup2(plan.out_fd >= 0 ? plan.out_fd : slave, 1);
+  dup2(slave, 2);
+  for (int fd = 3; fd < 1024; ++fd) close(fd);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(ZENDRIL_BINARY));
+  for (const std::string& a : *plan.args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(ZENDRIL_BINARY, argv.data());
+  _exit(127);
+}
+
+// Starts runs [first, first + count) together in process group `group` (0:
+// a new group led by the first of them); returns the group.
+pid_t start_runs(const SessionOptions& options, const RunPlan* plans, int first, int count,
+                 pid_t group, int slave, int events, pid_t* pids) {
+  int sync[2];
+  if (pipe(sync) != 0) _exit(121);
+  for (int i = first; i < first + count; ++i) {
+    pids[i] = fork_run(options, plans[i], slave, sync);
+    if (pids[i] < 0) _exit(122);
+    if (group == 0) group = pids[i];
+    // The group of a run that has ended is gone: then a group of its own.
+    if (setpgid(pids[i], group) != 0) setpgid(pids[i], pids[i]);
+  }
+  close(sync[0]);
+  if (options.controlling_terminal && !options.background) tcsetpgrp(slave, group);
+  close(sync[1]);  // end of file: every run goes
+  for (int i = first; i < first + count; ++i) report(events, EV_PID, i, pids[i]);
+  return group;
+}
+
+// Closes each of the outputs once (runs may share one).
+void close_outputs(const int* fds, int count) {
+  for (int i = 0; i < count; ++i) {
+    bool seen = false;
+    for (int j = 0; j < i; ++j) seen = seen || fds[j] == fds[i];
+    if (!seen && fds[i] >= 0) close(fds[i]);
+  }
+}
+
 // The session leader: a shell that does job control and nothing else. It
-// never calls tcsetattr, so whatever modes the program leaves stay.
+// never calls tcsetattr, so whatever modes the programs leave stay.
 [[noreturn]] void lead_session(const SessionOptions& options, int slave, int control, int events,
-                               int out_fd) {
+                               const int* out_fds) {
   setsid();
   if (options.controlling_terminal && ioctl(slave, TIOCSCTTY, 0) != 0) _exit(120);
   // As a shell: the leader must be able to take the terminal back from the
   // background, and the terminal's job-control keys are not for it.
   for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP, SIGINT, SIGQUIT, SIGHUP}) signal(sig, SIG_IGN);
 
-  int sync[2];
-  if (pipe(sync) != 0) _exit(121);
-  pid_t pid = fork();
-  if (pid < 0) _exit(122);
-  if (pid == 0) {
-    close(sync[1]);
-    char go = 0;
-    while (read(sync[0], &go, 1) < 0 && errno == EINTR) {
-    }
-    close(sync[0]);
-    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
-    if (options.ignore_hup) signal(SIGHUP, SIG_IGN);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);  // ^\ must not leave core files about
-    if (chdir(options.dir.c_str()) != 0) _exit(123);
-    int in = slave;
-    if (!options.stdin_file.empty()) in = open(options.stdin_file.c_str(), O_RDONLY);
-    if (in < 0) _exit(124);
-    dup2(in, 0);
-    dup2(out_fd >= 0 ? out_fd : slave, 1);
-    dup2(slave, 2);
-    for (int fd = 3; fd < 1024; ++fd) close(fd);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(ZENDRIL_BINARY));
-    for (const std::string& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(ZENDRIL_BINARY, argv.data());
-    _exit(127);
+  const int total = options.runs + options.later_runs;
+  const std::string& later_dir = options.later_dir.empty() ? options.dir : options.later_dir;
+  RunPlan plans[kMaxRuns];
+  for (int i = 0; i < total; ++i) {
+    bool later = i >= options.runs;
+    plans[i] = {later ? &later_dir : &options.dir, later ? &options.later_args : &options.args,
+                out_fds[i]};
   }
-  close(sync[0]);
-  setpgid(pid, pid);
-  if (options.controlling_terminal && !options.background) tcsetpgrp(slave, pid);
-  write_all(sync[1], "g", 1);
-  close(sync[1]);
-  if (out_fd >= 0) close(out_fd);
-  report(events, EV_PID, pid);
+  pid_t pids[kMaxRuns] = {};
+  bool ended[kMaxRuns] = {};
+  pid_t group = start_runs(options, plans, 0, options.runs, 0, slave, events, pids);
+  int started = options.runs;
+  // The outputs' far ends must close when the runs are done with them.
+  if (started == total) close_outputs(out_fds, total);
 
   for (;;) {
     pollfd p{control, POLLIN, 0};
     if (poll(&p, 1, 1) > 0) {
       char command = 0;
       ssize_t n = read(control, &command, 1);
-      if (n == 0) {  // the test is gone: take the program with us
-        kill(pid, SIGKILL);
+      if (n == 0) {  // the test is gone: take the programs with us
+        for (int i = 0; i < started; ++i) kill(pids[i], SIGKILL);
         _exit(0);
       }
       if (n == 1) {
-        if (command == 'F') tcsetpgrp(slave, pid);
+        if (command == 'F') tcsetpgrp(slave, group);
         if (command == 'B') tcsetpgrp(slave, getpgrp());
-        report(events, EV_ACK, command);
+        if (command == 'L' && started < total) {
+          start_runs(options, plans, started, total - started, group, slave, events, pids);
+          started = total;
+          close_outputs(out_fds, total);
+        }
+        report(events, EV_ACK, 0, command);
       }
     }
     int status = 0;
-    pid_t got = waitpid(pid, &status, WNOHANG | WUNTRACED | WCONTINUED);
-    if (got == pid) {
-      if (WIFSTOPPED(status))
-        report(events, EV_STOPPED, WSTOPSIG(status));
-      else if (WIFCONTINUED(status))
-        report(events, EV_CONTINUED, 0);
-      else {
-        report(events, EV_ENDED, status);
-        _exit(0);
+    pid_t got;
+    while ((got = waitpid(-1, &status, WNOHANG | WUNTRACED | WCONTINUED)) > 0) {
+      int run = 0;
+      while (run < started && pids[run] != got) ++run;
+      if (run == started) continue;
+      if (WIFSTOPPED(status)) {
+        report(events, EV_STOPPED, run, WSTOPSIG(status));
+      } else if (WIFCONTINUED(status)) {
+        report(events, EV_CONTINUED, run, 0);
+      } else {
+        ended[run] = true;
+        report(events, EV_ENDED, run, status);
       }
     }
+    bool all_ended = started == total;
+    for (int i = 0; i < started; ++i) all_ended = all_ended && ended[i];
+    if (all_ended) _exit(0);
   }
 }
 
@@ -157,23 +218,32 @@ void read_output(Session& s) {
 }
 
 void take_report(Session& s, const Report& r) {
+  if (r.kind == EV_ACK || r.run < 0 || r.run >= kMaxRuns) return;
+  size_t index = static_cast<size_t>(r.run);
+  if (s.runs.size() <= index) s.runs.resize(index + 1);
+  ProgramRun& run = s.runs[index];
   switch (r.kind) {
     case EV_PID:
-      s.program = r.value;
+      run.pid = r.value;
       break;
     case EV_STOPPED:
-      ++s.stops;
+      ++run.stops;
+      if (index == 0) ++s.stops;
       break;
     case EV_CONTINUED:
-      ++s.continues;
+      if (index == 0) ++s.continues;
       break;
     case EV_ENDED:
-      s.exited = true;
-      s.status = r.value;
+      run.exited = true;
+      run.status = r.value;
+      if (index == 0) s.status = r.value;
       break;
     default:
       break;
   }
+  if (index == 0) s.program = run.pid;
+  s.exited = !s.runs.empty();
+  for (const ProgramRun& each : s.runs) s.exited = s.exited && each.exited;
 }
 
 bool read_report(Session& s, int timeout_ms) {
@@ -230,17 +300,19 @@ std::string start_session(Session& s, const SessionOptions& options) {
     write_all(s.master, options.typed_ahead.data(), options.typed_ahead.size());
   tcgetattr(s.master, &s.before);
 
-  int out_fd = -1;
+  const int total = options.runs + options.later_runs;
+  if (options.runs < 1 || options.later_runs < 0 || total > kMaxRuns) return "too many runs";
+  s.runs.resize(static_cast<size_t>(options.runs));
+  // Every run writes a file of its own; the other outputs are shared.
+  int out_fds[kMaxRuns];
   int out_pair[2] = {-1, -1};
+  int shared_fd = -1;
   switch (options.output) {
     case Output::Terminal:
-      break;
     case Output::File:
-      s.out_path = options.dir + "/report.txt";
-      out_fd = open(s.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       break;
     case Output::DevNull:
-      out_fd = open("/dev/null", O_WRONLY);
+      shared_fd = open("/dev/null", O_WRONLY);
       break;
     case Output::Pipe:
       if (pipe(out_pair) != 0) return "pipe failed";
@@ -251,9 +323,21 @@ std::string start_session(Session& s, const SessionOptions& options) {
   }
   if (out_pair[0] >= 0) {
     s.out_read = out_pair[0];
-    out_fd = out_pair[1];
+    shared_fd = out_pair[1];
   }
-  if (options.output != Output::Terminal && out_fd < 0) return "cannot open the output";
+  for (int i = 0; i < total; ++i) {
+    out_fds[i] = shared_fd;
+    if (options.output != Output::File) continue;
+    const std::string& dir =
+        i >= options.runs && !options.later_dir.empty() ? options.later_dir : options.dir;
+    std::string path =
+        dir + (i == 0 ? std::string("/report.txt") : "/report-" + std::to_string(i) + ".txt");
+    out_fds[i] = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    s.out_paths.push_back(path);
+  }
+  if (options.output == Output::File) s.out_path = s.out_paths[0];
+  for (int i = 0; i < total; ++i)
+    if (options.output != Output::Terminal && out_fds[i] < 0) return "cannot open the output";
 
   int control[2];
   int events[2];
@@ -266,25 +350,35 @@ std::string start_session(Session& s, const SessionOptions& options) {
     close(control[1]);
     close(events[0]);
     if (s.out_read >= 0) close(s.out_read);
-    lead_session(options, s.slave, control[0], events[1], out_fd);
+    lead_session(options, s.slave, control[0], events[1], out_fds);
   }
   close(control[0]);
   close(events[1]);
-  if (out_fd >= 0) close(out_fd);
+  close_outputs(out_fds, total);
   s.control = control[1];
   s.events = events[0];
   set_nonblocking(s.master);
   if (s.out_read >= 0) set_nonblocking(s.out_read);
-  if (!read_report(s, 5000) || s.program <= 0) {
+  long deadline = now_ms() + 5000;
+  bool all_started = false;
+  while (!all_started && now_ms() < deadline) {
+    if (!read_report(s, 100)) continue;
+    all_started = true;
+    for (const ProgramRun& run : s.runs) all_started = all_started && run.pid > 0;
+  }
+  if (!all_started) {
     int status = 0;
     pid_t gone = waitpid(s.leader, &status, WNOHANG);
     s.program = -1;
+    s.runs.clear();
     return "the session leader did not start the program" +
            (gone == s.leader ? " (leader wait status " + std::to_string(status) + ")"
                              : std::string());
   }
   return "";
 }
+
+void start_later_runs(Session& s) { command(s, 'L'); }
 
 void pump(Session& s, int ms) {
   long deadline = now_ms() + ms;
@@ -327,9 +421,19 @@ bool wait_exit(Session& s, int timeout_ms) {
     pump(s, 0);
     return true;
   }
-  if (s.program > 0) kill(s.program, SIGKILL);
+  for (const ProgramRun& run : s.runs)
+    if (run.pid > 0 && !run.exited) kill(run.pid, SIGKILL);
   pump_until(s, program_ended, 2000);
   return false;
+}
+
+bool wait_run_exit(Session& s, size_t run, int timeout_ms) {
+  long deadline = now_ms() + timeout_ms;
+  while (run >= s.runs.size() || !s.runs[run].exited) {
+    if (now_ms() > deadline) return false;
+    pump(s, 2);
+  }
+  return true;
 }
 
 void type_keys(Session& s, const std::string& keys) {
@@ -344,6 +448,8 @@ termios modes_now(const Session& s) {
   tcgetattr(s.master, &t);
   return t;
 }
+
+void set_modes(Session& s, const termios& modes) { tcsetattr(s.slave, TCSANOW, &modes); }
 
 bool same_modes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -387,26 +493,33 @@ std::string program_output(const Session& s) {
     case Output::Pipe:
     case Output::Socket:
       return s.piped;
-    case Output::File: {
-      std::string text;
-      if (std::FILE* f = std::fopen(s.out_path.c_str(), "rb")) {
-        char buf[65536];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-        std::fclose(f);
-      }
-      return text;
-    }
+    case Output::File:
+      return run_output(s, 0);
     case Output::DevNull:
       return "";
   }
   return "";
 }
 
+std::string run_output(const Session& s, size_t run) {
+  std::string text;
+  if (run >= s.out_paths.size()) return text;
+  if (std::FILE* f = std::fopen(s.out_paths[run].c_str(), "rb")) {
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
 void end_session(Session& s) {
-  if (s.program > 0 && !s.exited) {
-    kill(s.program, SIGKILL);
-    kill(s.program, SIGCONT);
+  if (!s.exited) {
+    for (const ProgramRun& run : s.runs) {
+      if (run.pid <= 0 || run.exited) continue;
+      kill(run.pid, SIGKILL);
+      kill(run.pid, SIGCONT);
+    }
     pump_until(s, program_ended, 2000);
   }
   for (int* fd : {&s.control, &s.events, &s.out_read, &s.master, &s.slave}) {
