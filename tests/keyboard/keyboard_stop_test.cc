@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,45 @@ std::string make_fixture(const char* name, long long chain_length, int channels)
             ftruncate(fd, kHeaderSize + chain_length) == 0;  // sparse: zeros cost nothing
   if (fd >= 0) close(fd);
   return ok ? dir : "";
+}
+
+// Every channel points at one chain of identical VOR records closed by a
+// separator: listing it takes seconds, and every line it prints is the same
+// but for the frequency.
+constexpr long long kVorRecords = 50 * 1000;
+constexpr int kVorRecordLength = 44;
+const std::string kVorLineEnd =  // after the frequency
+    "  " + std::string("ABCD ALPHA") + std::string(19, ' ') + "   71 59.26N   64 22.38W ";
+
+std::string make_vor_fixture(const char* name) {
+  std::string dir = make_fixture(name, 0, kLongChannels);
+  if (dir.empty()) return "";
+  unsigned char record[kVorRecordLength] = {0x04};
+  const unsigned char position[] = {0x00, 0x09, 0x3D, 0x40, 0x39, 0xD2};  // 4000000, -3000000
+  std::memcpy(record + 5, position, sizeof position);
+  std::memset(record + 15, ' ', kVorRecordLength - 15);
+  std::memcpy(record + 15, "ABCD ALPHA", 10);
+  std::string chain;
+  for (long long i = 0; i < kVorRecords; ++i)
+    chain.append(reinterpret_cast<const char*>(record), sizeof record);
+  chain += std::string("\x15", 1) + std::string(8, '\0');  // the separator that closes it
+  std::string path = dir + "/world3.bgl";
+  std::FILE* f = std::fopen(path.c_str(), "ab");
+  bool ok = f != nullptr && std::fwrite(chain.data(), 1, chain.size(), f) == chain.size();
+  if (f != nullptr) ok = std::fclose(f) == 0 && ok;
+  return ok ? dir : "";
+}
+
+// Control bytes and non-ASCII as hex, so that a damaged line shows them.
+std::string visible_line(const std::string& line) {
+  std::string text;
+  for (char byte : line) {
+    auto c = static_cast<unsigned char>(byte);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, c < 0x20 || c >= 0x7F ? "\\x%02X" : "%c", c);
+    text += hex;
+  }
+  return text;
 }
 
 long now_ms() {
@@ -125,9 +165,10 @@ class KeyboardStop : public testing::Test {
     if (mkdtemp(dir) != nullptr) scratch = dir;
     long_dir = make_fixture("long", kLongChain, kLongChannels);
     short_dir = make_fixture("short", kShortChain, 1);
+    vor_dir = make_vor_fixture("vors");
   }
   static void TearDownTestSuite() {
-    for (const std::string& dir : {long_dir, short_dir}) {
+    for (const std::string& dir : {long_dir, short_dir, vor_dir}) {
       std::remove((dir + "/world3.bgl").c_str());
       std::remove((dir + "/report.txt").c_str());
       for (int run = 1; run < 16; ++run)
@@ -139,6 +180,7 @@ class KeyboardStop : public testing::Test {
   void SetUp() override {
     ASSERT_FALSE(long_dir.empty());
     ASSERT_FALSE(short_dir.empty());
+    ASSERT_FALSE(vor_dir.empty());
   }
   void TearDown() override { end_session(session); }
 
@@ -177,11 +219,13 @@ class KeyboardStop : public testing::Test {
 
   static std::string long_dir;
   static std::string short_dir;
+  static std::string vor_dir;
   Session session;
 };
 
 std::string KeyboardStop::long_dir;
 std::string KeyboardStop::short_dir;
+std::string KeyboardStop::vor_dir;
 
 // The report of the fixture is the frame alone: it holds no navaids.
 void expect_closed_report(const std::string& out) {
@@ -243,6 +287,44 @@ TEST_F(KeyboardStop, AKeyStopsTheReadingAndTheReportIsClosed) {
     }
     expect_terminal_as_found();
     EXPECT_EQ(read_left_keys(session), "x") << "the key must stay waiting for the shell";
+    end_session(session);
+  }
+}
+
+TEST_F(KeyboardStop, AKeyInAListingOfVorRecordsEndsItAfterAWholeOne) {
+  // Keys at several moments: almost always inside a record, whose rest is
+  // still read from the file, so the last line is a station like the others.
+  const std::string head_end = " ------  ---- -------------------------  ---------  ----------\n";
+  for (int delay_ms : {20, 60, 110, 170, 250}) {
+    SCOPED_TRACE(testing::Message() << "key after " << delay_ms << " ms");
+    SessionOptions options;
+    options.dir = vor_dir;
+    options.output = Output::File;
+    ASSERT_TRUE(start(options));
+    ASSERT_TRUE(pump_until(session, keyboard_modes_on, kModesTimeoutMs));
+    pump(session, delay_ms);
+    ASSERT_FALSE(session.exited) << "the listing ended before the key";
+    type_keys(session, "x");
+    ASSERT_TRUE(wait_exit(session, kStopTimeoutMs)) << "the key did not stop the run";
+    expect_exit_zero();
+    std::string out = program_output(session);
+    EXPECT_EQ(out.find("Unknown record type"), std::string::npos);
+    size_t at = out.find(head_end);
+    ASSERT_NE(at, std::string::npos);
+    at += head_end.size();
+    long long lines = 0;
+    for (size_t end; (end = out.find('\n', at)) != std::string::npos && end > at; at = end + 1) {
+      std::string line = out.substr(at, end - at);
+      ASSERT_EQ(line.size(), 7 + kVorLineEnd.size()) << visible_line(line);
+      ASSERT_EQ(line.substr(7), kVorLineEnd) << visible_line(line);
+      ++lines;
+    }
+    EXPECT_GT(lines, 0);
+    const std::string count_line = "\n " + std::to_string(lines) + " VORs in list.\n\n";
+    EXPECT_EQ(out.compare(at, count_line.size(), count_line), 0) << out.substr(at, 40);
+    EXPECT_TRUE(ends_with(out, "\n 0 NDBs in list.\n"));
+    expect_terminal_as_found();
+    EXPECT_EQ(read_left_keys(session), "x");
     end_session(session);
   }
 }
