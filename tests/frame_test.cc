@@ -87,11 +87,14 @@ TEST(Frame, RangeLinesShowTheBoundsTheSwitchGave) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0].substr(0, 30));
+    // A Windows command line holds at most 32767 characters.
+    if (under_wine() && c.args[0].size() > 32000) continue;
     EXPECT_TRUE(printed_exactly(run_zendril(kEmpty, c.args), report("", 0, "", 0, c.range)));
   }
 }
 
 TEST(Output, AFullDiskIsAFailureWithOneLineOnStderr) {
+  if (under_wine()) GTEST_SKIP() << "wine's C runtime loses the cause of a failed write to /dev/full";
   for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"/?"}}) {
     RunResult result = run_zendril(one_vor(), args, stdout_to("/dev/full"));
     EXPECT_EQ(result.status, 1);
@@ -100,6 +103,7 @@ TEST(Output, AFullDiskIsAFailureWithOneLineOnStderr) {
 }
 
 TEST(Output, AClosedStandardOutputIsAFailureToo) {
+  if (under_wine()) GTEST_SKIP() << "wine gives a process with no descriptor 1 no cause to report";
   // The file opened in its place must not be written to either.
   RunResult result = run_zendril(one_vor(), {}, stdout_closed());
   EXPECT_EQ(result.status, 1);
