@@ -19,13 +19,23 @@ namespace {
 // One look takes at most this many events from the front of the buffer. A
 // keystroke behind more non-key events than this stays unseen until some
 // of them are read by someone else; nobody reads while we run, so in
-// practice that takes thousands of mouse moves with no key among them.
-constexpr DWORD PEEK_CAPACITY = 4096;
+// practice that takes more mouse moves than this with no key among them.
+constexpr DWORD PEEK_CAPACITY = 16384;
+
+// A question to the console is a call into another process (tens of
+// microseconds under wine, against a fraction of one for the POSIX
+// terminal's), and the byte source asks every few kilobytes: unchecked,
+// the questions would cost several times the reading. So at most one a
+// millisecond, by the performance counter, which costs next to nothing;
+// a key still stops the run within about a millisecond.
+constexpr LONGLONG QUESTIONS_PER_SECOND = 1000;
 
 struct Keyboard {
   HANDLE input = INVALID_HANDLE_VALUE;  // CONIN$; invalid: no keyboard for this run
   bool key_seen = false;                // a key stays waiting once seen
   DWORD nonkeys_seen = 0;  // events waiting at the last look, none of them a key
+  LONGLONG ticks_between_questions = 0;
+  LONGLONG next_question = 0;  // performance counter; 0: ask at once
   INPUT_RECORD events[PEEK_CAPACITY];
 };
 
@@ -75,7 +85,11 @@ void console_keyboard_start() {
   if (keyboard.input != INVALID_HANDLE_VALUE) return;
   keyboard.key_seen = false;
   keyboard.nonkeys_seen = 0;
+  keyboard.next_question = 0;
   if (!output_allows_stop()) return;
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);  // never fails from Windows XP on
+  keyboard.ticks_between_questions = frequency.QuadPart / QUESTIONS_PER_SECOND;
   // No console (a service, a detached process, wine without a terminal):
   // CONIN$ does not open, and there is no keyboard.
   HANDLE input = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE,
@@ -92,6 +106,10 @@ void console_keyboard_start() {
 bool console_key_waiting() {
   if (keyboard.key_seen) return true;
   if (keyboard.input == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  if (now.QuadPart < keyboard.next_question) return false;
+  keyboard.next_question = now.QuadPart + keyboard.ticks_between_questions;
   DWORD waiting = 0;
   if (!GetNumberOfConsoleInputEvents(keyboard.input, &waiting)) return false;
   // Events are only added while we run: the same count is the same events,

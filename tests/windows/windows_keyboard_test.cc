@@ -177,8 +177,8 @@ TEST_F(WindowsKeyboard, NonKeyEventsLeaveTheRunGoingAndAKeyThenStopsIt) {
       {"keyup,shift,ctrl,alt,caps,mouse,focus,size,menu", "key", 9},
       {"shift*40,keyup*40,mouse*40,focus*40", "f5", 160},  // an extended key: no character
       {"menu,size,caps*3", "altx", 5},                     // Alt with a letter: no character either
-      // More events than fit in one look at the buffer, none a key.
-      {"mouse*3000,keyup*2000,shift*1000", "key", 6000},
+      // Thousands of non-key events, some added while it reads, before the key.
+      {"mouse*8000,keyup*4000,shift*3000", "key", 15000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.events);
