@@ -168,8 +168,11 @@ long long count_of(const std::string& text, const std::string& what) {
 // A key that lands while a record is being read ends the data inside it:
 // the chain then ends with this line, as at the end of a file.
 std::string without_cut_record(std::string report) {
-  const std::string cut = "Unknown record type: FFFF FFFF FFFF FFFF FFFF FFFF FFFF FFFF FFFF \r\n";
-  if (size_t at = report.find(cut); at != std::string::npos) report.erase(at, cut.size());
+  const std::string cut = "Unknown record type: ";
+  for (size_t at; (at = report.find(cut)) != std::string::npos;) {
+    size_t end = report.find('\n', at);
+    report.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+  }
   return report;
 }
 
