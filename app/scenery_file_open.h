@@ -4,7 +4,10 @@
 #include <cstdio>
 
 // Opens `name` for binary reading: the exact name first, then a name that
-// differs only in ASCII case (users copy WORLD3.BGL off DOS disks). Only a
-// readable regular file counts: a directory or a device of that name is
-// refused, and a FIFO is never waited on. Returns nullptr when none opens.
+// differs only in ASCII case (users copy WORLD3.BGL off DOS disks; on
+// Windows the file system ignores case itself). Only a readable regular
+// file counts: a directory or a device of that name is refused, and a FIFO
+// is never waited on. Returns nullptr when none opens.
+//
+// One implementation per platform sits beside this header.
 std::FILE* open_scenery_file(const char* name);

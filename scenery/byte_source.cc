@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "scenery_stream.h"
 #include "settings.h"
 
 bool reading_must_stop(ByteSource& src) {
@@ -34,7 +35,7 @@ void seek_to(ByteSource& src, uint64_t offset) {
   }
   // A failed reposition is not reported: the reads that follow deliver
   // whatever the stream yields, which past the end is nothing.
-  (void)std::fseek(src.stream, static_cast<long>(offset), SEEK_SET);
+  (void)seek_stream(src.stream, offset);
   src.fill = 0;
   src.pos = 0;
   src.offset = offset;

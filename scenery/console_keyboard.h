@@ -3,7 +3,8 @@
 // after us (the DOS BIOS keyboard query did the same).
 //
 // One implementation per platform sits beside this header
-// (console_keyboard_posix.cc); nothing else in the program knows which.
+// (console_keyboard_posix.cc, console_keyboard_win32.cc); nothing else in
+// the program knows which.
 #pragma once
 
 // Starts watching the keyboard for this run, when there is one we may use.

@@ -78,6 +78,7 @@ TEST(Open, FindsTheFileWhateverTheCaseOfItsName) {
 }
 
 TEST(Open, OfSeveralCaseVariantsTheLeastNameInByteOrderIsRead) {
+  if (under_wine()) GTEST_SKIP() << "names on Windows ignore case: the variants cannot exist side by side";
   // Each file holds one VOR named after the file, to show which was read.
   auto vor_named = [](const std::string& name) {
     SceneryImage image;
@@ -131,11 +132,14 @@ TEST(Frame, RangeLinesShowTheBoundsTheSwitchGave) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0].substr(0, 30));
+    // A Windows command line holds at most 32767 characters.
+    if (under_wine() && c.args[0].size() > 32000) continue;
     EXPECT_TRUE(printed_exactly(run_zendril(kEmpty, c.args), report("", 0, "", 0, c.range)));
   }
 }
 
 TEST(Output, AFullDiskIsAFailureWithOneLineOnStderr) {
+  if (under_wine()) GTEST_SKIP() << "wine's C runtime loses the cause of a failed write to /dev/full";
   for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"/?"}}) {
     RunResult result = run_zendril(one_vor(), args, stdout_to("/dev/full"));
     EXPECT_EQ(result.status, 1);
@@ -144,6 +148,7 @@ TEST(Output, AFullDiskIsAFailureWithOneLineOnStderr) {
 }
 
 TEST(Output, AWriteThatFailsBeforeTheEndIsAFailureToo) {
+  if (under_wine()) GTEST_SKIP() << "wine's C runtime loses the cause of a failed write to /dev/full";
   // Standard output to /dev/full is fully buffered. A report whose last line
   // straddles the buffer's end fails on that line, the failed bytes are
   // dropped and the final flush has nothing left to write: only the
@@ -180,6 +185,7 @@ TEST(Output, AWriteThatFailsBeforeTheEndIsAFailureToo) {
 }
 
 TEST(Output, AClosedStandardOutputIsAFailureToo) {
+  if (under_wine()) GTEST_SKIP() << "wine gives a process with no descriptor 1 no cause to report";
   // The file opened in its place must not be written to either.
   RunResult result = run_zendril(one_vor(), {}, stdout_closed());
   EXPECT_EQ(result.status, 1);
@@ -204,9 +210,12 @@ TEST(Input, AReadErrorKeepsTheReportAndFailsTheRun) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "" : c.args[0]);
     RunResult result = run_zendril(kEmpty, c.args, symlink_to("/proc/self/mem"));
-    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.out, as_printed(c.out));
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "zendril: world3.bgl: read error: Input/output error\n");
+    // Wine's C runtime names the failed read EINVAL.
+    EXPECT_EQ(result.err, as_printed(std::string("zendril: world3.bgl: read error: ") +
+                                     (under_wine() ? "Invalid argument" : "Input/output error") +
+                                     "\n"));
   }
 }
 
@@ -223,7 +232,9 @@ TEST(Output, AReaderThatGoesAwayStopsTheReading) {
   RunResult result = run_zendril(image, {"/T"}, options);
   auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "zendril: write error: Broken pipe\n");
+  // The Windows C runtime reports a pipe with no reader as EINVAL.
+  EXPECT_EQ(result.err, under_wine() ? "zendril: write error: Invalid argument\r\n"
+                                     : "zendril: write error: Broken pipe\n");
   EXPECT_LT(seconds, 10.0);
 }
 

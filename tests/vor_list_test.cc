@@ -143,6 +143,18 @@ TEST(VorList, ANegativeIndexValueSeeksFarPastTheEnd) {
                  0)));
 }
 
+TEST(VorList, ANegativeIndexValueReadsNothingWhereverTheFileStood) {
+  // Right after the header the file holds a chain: a seek that failed (a
+  // 32-bit long takes FFFFFC98 as negative) would read it for channel 0.
+  SceneryImage image;
+  index_entry(image, 0, -1000);
+  chain(image, 1, 2000, {vor(kLat22, kLon21, "NEXT DOOR"), separator()});
+  std::string line = vor_line("108.25", "NEXT DOOR", kLat22Text, kLon21Text) + "\n";
+  EXPECT_TRUE(printed_exactly(
+      run_zendril(image, {}),
+      vor_report("Unknown record type: FFFF FFFF FFFF FFFF FFFF FFFF FFFF FFFF FFFF \n" + line, 1)));
+}
+
 TEST(VorList, AnUnknownTypeIsReportedWithTheEightBytesAfterIt) {
   SceneryImage image;
   chain(image, 0, 2000, {null_record(), raw({0x07, 1, 2, 3, 4, 5, 6, 7, 8, 0x04})});
@@ -195,7 +207,7 @@ TEST(VorList, CountsEveryVorPrinted) {
   for (int channel = 0; channel < 195; ++channel) index_entry(image, channel, 2000 - 0x80);
   RunResult result = run_zendril(image, {});
   EXPECT_EQ(result.status, 0);
-  EXPECT_NE(result.out.find("\n 58500 VORs in list.\n"), std::string::npos);
+  EXPECT_NE(result.out.find(as_printed("\n 58500 VORs in list.\n")), std::string::npos);
 }
 
 }  // namespace

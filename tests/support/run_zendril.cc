@@ -19,6 +19,23 @@
 
 namespace {
 
+const char* binary_under_test() {
+  const char* binary = std::getenv("ZENDRIL_TEST_BINARY");
+  return binary != nullptr && binary[0] != '\0' ? binary : ZENDRIL_BINARY;
+}
+
+// ZENDRIL_TEST_EMULATOR, else for a Windows .exe the wine runner the build
+// configured; nullptr: the binary runs by itself.
+const char* test_emulator() {
+  const char* emulator = std::getenv("ZENDRIL_TEST_EMULATOR");
+  if (emulator != nullptr && emulator[0] != '\0') return emulator;
+#ifdef ZENDRIL_EXE_EMULATOR
+  std::string binary = binary_under_test();
+  if (binary.size() > 4 && binary.compare(binary.size() - 4, 4, ".exe") == 0) return ZENDRIL_EXE_EMULATOR;
+#endif
+  return nullptr;
+}
+
 std::string make_temp_dir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "zendril-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) std::abort();
@@ -142,6 +159,7 @@ RunResult run_zendril(const SceneryImage& image, const std::vector<std::string>&
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) std::abort();
   std::vector<std::string> argv_text = {"zendril"};
+  if (const char* emulator = test_emulator()) argv_text = {emulator, binary_under_test()};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argv_text) argv.push_back(a.data());
@@ -166,7 +184,7 @@ RunResult run_zendril(const SceneryImage& image, const std::vector<std::string>&
     close(err_pipe[0]);
     // No controlling terminal: the run can never be stopped by a key.
     setsid();
-    execv(ZENDRIL_BINARY, argv.data());
+    execv(test_emulator() != nullptr ? test_emulator() : binary_under_test(), argv.data());
     _exit(127);
   }
   close(out_pipe[1]);
@@ -189,6 +207,19 @@ size_t stdio_buffer_size(const std::string& path) {
   return BUFSIZ;
 }
 
+bool under_wine() { return test_emulator() != nullptr; }
+
+std::string as_printed(const std::string& text) {
+  if (!under_wine()) return text;
+  std::string printed;
+  printed.reserve(text.size() + text.size() / 8);
+  for (char c : text) {
+    if (c == '\n') printed += '\r';
+    printed += c;
+  }
+  return printed;
+}
+
 std::string visible(const std::string& bytes) {
   std::string text;
   char hex[8];
@@ -208,8 +239,9 @@ std::string visible(const std::string& bytes) {
   return text;
 }
 
-::testing::AssertionResult printed_exactly(const RunResult& result, const std::string& out,
+::testing::AssertionResult printed_exactly(const RunResult& result, const std::string& text,
                                            int status) {
+  const std::string out = as_printed(text);
   if (result.out == out && result.status == status && result.err.empty() && !result.timed_out)
     return ::testing::AssertionSuccess();
   auto failure = ::testing::AssertionFailure();

@@ -1,5 +1,10 @@
 // Runs the real zendril binary in a fresh temporary directory and keeps what
 // it printed, byte for byte, with its exit status.
+//
+// The binary is this build's zendril unless ZENDRIL_TEST_BINARY names
+// another; ZENDRIL_TEST_EMULATOR, when set, is the program that runs it
+// (for an .exe, the wine runner of a build with ZENDRIL_WINDOWS_BUILD). Under wine the same tables check the Windows
+// build, whose standard output is in text mode.
 #pragma once
 
 #include <string>
@@ -48,12 +53,19 @@ RunResult run_zendril(const SceneryImage& image, const std::vector<std::string>&
 // st_blksize where that is below BUFSIZ, as glibc chooses it.
 size_t stdio_buffer_size(const std::string& path);
 
+// True when the binary under test is zendril.exe under wine.
+bool under_wine();
+
+// `text` as the binary under test prints it: under wine every LF leaves as
+// CR LF (so a CR LF in a format leaves as CR CR LF), elsewhere unchanged.
+std::string as_printed(const std::string& text);
+
 // Escapes control bytes and non-ASCII so that a failed comparison shows them.
 std::string visible(const std::string& bytes);
 
 #include <gtest/gtest.h>
 
-// Exact stdout bytes, the exit status, and nothing on stderr. A mismatch is
-// shown with control bytes made visible.
+// Exact stdout bytes (`out` as_printed), the exit status, and nothing on
+// stderr. A mismatch is shown with control bytes made visible.
 ::testing::AssertionResult printed_exactly(const RunResult& result, const std::string& out,
                                            int status = 0);

@@ -1,0 +1,8 @@
+// Setting up standard output for the report before anything is printed.
+#pragma once
+
+// Gives standard output a full buffer when it is a file or a pipe, so that
+// the report leaves in large writes and a failed write is still known, with
+// its cause, when the run flushes at the end. The terminal or console keeps
+// the platform's own buffering.
+void prepare_standard_output();

@@ -1,0 +1,267 @@
+// Test driver for the keyboard stop of zendril.exe on a Windows console.
+//
+// Run under wine on a terminal (wine gives a program a console only there):
+// it starts zendril.exe on its own console and writes console input events
+// into that console's input buffer, the way a user's hands would, then
+// reports what happened as one line on standard output:
+//
+//   running=R status=S stop_ms=T left=N key_left=K
+//
+// R: 1 if zendril was still running after the non-key events; S its exit
+// status; T milliseconds from the key to its end; N the events still waiting
+// in the input buffer afterwards; K 1 if the key is among them.
+//
+// console_keys [options] EVENTS KEY ZENDRIL_EXE [ARGS...]
+//   EVENTS  comma-separated non-key events, each NAME or NAME*COUNT:
+//           keyup shift ctrl alt caps mouse focus size menu; "-" for none
+//   KEY     the keystroke that follows: key (q), f5, altx; "none" for none
+//   --out FILE     zendril's standard output (default: NUL)
+//   --pipe         standard output is a pipe, copied to the --out file
+//   --stdin-nul    standard input from NUL instead of the console
+//   --ahead        write the events and the key before zendril starts
+//   --settle MS    how long the non-key events must leave it running (1000)
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int MAX_EVENTS = 20000;
+constexpr DWORD STOP_TIMEOUT_MS = 20000;
+
+INPUT_RECORD pending[MAX_EVENTS];
+INPUT_RECORD left_over[MAX_EVENTS + 1];
+
+INPUT_RECORD key_event(WORD vk, wchar_t ch, bool down, DWORD state) {
+  INPUT_RECORD r{};
+  r.EventType = KEY_EVENT;
+  r.Event.KeyEvent.bKeyDown = down ? TRUE : FALSE;
+  r.Event.KeyEvent.wRepeatCount = 1;
+  r.Event.KeyEvent.wVirtualKeyCode = vk;
+  r.Event.KeyEvent.wVirtualScanCode = static_cast<WORD>(MapVirtualKeyW(vk, 0));
+  r.Event.KeyEvent.uChar.UnicodeChar = ch;
+  r.Event.KeyEvent.dwControlKeyState = state;
+  return r;
+}
+
+bool make_event(const char* name, INPUT_RECORD& r) {
+  r = INPUT_RECORD{};
+  if (std::strcmp(name, "keyup") == 0) {
+    r = key_event('Q', L'q', false, 0);
+  } else if (std::strcmp(name, "shift") == 0) {
+    r = key_event(VK_SHIFT, 0, true, SHIFT_PRESSED);
+  } else if (std::strcmp(name, "ctrl") == 0) {
+    r = key_event(VK_CONTROL, 0, true, LEFT_CTRL_PRESSED);
+  } else if (std::strcmp(name, "alt") == 0) {
+    r = key_event(VK_MENU, 0, true, LEFT_ALT_PRESSED);
+  } else if (std::strcmp(name, "caps") == 0) {
+    r = key_event(VK_CAPITAL, 0, true, CAPSLOCK_ON);
+  } else if (std::strcmp(name, "mouse") == 0) {
+    r.EventType = MOUSE_EVENT;
+    r.Event.MouseEvent.dwMousePosition = {3, 4};
+    r.Event.MouseEvent.dwEventFlags = MOUSE_MOVED;
+  } else if (std::strcmp(name, "focus") == 0) {
+    r.EventType = FOCUS_EVENT;
+    r.Event.FocusEvent.bSetFocus = TRUE;
+  } else if (std::strcmp(name, "size") == 0) {
+    r.EventType = WINDOW_BUFFER_SIZE_EVENT;
+    r.Event.WindowBufferSizeEvent.dwSize = {80, 25};
+  } else if (std::strcmp(name, "menu") == 0) {
+    r.EventType = MENU_EVENT;
+    r.Event.MenuEvent.dwCommandId = 0x100;
+  } else if (std::strcmp(name, "key") == 0) {
+    r = key_event('Q', L'q', true, 0);
+  } else if (std::strcmp(name, "f5") == 0) {
+    r = key_event(VK_F5, 0, true, 0);
+  } else if (std::strcmp(name, "altx") == 0) {
+    r = key_event('X', 0, true, LEFT_ALT_PRESSED);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Parses "mouse*3,shift" into pending; returns the count, or -1.
+int parse_events(const char* spec) {
+  if (std::strcmp(spec, "-") == 0) return 0;
+  int count = 0;
+  char item[64];
+  for (const char* p = spec; *p != '\0';) {
+    size_t n = std::strcspn(p, ",");
+    if (n == 0 || n >= sizeof item) return -1;
+    std::memcpy(item, p, n);
+    item[n] = '\0';
+    p += n + (p[n] == ',' ? 1 : 0);
+    int repeat = 1;
+    if (char* star = std::strchr(item, '*')) {
+      *star = '\0';
+      repeat = std::atoi(star + 1);
+    }
+    INPUT_RECORD r;
+    if (!make_event(item, r) || repeat < 1 || count + repeat > MAX_EVENTS) return -1;
+    for (int i = 0; i < repeat; ++i) pending[count++] = r;
+  }
+  return count;
+}
+
+bool write_events(HANDLE input, const INPUT_RECORD* events, int count) {
+  while (count > 0) {
+    DWORD chunk = count > 512 ? 512 : static_cast<DWORD>(count);
+    DWORD written = 0;
+    if (!WriteConsoleInputW(input, events, chunk, &written) || written == 0) return false;
+    events += written;
+    count -= static_cast<int>(written);
+  }
+  return true;
+}
+
+bool same_key(const INPUT_RECORD& a, const INPUT_RECORD& b) {
+  return a.EventType == KEY_EVENT && b.EventType == KEY_EVENT &&
+         a.Event.KeyEvent.bKeyDown == b.Event.KeyEvent.bKeyDown &&
+         a.Event.KeyEvent.wVirtualKeyCode == b.Event.KeyEvent.wVirtualKeyCode &&
+         a.Event.KeyEvent.uChar.UnicodeChar == b.Event.KeyEvent.uChar.UnicodeChar;
+}
+
+struct Copy {
+  HANDLE from;
+  HANDLE to;
+};
+
+DWORD WINAPI copy_pipe(void* arg) {
+  Copy* copy = static_cast<Copy*>(arg);
+  char chunk[65536];
+  DWORD got = 0;
+  while (ReadFile(copy->from, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+    DWORD put = 0;
+    WriteFile(copy->to, chunk, got, &put, nullptr);
+  }
+  return 0;
+}
+
+int fail(const char* what) {
+  std::fprintf(stderr, "console_keys: %s (error %lu)\n", what, GetLastError());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* out_path = "NUL";
+  bool pipe_out = false, stdin_nul = false, ahead = false;
+  DWORD settle_ms = 1000;
+  int at = 1;
+  for (; at < argc && std::strncmp(argv[at], "--", 2) == 0; ++at) {
+    if (std::strcmp(argv[at], "--out") == 0 && at + 1 < argc) {
+      out_path = argv[++at];
+    } else if (std::strcmp(argv[at], "--pipe") == 0) {
+      pipe_out = true;
+    } else if (std::strcmp(argv[at], "--stdin-nul") == 0) {
+      stdin_nul = true;
+    } else if (std::strcmp(argv[at], "--ahead") == 0) {
+      ahead = true;
+    } else if (std::strcmp(argv[at], "--settle") == 0 && at + 1 < argc) {
+      settle_ms = static_cast<DWORD>(std::atol(argv[++at]));
+    } else {
+      return fail("unknown option");
+    }
+  }
+  if (argc - at < 3) return fail("usage: console_keys [options] EVENTS KEY ZENDRIL_EXE [ARGS...]");
+  int nonkey_count = parse_events(argv[at]);
+  if (nonkey_count < 0) return fail("bad event list");
+  bool with_key = std::strcmp(argv[at + 1], "none") != 0;
+  INPUT_RECORD key{};
+  if (with_key && !make_event(argv[at + 1], key)) return fail("bad key");
+
+  // The command line: every argument from the program on, quoted.
+  static char command[32768];
+  size_t used = 0;
+  for (int i = at + 2; i < argc; ++i) {
+    int n = std::snprintf(command + used, sizeof command - used, "%s\"%s\"", i > at + 2 ? " " : "",
+                          argv[i]);
+    if (n < 0 || used + static_cast<size_t>(n) >= sizeof command) return fail("command too long");
+    used += static_cast<size_t>(n);
+  }
+
+  HANDLE input = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (input == INVALID_HANDLE_VALUE) return fail("no console input (not on a terminal?)");
+  // Whatever the terminal brought in so far is not ours to count.
+  FlushConsoleInputBuffer(input);
+
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE out_file = CreateFileA(out_path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out_file == INVALID_HANDLE_VALUE) return fail("cannot create the output file");
+  HANDLE pipe_read = nullptr, pipe_write = nullptr;
+  if (pipe_out) {
+    if (!CreatePipe(&pipe_read, &pipe_write, &inherit, 0)) return fail("CreatePipe");
+    SetHandleInformation(pipe_read, HANDLE_FLAG_INHERIT, 0);
+  }
+  HANDLE in_handle = GetStdHandle(STD_INPUT_HANDLE);
+  if (stdin_nul) {
+    in_handle = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                            OPEN_EXISTING, 0, nullptr);
+  }
+
+  if (ahead) {
+    if (!write_events(input, pending, nonkey_count)) return fail("WriteConsoleInput");
+    if (with_key && !write_events(input, &key, 1)) return fail("WriteConsoleInput");
+  } else if (!write_events(input, pending, nonkey_count / 2)) {
+    return fail("WriteConsoleInput");
+  }
+
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in_handle;
+  startup.hStdOutput = pipe_out ? pipe_write : out_file;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION child{};
+  if (!CreateProcessA(nullptr, command, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                      &child))
+    return fail("CreateProcess");
+  HANDLE copier = nullptr;
+  static Copy copy;
+  if (pipe_out) {
+    CloseHandle(pipe_write);
+    copy = {pipe_read, out_file};
+    copier = CreateThread(nullptr, 0, copy_pipe, &copy, 0, nullptr);
+  }
+
+  int running = 1;
+  DWORD stop_ms = 0;
+  if (!ahead) {
+    // The other half of the non-key events arrives while it reads.
+    Sleep(settle_ms / 4);
+    if (!write_events(input, pending + nonkey_count / 2, nonkey_count - nonkey_count / 2))
+      return fail("WriteConsoleInput");
+    running = WaitForSingleObject(child.hProcess, settle_ms) == WAIT_TIMEOUT ? 1 : 0;
+    if (with_key && !write_events(input, &key, 1)) return fail("WriteConsoleInput");
+  }
+  ULONGLONG key_time = GetTickCount64();
+  if (WaitForSingleObject(child.hProcess, STOP_TIMEOUT_MS) == WAIT_TIMEOUT) {
+    TerminateProcess(child.hProcess, 99);
+    WaitForSingleObject(child.hProcess, INFINITE);
+  }
+  stop_ms = static_cast<DWORD>(GetTickCount64() - key_time);
+  DWORD status = 0;
+  GetExitCodeProcess(child.hProcess, &status);
+  if (copier != nullptr) WaitForSingleObject(copier, INFINITE);
+  CloseHandle(out_file);
+
+  DWORD left = 0, got = 0;
+  GetNumberOfConsoleInputEvents(input, &left);
+  int key_left = 0;
+  if (left > 0 && PeekConsoleInputW(input, left_over, left < MAX_EVENTS + 1 ? left : MAX_EVENTS + 1,
+                                    &got)) {
+    for (DWORD i = 0; i < got; ++i)
+      if (with_key && same_key(left_over[i], key)) key_left = 1;
+  }
+  // Leave the console as the test found it.
+  FlushConsoleInputBuffer(input);
+  std::printf("running=%d status=%lu stop_ms=%lu left=%lu key_left=%d\n", running, status, stop_ms,
+              left, key_left);
+  return 0;
+}
