@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "pty_session.h"
+#include "scenery_image.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ constexpr long long kLongChain = 1000LL * 1000 * 1000;
 constexpr int kLongChannels = 195;
 // Channel 0 alone, short enough to read to its end under /T through a terminal.
 constexpr long long kShortChain = 100 * 1000;
-// The header ends where the chain begins: index entry 0 holds 2000 - 128.
+// The header ends where the chain begins.
 constexpr int kHeaderSize = 2000;
 
 constexpr int kModesTimeoutMs = 5000;
@@ -42,20 +43,7 @@ std::string scratch;  // the suite's temporary directory
 std::string make_fixture(const char* name, long long chain_length, int channels) {
   std::string dir = scratch + "/" + name;
   mkdir(dir.c_str(), 0755);
-  std::string path = dir + "/world3.bgl";
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  unsigned char header[kHeaderSize] = {};
-  const int v = kHeaderSize - 128;  // the chain starts at offset 2000
-  for (int channel = 0; channel < channels; ++channel) {
-    unsigned char* entry = header + 0x81 + 5 * channel;
-    entry[0] = static_cast<unsigned char>(v & 0xFF);
-    entry[1] = static_cast<unsigned char>((v >> 8) & 0xFF);
-    entry[2] = static_cast<unsigned char>((v >> 16) & 0xFF);
-  }
-  bool ok = fd >= 0 && write(fd, header, sizeof header) == static_cast<ssize_t>(sizeof header) &&
-            ftruncate(fd, kHeaderSize + chain_length) == 0;  // sparse: zeros cost nothing
-  if (fd >= 0) close(fd);
-  return ok ? dir : "";
+  return write_null_chain_file(dir + "/world3.bgl", chain_length, channels) ? dir : "";
 }
 
 // Every channel points at one chain of identical VOR records closed by a

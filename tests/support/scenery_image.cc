@@ -1,5 +1,8 @@
 #include "scenery_image.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 void place(SceneryImage& image, uint32_t offset, const Bytes& bytes) {
   if (image.bytes.size() < offset + bytes.size()) image.bytes.resize(offset + bytes.size(), 0);
   std::copy(bytes.begin(), bytes.end(), image.bytes.begin() + offset);
@@ -61,4 +64,16 @@ Bytes concat(std::initializer_list<Bytes> pieces) {
   Bytes all;
   for (const Bytes& piece : pieces) all.insert(all.end(), piece.begin(), piece.end());
   return all;
+}
+
+bool write_null_chain_file(const std::string& path, long long chain_length, int channels) {
+  SceneryImage header;
+  for (int channel = 0; channel < channels; ++channel) index_entry(header, channel, 2000 - 0x80);
+  truncate(header, 2000);
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  const auto size = static_cast<ssize_t>(header.bytes.size());
+  bool ok = write(fd, header.bytes.data(), header.bytes.size()) == size &&
+            ftruncate(fd, static_cast<off_t>(size + chain_length)) == 0;
+  return close(fd) == 0 && ok;
 }

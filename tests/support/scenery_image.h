@@ -55,3 +55,8 @@ Bytes vor(int32_t lat, int32_t lon, const std::string& text, uint8_t type = 0x04
 Bytes ndb(uint8_t freq_units, uint8_t freq_hundreds, uint8_t freq_tenths, int32_t lat,
           int32_t lon, const std::string& text, uint8_t type = 0x04);
 Bytes concat(std::initializer_list<Bytes> pieces);
+
+// Writes path as a world3.bgl whose first `channels` index entries all point
+// at one chain of chain_length null records right after the header; the
+// chain is left sparse, so gigabytes of it cost nothing. False on failure.
+bool write_null_chain_file(const std::string& path, long long chain_length, int channels);
