@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -190,8 +191,11 @@ RunResult run_zendril(const SceneryImage& image, const std::vector<std::string>&
   close(out_pipe[1]);
   close(err_pipe[1]);
   RunResult result;
+  // A wine start alone can take seconds on a loaded machine.
+  const int time_limit_ms = under_wine() ? std::max(options.time_limit_ms, 30000)
+                                         : options.time_limit_ms;
   result.timed_out =
-      drain(pid, options.time_limit_ms, options.reader_gone_after, out_pipe[0], err_pipe[0],
+      drain(pid, time_limit_ms, options.reader_gone_after, out_pipe[0], err_pipe[0],
             result.out, result.err);
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
