@@ -84,11 +84,11 @@ bool make_event(const char* name, INPUT_RECORD& r) {
 }
 
 // Parses "mouse*3,shift" into pending; returns the count, or -1.
-int parse_events(const char* spec) {
-  if (std::strcmp(spec, "-") == 0) return 0;
+int parse_events(const char* list) {
+  if (std::strcmp(list, "-") == 0) return 0;
   int count = 0;
   char item[64];
-  for (const char* p = spec; *p != '\0';) {
+  for (const char* p = list; *p != '\0';) {
     size_t n = std::strcspn(p, ",");
     if (n == 0 || n >= sizeof item) return -1;
     std::memcpy(item, p, n);
