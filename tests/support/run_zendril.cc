@@ -214,7 +214,10 @@ size_t stdio_buffer_size(const std::string& path) {
 bool under_wine() { return test_emulator() != nullptr; }
 
 std::string as_printed(const std::string& text) {
-  if (!under_wine()) return text;
+  return under_wine() ? crlf_line_ends(text) : text;
+}
+
+std::string crlf_line_ends(const std::string& text) {
   std::string printed;
   printed.reserve(text.size() + text.size() / 8);
   for (char c : text) {

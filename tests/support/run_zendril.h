@@ -56,6 +56,9 @@ size_t stdio_buffer_size(const std::string& path);
 // True when the binary under test is zendril.exe under wine.
 bool under_wine();
 
+// text with every LF as CR LF, as a Windows C runtime prints it in text mode.
+std::string crlf_line_ends(const std::string& text);
+
 // `text` as the binary under test prints it: under wine every LF leaves as
 // CR LF (so a CR LF in a format leaves as CR CR LF), elsewhere unchanged.
 std::string as_printed(const std::string& text);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "report_text.h"
+#include "run_zendril.h"
 #include "scenery_image.h"
 
 namespace {
@@ -136,15 +137,6 @@ DriverResult run_driver(const std::string& dir, const std::vector<std::string>& 
   return result;
 }
 
-std::string crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 long long count_of(const std::string& text, const std::string& what) {
   long long n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
@@ -155,14 +147,14 @@ long long count_of(const std::string& text, const std::string& what) {
 // Under wine a channel's 1 GB chain can be read to its end before the key
 // comes; the end of the file where a type byte is due prints this line.
 std::string without_chain_ends(std::string report) {
-  const std::string chain_end = crlf("Unknown record type: FFFF FFFF FFFF FFFF FFFF FFFF FFFF FFFF FFFF \n");
+  const std::string chain_end = crlf_line_ends("Unknown record type: FFFF FFFF FFFF FFFF FFFF FFFF FFFF FFFF FFFF \n");
   for (size_t at; (at = report.find(chain_end)) != std::string::npos;)
     report.erase(at, chain_end.size());
   return report;
 }
 
 // The frame of a report with both lists empty, as zendril.exe writes it.
-const std::string kEmptyReport = crlf(report("", 0, "", 0));
+const std::string kEmptyReport = crlf_line_ends(report("", 0, "", 0));
 
 TEST_F(WindowsKeyboard, NonKeyEventsLeaveTheRunGoingAndAKeyThenStopsIt) {
   const struct {
