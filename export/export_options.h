@@ -1,0 +1,28 @@
+// The export's command line: zendril-export [OPTIONS] [FILE].
+#pragma once
+
+#include <string>
+
+enum class ExportFormat { GEOJSON, KML, GPX, CSV, SVG, HTML };
+enum class KindFilter { ALL, VOR, NDB };
+
+// A box in decimal degrees, bounds included. west > east: across the 180th
+// meridian.
+struct GeoBox {
+  double south = -90, north = 90, west = -180, east = 180;
+};
+
+struct ExportOptions {
+  ExportFormat format = ExportFormat::GEOJSON;
+  std::string input;          // empty: world3.bgl in the current directory
+  std::string output;         // empty: standard output
+  bool has_box = false;
+  GeoBox box;
+  KindFilter only = KindFilter::ALL;
+  int width = 1200;           // map width in pixels (svg, html)
+  bool help = false;
+  bool version = false;
+};
+
+// The name the export's messages give the input: FILE as given, or world3.bgl.
+const char* input_label(const ExportOptions& options);
