@@ -1,0 +1,183 @@
+#include "land_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double NARROW_VIEW_DEGREES = 90.0;
+constexpr double CUT_MARGIN_PIXELS = 3.0;
+constexpr long long TENTHS = 10;
+// Points closer than this to the last one drawn add nothing to see.
+constexpr long long LEAST_STEP_TENTHS = 3;
+
+int digit_value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+struct DigitReader {
+  const LandOutlines& land;
+  size_t at = 0;
+
+  long long next() {
+    unsigned long long zigzag = 0;
+    int shift = 0;
+    while (at < land.points_length && shift < 60) {
+      const int value = digit_value(land.points[at++]);
+      if (value < 0) break;
+      zigzag |= static_cast<unsigned long long>(value & 31) << shift;
+      shift += 5;
+      if ((value & 32) == 0) break;
+    }
+    const auto half = static_cast<long long>(zigzag >> 1);
+    return (zigzag & 1) != 0 ? -half - 1 : half;
+  }
+};
+
+GeoPoint crossing_x(const GeoPoint& a, const GeoPoint& b, double x) {
+  const double t = (x - a.longitude) / (b.longitude - a.longitude);
+  return {x, a.latitude + t * (b.latitude - a.latitude)};
+}
+
+GeoPoint crossing_y(const GeoPoint& a, const GeoPoint& b, double y) {
+  const double t = (y - a.latitude) / (b.latitude - a.latitude);
+  return {a.longitude + t * (b.longitude - a.longitude), y};
+}
+
+// One edge of Sutherland-Hodgman: keeps what lies on the inner side.
+template <typename Inside, typename Cross>
+std::vector<GeoPoint> clip_edge(const std::vector<GeoPoint>& ring, Inside inside, Cross cross) {
+  std::vector<GeoPoint> out;
+  if (ring.empty()) return out;
+  out.reserve(ring.size() + 4);
+  GeoPoint previous = ring.back();
+  bool previous_in = inside(previous);
+  for (const GeoPoint& point : ring) {
+    const bool in = inside(point);
+    if (in != previous_in) out.push_back(cross(previous, point));
+    if (in) out.push_back(point);
+    previous = point;
+    previous_in = in;
+  }
+  return out;
+}
+
+void append_tenths(std::string& out, long long tenths) {
+  if (tenths < 0) {
+    out += '-';
+    tenths = -tenths;
+  }
+  out += std::to_string(tenths / TENTHS);
+  if (tenths % TENTHS != 0) {
+    out += '.';
+    out += static_cast<char>('0' + tenths % TENTHS);
+  }
+}
+
+}  // namespace
+
+const LandOutlines& land_for_view(const MapView& view) {
+  const double middle = (view.south + view.north) / 2.0;
+  const double across = (view.east - view.west) * std::cos(middle * std::numbers::pi / 180.0);
+  return across < NARROW_VIEW_DEGREES ? LAND_50M : LAND_110M;
+}
+
+std::vector<std::vector<GeoPoint>> land_rings(const LandOutlines& land) {
+  std::vector<std::vector<GeoPoint>> rings;
+  rings.reserve(land.ring_count);
+  DigitReader reader{land};
+  for (size_t r = 0; r < land.ring_count; ++r) {
+    std::vector<GeoPoint>& ring = rings.emplace_back();
+    ring.reserve(land.ring_sizes[r]);
+    long long x = 0;
+    long long y = 0;
+    for (uint32_t p = 0; p < land.ring_sizes[r]; ++p) {
+      x += reader.next();
+      y += reader.next();
+      ring.push_back({static_cast<double>(x) * land.scale_x + land.translate_x,
+                      static_cast<double>(y) * land.scale_y + land.translate_y});
+    }
+  }
+  return rings;
+}
+
+std::vector<GeoPoint> clip_ring(const std::vector<GeoPoint>& ring, double west, double east,
+                                double south, double north) {
+  std::vector<GeoPoint> out = clip_edge(
+      ring, [&](const GeoPoint& p) { return p.longitude >= west; },
+      [&](const GeoPoint& a, const GeoPoint& b) { return crossing_x(a, b, west); });
+  out = clip_edge(
+      out, [&](const GeoPoint& p) { return p.longitude <= east; },
+      [&](const GeoPoint& a, const GeoPoint& b) { return crossing_x(a, b, east); });
+  out = clip_edge(
+      out, [&](const GeoPoint& p) { return p.latitude >= south; },
+      [&](const GeoPoint& a, const GeoPoint& b) { return crossing_y(a, b, south); });
+  out = clip_edge(
+      out, [&](const GeoPoint& p) { return p.latitude <= north; },
+      [&](const GeoPoint& a, const GeoPoint& b) { return crossing_y(a, b, north); });
+  return out;
+}
+
+void append_land_path(std::string& out, const MapView& view) {
+  const double lon_per_pixel = (view.east - view.west) / view.width;
+  const double lat_per_pixel = (view.north - view.south) / view.height;
+  const double west = view.west - CUT_MARGIN_PIXELS * lon_per_pixel;
+  const double east = view.east + CUT_MARGIN_PIXELS * lon_per_pixel;
+  const double south = view.south - CUT_MARGIN_PIXELS * lat_per_pixel;
+  const double north = view.north + CUT_MARGIN_PIXELS * lat_per_pixel;
+  const auto tenths_x = [&](double longitude) {
+    return std::llround((longitude - view.west) / (view.east - view.west) * view.width * TENTHS);
+  };
+  const auto tenths_y = [&](double latitude) {
+    return std::llround((view.north - latitude) / (view.north - view.south) * view.height * TENTHS);
+  };
+
+  for (const auto& ring : land_rings(land_for_view(view))) {
+    if (ring.size() < 3) continue;
+    double ring_west = ring[0].longitude;
+    double ring_east = ring[0].longitude;
+    for (const GeoPoint& point : ring) {
+      ring_west = std::min(ring_west, point.longitude);
+      ring_east = std::max(ring_east, point.longitude);
+    }
+    // Rings lie within [-180, 540): a view reaching past 180 degrees may
+    // need a ring a turn to the east or west of where it is stored.
+    for (const double turn : {-360.0, 0.0, 360.0}) {
+      if (ring_east + turn < west || ring_west + turn > east) continue;
+      std::vector<GeoPoint> moved = ring;
+      for (GeoPoint& point : moved) point.longitude += turn;
+      const std::vector<GeoPoint> part = clip_ring(moved, west, east, south, north);
+      if (part.size() < 3) continue;
+      long long x = tenths_x(part[0].longitude);
+      long long y = tenths_y(part[0].latitude);
+      out += 'M';
+      append_tenths(out, x);
+      out += ' ';
+      append_tenths(out, y);
+      out += 'l';
+      bool first = true;
+      for (size_t i = 1; i < part.size(); ++i) {
+        const long long px = tenths_x(part[i].longitude);
+        const long long py = tenths_y(part[i].latitude);
+        if (std::llabs(px - x) < LEAST_STEP_TENTHS && std::llabs(py - y) < LEAST_STEP_TENTHS) {
+          continue;
+        }
+        if (!first && px - x >= 0) out += ' ';
+        append_tenths(out, px - x);
+        if (py - y >= 0) out += ' ';
+        append_tenths(out, py - y);
+        x = px;
+        y = py;
+        first = false;
+      }
+      if (first) out += "0 0";
+      out += 'z';
+    }
+  }
+}

@@ -1,0 +1,30 @@
+// The land of a view as SVG path data.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "land_outlines.h"
+#include "map_view.h"
+
+struct GeoPoint {
+  double longitude = 0;
+  double latitude = 0;
+};
+
+// 1:110m for wide views, 1:50m for views narrower than 90 degrees.
+const LandOutlines& land_for_view(const MapView& view);
+
+// Each ring of the outlines in degrees, one after another.
+std::vector<std::vector<GeoPoint>> land_rings(const LandOutlines& land);
+
+// The part of a ring inside a box (Sutherland-Hodgman: the cut runs along
+// the box's edges, which is what a filled area needs).
+std::vector<GeoPoint> clip_ring(const std::vector<GeoPoint>& ring, double west, double east,
+                                double south, double north);
+
+// Path data ("M x y l dx dy ... z" per ring, in tenths of a pixel) of the
+// land of the view, cut a little outside its edges so that the coast's
+// stroke never runs along them. Filled with the even-odd rule, holes
+// (lakes, the Caspian Sea) are holes whichever way their rings turn.
+void append_land_path(std::string& out, const MapView& view);

@@ -1,0 +1,57 @@
+// The stations a map is drawn from, kept until the end of the reading (the
+// view and the labels need them all): one small record each, the texts in
+// blocks that never move, so memory grows by small steps and ends at the
+// station limit.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "station.h"
+
+// More stations than a map is drawn of; the reading goes on to count them.
+constexpr int64_t MAP_STATION_LIMIT = 1000000;
+
+enum class SymbolKind : uint8_t { VOR, VOR_ILS, NDB };
+constexpr int SYMBOL_KINDS = 3;
+
+struct MapStation {
+  double latitude = 0;
+  double longitude = 0;
+  const char* texts = nullptr;  // ident, name, frequency text, each ended by a zero byte
+  SymbolKind kind = SymbolKind::VOR;
+
+  std::string_view ident() const { return texts; }
+  std::string_view name() const { return texts + ident().size() + 1; }
+  std::string_view frequency_text() const {
+    return texts + ident().size() + 1 + name().size() + 1;
+  }
+};
+
+class MapStations {
+ public:
+  // Keeps the station, or past the limit only counts it.
+  void add(const Station& station);
+  int64_t count() const { return count_; }
+  bool over_limit() const { return count_ > MAP_STATION_LIMIT; }
+  const std::deque<MapStation>& kept() const { return kept_; }
+  int64_t count_of(SymbolKind kind) const { return kind_counts_[static_cast<int>(kind)]; }
+  double south_most() const { return south_most_; }
+  double north_most() const { return north_most_; }
+
+ private:
+  const char* keep_texts(const Station& station);
+
+  std::deque<MapStation> kept_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t block_used_ = 0;
+  int64_t count_ = 0;
+  int64_t kind_counts_[SYMBOL_KINDS] = {};
+  double south_most_ = 90;
+  double north_most_ = -90;
+};
+
+SymbolKind symbol_kind(const Station& station);

@@ -1,0 +1,163 @@
+#include "map_text.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD
+constexpr std::string_view DEGREE = "\xC2\xB0";          // U+00B0
+constexpr std::string_view PRIME = "\xE2\x80\xB2";       // U+2032
+
+// Length of the UTF-8 sequence at text[i], or 0 when it is not a
+// well-formed one (overlong, a surrogate, beyond U+10FFFF, cut short).
+size_t utf8_sequence(std::string_view text, size_t i, uint32_t& code) {
+  const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
+  const uint8_t lead = byte(i);
+  size_t length = 0;
+  uint32_t min = 0;
+  if (lead < 0x80) {
+    code = lead;
+    return 1;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, code = lead & 0x1Fu, min = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, code = lead & 0x0Fu, min = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, code = lead & 0x07u, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (text.size() - i < length) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (byte(i + k) & 0x3Fu);
+  }
+  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+bool allowed_in_xml(uint32_t code) {
+  if (code < 0x20) return code == 0x09 || code == 0x0A || code == 0x0D;
+  return !(code == 0xFFFE || code == 0xFFFF);
+}
+
+void append_fixed(std::string& out, double value, int decimals) {
+  char buffer[64];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  out.append(buffer, result.ptr);
+}
+
+// Splits |value| into whole degrees and minutes rounded to a hundredth.
+void degrees_minutes(double value, long long& degrees, long long& hundredths) {
+  const long long total = std::llround(std::fabs(value) * 60.0 * 100.0);
+  degrees = total / 6000;
+  hundredths = total % 6000;
+}
+
+void append_dm(std::string& out, double value, char positive, char negative) {
+  long long degrees = 0;
+  long long hundredths = 0;
+  degrees_minutes(value, degrees, hundredths);
+  out += std::to_string(degrees);
+  out += DEGREE;
+  if (hundredths < 1000) out += '0';
+  append_fixed(out, static_cast<double>(hundredths) / 100.0, 2);
+  out += PRIME;
+  if (degrees != 0 || hundredths != 0) out += value < 0 ? negative : positive;
+}
+
+double normal_longitude(double longitude) {
+  while (longitude > 180.0) longitude -= 360.0;
+  while (longitude < -180.0) longitude += 360.0;
+  return longitude;
+}
+
+void append_label(std::string& out, double value, char positive, char negative, bool no_side) {
+  append_number(out, std::fabs(value), 2);
+  out += DEGREE;
+  if (!no_side && std::fabs(value) >= 0.005) out += value < 0 ? negative : positive;
+}
+
+}  // namespace
+
+void append_xml_text(std::string& out, std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    uint32_t code = 0;
+    const size_t length = utf8_sequence(text, i, code);
+    if (length == 0) {
+      out += REPLACEMENT;
+      ++i;
+      continue;
+    }
+    switch (code) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      // Kept as references: an attribute value would make blanks of them.
+      case '\t': out += "&#9;"; break;
+      case '\n': out += "&#10;"; break;
+      case '\r': out += "&#13;"; break;
+      default:
+        if (allowed_in_xml(code)) {
+          out.append(text.substr(i, length));
+        } else {
+          out += REPLACEMENT;
+        }
+    }
+    i += length;
+  }
+}
+
+void append_number(std::string& out, double value, int decimals) {
+  char buffer[64];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
+  if (text.find('.') != std::string_view::npos) {
+    while (text.back() == '0') text.remove_suffix(1);
+    if (text.back() == '.') text.remove_suffix(1);
+  }
+  if (text == "-0") text = "0";
+  out.append(text);
+}
+
+void append_count(std::string& out, int64_t count) {
+  const std::string digits = std::to_string(count < 0 ? -count : count);
+  if (count < 0) out += '-';
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+}
+
+void append_latitude_dm(std::string& out, double latitude) {
+  append_dm(out, latitude, 'N', 'S');
+}
+
+void append_longitude_dm(std::string& out, double longitude) {
+  append_dm(out, normal_longitude(longitude), 'E', 'W');
+}
+
+void append_latitude_label(std::string& out, double latitude) {
+  append_label(out, latitude, 'N', 'S', false);
+}
+
+void append_longitude_label(std::string& out, double longitude) {
+  const double normal = normal_longitude(longitude);
+  append_label(out, normal, 'E', 'W', std::fabs(std::fabs(normal) - 180.0) < 0.005);
+}
+
+void append_longitude_bound(std::string& out, double longitude) {
+  append_label(out, longitude, 'E', 'W', false);
+}
+
+int utf8_length(std::string_view text) {
+  int count = 0;
+  for (const char c : text) {
+    if ((static_cast<uint8_t>(c) & 0xC0) != 0x80) ++count;
+  }
+  return count;
+}

@@ -1,0 +1,33 @@
+// Text for the map documents: XML-safe UTF-8, compact numbers, counts and
+// positions in degrees as the map shows them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// text escaped for XML content and attribute values (also inside HTML). What
+// is not well-formed UTF-8, and characters XML does not allow, become U+FFFD,
+// so any bytes give a well-formed document.
+void append_xml_text(std::string& out, std::string_view text);
+
+// value with at most `decimals` decimals, trailing zeros dropped, never "-0";
+// the same in every locale.
+void append_number(std::string& out, double value, int decimals);
+
+// 5855 as "5,855".
+void append_count(std::string& out, int64_t count);
+
+// A latitude as 41°53.42′N (degrees and minutes to a hundredth), a longitude
+// as 88°21.01′W; a longitude beyond 180 degrees is first brought back.
+void append_latitude_dm(std::string& out, double latitude);
+void append_longitude_dm(std::string& out, double longitude);
+
+// A graticule line: 30°N, 0°, 87.5°W, 180°. A bound of the view names its
+// side of the 180th meridian too: 180°W to 180°E.
+void append_latitude_label(std::string& out, double latitude);
+void append_longitude_label(std::string& out, double longitude);
+void append_longitude_bound(std::string& out, double longitude);
+
+// Characters (code points) in well-formed UTF-8 text.
+int utf8_length(std::string_view text);

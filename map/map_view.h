@@ -1,0 +1,43 @@
+// What a map shows and where each point lands on it: an equirectangular
+// projection whose standard parallel is the middle latitude of the view, so
+// that no view is stretched and the world is the plain plate carree.
+#pragma once
+
+#include <vector>
+
+#include "export_options.h"
+
+struct MapView {
+  GeoBox box;             // as the user sees it: west > east across the 180th meridian
+  double west = -180;     // the box with east never below west: across the
+  double east = 180;      // 180th meridian east goes on past 180 degrees
+  double south = -90;
+  double north = 90;
+  double width = 0;       // pixels of the map itself
+  double height = 0;
+};
+
+// Degrees from west to east, bounds included; 360 for the whole world.
+double longitude_span(const GeoBox& box);
+
+// The view of a box, `width` pixels wide: the height follows from the box
+// (at least one pixel).
+MapView make_view(const GeoBox& box, int width);
+
+// The box around stations at these positions with a margin of 5% of the
+// extent but at least 2 degrees each way, kept on the globe. In longitude
+// it is the narrowest arc that holds them all, which may cross the 180th
+// meridian. Sorts `longitudes`. Without stations: the whole world.
+GeoBox stations_box(std::vector<double>& longitudes, double south_most, double north_most);
+
+// The position of a longitude on the map: brought into the view's span
+// where a turn of 360 degrees does that.
+double map_x(const MapView& view, double longitude);
+double map_y(const MapView& view, double latitude);
+// A longitude brought within [west, east] by whole turns, or as near as
+// whole turns bring it.
+double view_longitude(const MapView& view, double longitude);
+
+// The step of the graticule lines, in degrees: 1, 2, 5, 10, 15 or 30, the
+// finest that gives a handful of lines across the view.
+int graticule_step(double longitude_span, double latitude_span);

@@ -1,0 +1,77 @@
+#include "map_writer.h"
+
+#include <cmath>
+
+#include "map_document.h"
+#include "map_page.h"
+#include "map_stations.h"
+#include "map_view.h"
+
+namespace {
+
+// Finer than this a box has no size: positions are exported to a
+// millionth of a degree.
+constexpr double LEAST_SIDE_DEGREES = 1e-6;
+
+class MapWriter : public StationWriter {
+ public:
+  MapWriter(std::FILE* out, const ExportOptions& options, bool page)
+      : out_(out), options_(options), page_(page) {}
+
+  void begin() override {}
+  void station(const Station& station) override { stations_.add(station); }
+
+  bool end(std::string& error) override {
+    if (stations_.over_limit()) {
+      error = "too many stations for a map (" + std::to_string(stations_.count()) +
+              "); narrow it with --box";
+      return false;
+    }
+    const std::string label = options_.input.empty() ? "world3.bgl" : options_.input;
+    MapDocument document;
+    document.file_label = label;
+    document.view = map_view_of(stations_, options_.has_box, options_.box, options_.width);
+    document.standalone = !page_;
+    DocumentOutput output(out_);
+    if (page_) {
+      write_map_page(output, document, stations_);
+    } else {
+      write_map_svg(output, document, stations_);
+    }
+    output.finish();
+    return true;
+  }
+
+ private:
+  std::FILE* out_;
+  const ExportOptions options_;
+  const bool page_;
+  MapStations stations_;
+};
+
+bool on_globe(double value, double limit) { return std::isfinite(value) && std::fabs(value) <= limit; }
+
+}  // namespace
+
+bool check_map_options(const ExportOptions& options, std::string& problem) {
+  if (!options.has_box) return true;
+  const GeoBox& box = options.box;
+  if (!on_globe(box.south, 90) || !on_globe(box.north, 90) || !on_globe(box.west, 180) ||
+      !on_globe(box.east, 180) || box.south > box.north) {
+    problem = "--box: the box of a map must lie on the globe";
+    return false;
+  }
+  if (box.north - box.south < LEAST_SIDE_DEGREES || longitude_span(box) < LEAST_SIDE_DEGREES) {
+    problem = "--box: a map needs a box of some size, not a line or a point";
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<StationWriter> make_svg_writer(std::FILE* out, const ExportOptions& options) {
+  return std::make_unique<MapWriter>(out, options, false);
+}
+
+std::unique_ptr<StationWriter> make_html_writer(std::FILE* out, const ExportOptions& options) {
+  return std::make_unique<MapWriter>(out, options, true);
+}
