@@ -1,0 +1,31 @@
+// Where the export goes: standard output, or a file that is never written
+// in place. The new content goes to a temporary file beside it, which is
+// renamed over the file only once it is whole; on any failure, and when a
+// signal ends the run, the temporary file is removed and the file stays as
+// it was.
+//
+// One implementation per platform sits beside this header.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+struct ExportOutput {
+  std::FILE* stream = nullptr;
+  std::string path;       // empty: standard output
+  std::string temp_path;  // the file being written, until it is renamed
+};
+
+// Opens the output for path (empty: standard output, in binary mode: the
+// formats' line ends are the same on every platform). False with why.
+bool open_export_output(const std::string& path, ExportOutput& output, std::string& error);
+
+// Flushes and closes the output and, for a file, puts it in place. False
+// with why; the file then stays as it was.
+bool commit_export_output(ExportOutput& output, std::string& error);
+
+// Gives up the output: the temporary file goes, the file stays as it was.
+void abandon_export_output(ExportOutput& output);
+
+// Flushes and closes standard output: false with why when a write failed.
+bool close_standard_output(std::string& error);

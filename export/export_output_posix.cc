@@ -1,0 +1,133 @@
+#include "export_output.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+
+namespace {
+
+// Signals that end the process by default: each takes the temporary file
+// with it, then ends the process as it would have.
+constexpr int FATAL_SIGNALS[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1,
+    SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+};
+
+// The handlers read only this: a plain copy of the temporary file's name.
+char temp_name[PATH_MAX + 1];
+volatile sig_atomic_t temp_exists = 0;
+
+void on_fatal_signal(int sig) {
+  if (temp_exists) unlink(temp_name);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void remove_temp_on_fatal_signals() {
+  for (int sig : FATAL_SIGNALS) {
+    struct sigaction old {};
+    sigaction(sig, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) continue;  // ignored when we started: stays so
+    struct sigaction ours {};
+    ours.sa_handler = on_fatal_signal;
+    sigfillset(&ours.sa_mask);
+    sigaction(sig, &ours, nullptr);
+  }
+  // Past a file size limit a write fails with EFBIG and the run says so,
+  // rather than dying of SIGXFSZ.
+  signal(SIGXFSZ, SIG_IGN);
+}
+
+// The mode the file gets: that of the file it replaces, or what a new file
+// gets under the umask.
+mode_t new_file_mode(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+void forget_temp(ExportOutput& output) {
+  temp_exists = 0;
+  output.temp_path.clear();
+}
+
+}  // namespace
+
+bool open_export_output(const std::string& path, ExportOutput& output, std::string& error) {
+  output.path = path;
+  if (path.empty()) {
+    output.stream = stdout;
+    return true;
+  }
+  // A hidden name beside the file: the rename then stays on one file system.
+  size_t slash = path.rfind('/');
+  size_t base = slash == std::string::npos ? 0 : slash + 1;
+  std::string pattern = path.substr(0, base) + "." + path.substr(base) + ".XXXXXX";
+  if (pattern.size() > PATH_MAX) {
+    error = std::strerror(ENAMETOOLONG);
+    return false;
+  }
+  std::memcpy(temp_name, pattern.c_str(), pattern.size() + 1);
+  mode_t mode = new_file_mode(path);
+  remove_temp_on_fatal_signals();
+  // The name is made, and the handlers told of it, with the signals held:
+  // no signal can come between the file's creation and its removal's
+  // being known.
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  int fd = mkstemp(temp_name);
+  int cause = errno;
+  if (fd >= 0) temp_exists = 1;
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  if (fd < 0) {
+    error = std::strerror(cause);
+    return false;
+  }
+  output.temp_path = temp_name;
+  (void)fcntl(fd, F_SETFD, FD_CLOEXEC);
+  (void)fchmod(fd, mode);
+  output.stream = fdopen(fd, "wb");
+  if (output.stream == nullptr) {
+    error = std::strerror(errno);
+    close(fd);
+    abandon_export_output(output);
+    return false;
+  }
+  return true;
+}
+
+bool commit_export_output(ExportOutput& output, std::string& error) {
+  if (output.path.empty()) {
+    output.stream = nullptr;
+    return close_standard_output(error);
+  }
+  int cause = std::ferror(output.stream) ? (errno != 0 ? errno : EIO) : 0;
+  if (cause == 0 && std::fflush(output.stream) != 0) cause = errno;
+  // Whole on the disk before it takes the file's place.
+  if (cause == 0 && fsync(fileno(output.stream)) != 0 && errno != EINVAL) cause = errno;
+  if (std::fclose(output.stream) != 0 && cause == 0) cause = errno;
+  output.stream = nullptr;
+  if (cause == 0 && rename(output.temp_path.c_str(), output.path.c_str()) != 0) cause = errno;
+  if (cause != 0) {
+    error = std::strerror(cause);
+    abandon_export_output(output);
+    return false;
+  }
+  forget_temp(output);
+  return true;
+}
+
+void abandon_export_output(ExportOutput& output) {
+  if (output.stream != nullptr && output.stream != stdout) std::fclose(output.stream);
+  output.stream = nullptr;
+  if (!output.temp_path.empty()) unlink(output.temp_path.c_str());
+  forget_temp(output);
+}

@@ -1,0 +1,112 @@
+#include "export_output.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// The console's Ctrl-C and Ctrl-Break handler reads only this.
+char temp_name[MAX_PATH];
+volatile LONG temp_exists = 0;
+
+// The file was opened for deletion too, so deleting it here takes it away
+// as soon as the process ends and closes it.
+BOOL WINAPI on_console_stop(DWORD) {
+  if (temp_exists) DeleteFileA(temp_name);
+  return FALSE;  // and then the default: the process ends
+}
+
+std::string system_reason(DWORD error) {
+  char text[256];
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                error, 0, text, sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
+                        text[length - 1] == ' ' || text[length - 1] == '.'))
+    --length;
+  return length > 0 ? std::string(text, length) : "error " + std::to_string(error);
+}
+
+void forget_temp(ExportOutput& output) {
+  temp_exists = 0;
+  output.temp_path.clear();
+}
+
+}  // namespace
+
+bool open_export_output(const std::string& path, ExportOutput& output, std::string& error) {
+  output.path = path;
+  if (path.empty()) {
+    // The formats' bytes are the same everywhere: no CR before each LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+    output.stream = stdout;
+    return true;
+  }
+  size_t slash = path.find_last_of("/\\");
+  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  if (GetTempFileNameA(folder.c_str(), "zex", 0, temp_name) == 0) {
+    error = system_reason(GetLastError());
+    return false;
+  }
+  temp_exists = 1;
+  output.temp_path = temp_name;
+  SetConsoleCtrlHandler(on_console_stop, TRUE);
+  HANDLE file = CreateFileA(temp_name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                            TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = system_reason(GetLastError());
+    abandon_export_output(output);
+    return false;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+  if (fd == -1) {
+    CloseHandle(file);
+    error = "cannot open";
+    abandon_export_output(output);
+    return false;
+  }
+  output.stream = _fdopen(fd, "wb");
+  if (output.stream == nullptr) {
+    _close(fd);
+    error = "cannot open";
+    abandon_export_output(output);
+    return false;
+  }
+  return true;
+}
+
+bool commit_export_output(ExportOutput& output, std::string& error) {
+  if (output.path.empty()) {
+    output.stream = nullptr;
+    return close_standard_output(error);
+  }
+  int cause = std::ferror(output.stream) ? (errno != 0 ? errno : EIO) : 0;
+  if (cause == 0 && std::fflush(output.stream) != 0) cause = errno;
+  // Whole on the disk before it takes the file's place.
+  if (cause == 0 && _commit(_fileno(output.stream)) != 0) cause = errno;
+  if (std::fclose(output.stream) != 0 && cause == 0) cause = errno;
+  output.stream = nullptr;
+  if (cause != 0) {
+    error = std::strerror(cause);
+    abandon_export_output(output);
+    return false;
+  }
+  if (!MoveFileExA(output.temp_path.c_str(), output.path.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = system_reason(GetLastError());
+    abandon_export_output(output);
+    return false;
+  }
+  forget_temp(output);
+  return true;
+}
+
+void abandon_export_output(ExportOutput& output) {
+  if (output.stream != nullptr && output.stream != stdout) std::fclose(output.stream);
+  output.stream = nullptr;
+  if (!output.temp_path.empty()) DeleteFileA(output.temp_path.c_str());
+  forget_temp(output);
+}
