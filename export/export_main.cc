@@ -1,6 +1,7 @@
 // zendril-export: the navaids of world3.bgl for today's map, GIS and GPS
 // tools. The same reading as zendril's, a new end for each navaid.
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -107,6 +108,11 @@ int export_navaids(const ExportOptions& options) {
     return failure("format", "not in this build");
   }
 
+  // Every navaid reaches the export's own filters: the range box of the
+  // report spans the whole 16-bit range, so that one beyond 90 degrees is
+  // counted as off the globe too.
+  listing.settings.min_lat = listing.settings.min_long = INT16_MIN;
+  listing.settings.max_lat = listing.settings.max_long = INT16_MAX;
   run.options = &options;
   run.writer = writer.get();
   listing.source.notes = nullptr;  // unknown records are only counted
