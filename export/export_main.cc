@@ -1,7 +1,5 @@
 // zendril-export: the navaids of world3.bgl for today's map, GIS and GPS
 // tools. The same reading as zendril's, a new end for each navaid.
-#include <cinttypes>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,7 +9,7 @@
 #include "run_listing.h"
 #include "scenery_file_open.h"
 #include "standard_output.h"
-#include "station_writer.h"
+#include "station_export.h"
 
 namespace {
 
@@ -20,36 +18,6 @@ constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
 
 Listing listing;  // the reading's buffers, as zendril has them
-
-// What the export does with each navaid the lists hand on.
-struct StationExport {
-  const ExportOptions* options = nullptr;
-  StationWriter* writer = nullptr;
-  Station station;
-  int64_t off_globe = 0;  // stations whose latitude lies beyond 90 degrees
-};
-StationExport run;
-
-bool wanted_kind(NavaidKind kind, KindFilter only) {
-  return only == KindFilter::ALL || (only == KindFilter::VOR) == (kind == NavaidKind::VOR);
-}
-
-void export_station(void* context, NavaidKind kind, const NavaidBuffers& navaid,
-                    const Settings&) {
-  auto& state = *static_cast<StationExport*>(context);
-  if (!wanted_kind(kind, state.options->only)) return;
-  if (!decode_station(kind, navaid, state.station)) {
-    ++state.off_globe;
-    return;
-  }
-  if (state.options->has_box &&
-      !in_box(state.options->box, state.station.latitude, state.station.longitude))
-    return;
-  state.writer->station(state.station);
-}
-
-// The export has no keyboard stop: it never touches the terminal.
-bool no_key() { return false; }
 
 int usage_error(const std::string& problem) {
   std::fprintf(stderr, "zendril-export: %s\nTry 'zendril-export --help'.\n", problem.c_str());
@@ -108,25 +76,10 @@ int export_navaids(const ExportOptions& options) {
     return failure("format", "not in this build");
   }
 
-  // Every navaid reaches the export's own filters: the range box of the
-  // report spans the whole 16-bit range, so that one beyond 90 degrees is
-  // counted as off the globe too.
-  listing.settings.min_lat = listing.settings.min_long = INT16_MIN;
-  listing.settings.max_lat = listing.settings.max_long = INT16_MAX;
-  run.options = &options;
-  run.writer = writer.get();
-  listing.source.notes = nullptr;  // unknown records are only counted
-  listing.source.output = output.stream;
-  listing.source.key_waiting = no_key;
-  listing.navaid.sink = {export_station, &run};
-
-  writer->begin();
-  start_reading(listing, stream);
-  read_vor_list(listing);
-  read_ndb_list(listing);
-  if (int read_error = finish_reading(listing); read_error != 0) {
+  ExportCounts counts = export_stations(listing, stream, *writer, options, output.stream);
+  if (counts.read_error != 0) {
     abandon_export_output(output);
-    return failure(label, std::string("read error: ") + std::strerror(read_error));
+    return failure(label, std::string("read error: ") + std::strerror(counts.read_error));
   }
   if (!writer->end(error)) {
     abandon_export_output(output);
@@ -137,7 +90,7 @@ int export_navaids(const ExportOptions& options) {
     return options.output.empty() ? failure("write error", error)
                                   : failure(options.output.c_str(), error);
   }
-  std::string skipped = passed_over(listing.source.unknown_records, run.off_globe);
+  std::string skipped = passed_over(counts.unknown_records, counts.off_globe);
   if (!skipped.empty())
     std::fprintf(stderr, "zendril-export: %s: %s passed over\n", label, skipped.c_str());
   return EXIT_EXPORTED;
