@@ -148,20 +148,24 @@ bool parse_export_command_line(int argc, char** argv, ExportOptions& options,
       case 'h': options.help = true; break;
       case VERSION: options.version = true; break;
       case ':':
-        problem = "option " + quoted(option_name(optopt, written).c_str()) + " needs a value";
-        return false;
       default: {
-        // An unknown option, or a value given to one that takes none.
+        // A missing value, an unknown option, or a value given to one that
+        // takes none (which some getopt_long report as a missing value).
         std::string text = written != nullptr ? written : "";
-        if (optopt != 0 && text.compare(0, 2, "--") != 0) text = std::string("-") + static_cast<char>(optopt);
+        bool long_form = text.compare(0, 2, "--") == 0;
         size_t equals = text.find('=');
-        if (text.compare(0, 2, "--") == 0 && equals != std::string::npos) {
+        if (long_form && equals != std::string::npos) {
           std::string name = text.substr(0, equals);
           if (name == "--help" || name == "--version") {
             problem = "option " + quoted(name.c_str()) + " takes no value";
             return false;
           }
         }
+        if (code == ':') {
+          problem = "option " + quoted(option_name(optopt, written).c_str()) + " needs a value";
+          return false;
+        }
+        if (optopt != 0 && !long_form) text = std::string("-") + static_cast<char>(optopt);
         problem = "unknown option " + quoted(text.c_str());
         return false;
       }

@@ -76,6 +76,12 @@ std::vector<Row> export_rows(const RunResult& result) {
   return rows;
 }
 
+// A message or the help as the export under test prints it: text mode on
+// Windows, where only the formats' bytes are the same as elsewhere.
+std::string printed(const std::string& text) {
+  return export_under_wine() ? crlf_line_ends(text) : text;
+}
+
 std::string trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
@@ -130,7 +136,8 @@ TEST(Export, TheSameStationsInTheSameOrderAsTheReport) {
   // what was passed over.
   EXPECT_NE(report.out.find("Unknown record type: 07"), std::string::npos);
   EXPECT_EQ(exported.out.find("Unknown"), std::string::npos);
-  EXPECT_EQ(exported.err, "zendril-export: world3.bgl: 1 record of unknown type passed over\n");
+  EXPECT_EQ(exported.err,
+            printed("zendril-export: world3.bgl: 1 record of unknown type passed over\n"));
 }
 
 TEST(Export, EveryFieldOfAStation) {
@@ -233,9 +240,11 @@ TEST(Export, AStationBeyondNinetyDegreesIsNotOnTheGlobe) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]["latitude"], "90.000000");
   EXPECT_EQ(rows[1]["latitude"], "-90.000000");
-  EXPECT_EQ(result.err, "zendril-export: world3.bgl: 4 stations off the globe passed over\n");
+  EXPECT_EQ(result.err,
+            printed("zendril-export: world3.bgl: 4 stations off the globe passed over\n"));
   RunResult vors = run_zendril_export(image, {"-f", "csv", "--only", "vor"});
-  EXPECT_EQ(vors.err, "zendril-export: world3.bgl: 3 stations off the globe passed over\n");
+  EXPECT_EQ(vors.err,
+            printed("zendril-export: world3.bgl: 3 stations off the globe passed over\n"));
 }
 
 // One VOR a channel at each of the given longitudes (degrees, exact in the
@@ -343,7 +352,8 @@ TEST(Export, EachUsageErrorIsOneLineAndStatusTwo) {
     RunResult result = run_zendril_export(SceneryImage{}, c.args);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "zendril-export: " + c.problem + "\nTry 'zendril-export --help'.\n");
+    EXPECT_EQ(result.err,
+              printed("zendril-export: " + c.problem + "\nTry 'zendril-export --help'.\n"));
   }
 }
 
@@ -351,11 +361,11 @@ TEST(Export, HelpAndVersionOnStandardOutput) {
   RunResult help = run_zendril_export(SceneryImage{}, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.out.rfind("Usage: zendril-export [OPTIONS] [FILE]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind(printed("Usage: zendril-export [OPTIONS] [FILE]\n"), 0), 0u);
   EXPECT_EQ(run_zendril_export(SceneryImage{}, {"-h"}).out, help.out);
   RunResult version = run_zendril_export(SceneryImage{}, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "zendril-export 1.0\n");
+  EXPECT_EQ(version.out, printed("zendril-export 1.0\n"));
   // Options after the file and "--" before a name that looks like one.
   SceneryImage image = mixed_file();
   RunOptions as_dash = named("-odd.bgl");
