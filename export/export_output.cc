@@ -19,3 +19,15 @@ bool close_standard_output(std::string& error) {
   error = cause != 0 ? std::strerror(cause) : "write error";
   return false;
 }
+
+bool close_in_place(ExportOutput& output, std::string& error) {
+  std::FILE* stream = output.stream;
+  output.stream = nullptr;
+  if (stream == stdout) return close_standard_output(error);
+  int cause = std::ferror(stream) ? (errno != 0 ? errno : EIO) : 0;
+  if (std::fflush(stream) != 0 && cause == 0) cause = errno;
+  if (std::fclose(stream) != 0 && cause == 0) cause = errno;
+  if (cause == 0) return true;
+  error = std::strerror(cause);
+  return false;
+}

@@ -12,12 +12,13 @@
 
 struct ExportOutput {
   std::FILE* stream = nullptr;
-  std::string path;       // empty: standard output
+  std::string path;       // the file to put in place; empty: written in place
   std::string temp_path;  // the file being written, until it is renamed
 };
 
 // Opens the output for path (empty: standard output, in binary mode: the
-// formats' line ends are the same on every platform). False with why.
+// formats' line ends are the same on every platform). A device or FIFO of
+// that name is written in place. False with why.
 bool open_export_output(const std::string& path, ExportOutput& output, std::string& error);
 
 // Flushes and closes the output and, for a file, puts it in place. False
@@ -29,3 +30,7 @@ void abandon_export_output(ExportOutput& output);
 
 // Flushes and closes standard output: false with why when a write failed.
 bool close_standard_output(std::string& error);
+
+// Flushes and closes an output written in place (standard output or a
+// device): false with why when a write failed.
+bool close_in_place(ExportOutput& output, std::string& error);

@@ -60,12 +60,32 @@ void forget_temp(ExportOutput& output) {
 
 }  // namespace
 
-bool open_export_output(const std::string& path, ExportOutput& output, std::string& error) {
-  output.path = path;
-  if (path.empty()) {
+bool open_export_output(const std::string& requested, ExportOutput& output, std::string& error) {
+  output.path = requested;
+  if (requested.empty()) {
     output.stream = stdout;
     return true;
   }
+  std::string path = requested;
+  struct stat info;
+  if (stat(requested.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) {
+      error = std::strerror(EISDIR);
+      return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+      // A device or FIFO (-o /dev/null) is written as it is: there is no
+      // file to put in its place, and a rename would replace the device.
+      output.path.clear();
+      output.stream = std::fopen(requested.c_str(), "wb");
+      if (output.stream == nullptr) error = std::strerror(errno);
+      return output.stream != nullptr;
+    }
+    // A symbolic link stays one: its file is the one replaced.
+    char target[PATH_MAX];
+    if (realpath(requested.c_str(), target) != nullptr) path = target;
+  }
+  output.path = path;
   // A hidden name beside the file: the rename then stays on one file system.
   size_t slash = path.rfind('/');
   size_t base = slash == std::string::npos ? 0 : slash + 1;
@@ -105,10 +125,7 @@ bool open_export_output(const std::string& path, ExportOutput& output, std::stri
 }
 
 bool commit_export_output(ExportOutput& output, std::string& error) {
-  if (output.path.empty()) {
-    output.stream = nullptr;
-    return close_standard_output(error);
-  }
+  if (output.temp_path.empty()) return close_in_place(output, error);
   int cause = std::ferror(output.stream) ? (errno != 0 ? errno : EIO) : 0;
   if (cause == 0 && std::fflush(output.stream) != 0) cause = errno;
   // Whole on the disk before it takes the file's place.

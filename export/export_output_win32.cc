@@ -45,6 +45,27 @@ bool open_export_output(const std::string& path, ExportOutput& output, std::stri
     output.stream = stdout;
     return true;
   }
+  // A device (-o NUL, -o CON) is written as it is: there is no file to put
+  // in its place.
+  HANDLE probe = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    DWORD type = GetFileType(probe);
+    BY_HANDLE_FILE_INFORMATION info;
+    bool folder = type == FILE_TYPE_DISK && GetFileInformationByHandle(probe, &info) &&
+                  (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    CloseHandle(probe);
+    if (folder) {
+      error = std::strerror(EISDIR);
+      return false;
+    }
+    if (type != FILE_TYPE_DISK) {
+      output.path.clear();
+      output.stream = std::fopen(path.c_str(), "wb");
+      if (output.stream == nullptr) error = std::strerror(errno);
+      return output.stream != nullptr;
+    }
+  }
   size_t slash = path.find_last_of("/\\");
   std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   if (GetTempFileNameA(folder.c_str(), "zex", 0, temp_name) == 0) {
@@ -79,10 +100,7 @@ bool open_export_output(const std::string& path, ExportOutput& output, std::stri
 }
 
 bool commit_export_output(ExportOutput& output, std::string& error) {
-  if (output.path.empty()) {
-    output.stream = nullptr;
-    return close_standard_output(error);
-  }
+  if (output.temp_path.empty()) return close_in_place(output, error);
   int cause = std::ferror(output.stream) ? (errno != 0 ? errno : EIO) : 0;
   if (cause == 0 && std::fflush(output.stream) != 0) cause = errno;
   // Whole on the disk before it takes the file's place.

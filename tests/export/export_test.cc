@@ -461,6 +461,36 @@ TEST(Export, AnOutputFileIsReplacedOnlyWhenWhole) {
   }
 }
 
+TEST(Export, ADeviceIsWrittenInPlaceAndALinkStaysALink) {
+  if (export_under_wine()) GTEST_SKIP() << "POSIX devices and links";
+  // Never a rename over a device: run as root, that would replace /dev/null.
+  RunResult to_null = run_zendril_export(mixed_file(), {"-o", "/dev/null"});
+  EXPECT_EQ(to_null.status, 0);
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  RunResult expected = run_zendril_export(mixed_file(), {"-f", "csv"});
+  RunOptions linked;
+  bool still_link = false;
+  std::map<std::string, std::string> left;
+  linked.before_run = [](const std::string& dir) {
+    std::ofstream(dir + "/target.csv") << kOldContent;
+    fs::create_symlink("target.csv", dir + "/link.csv");
+  };
+  linked.after_run = [&](const std::string& dir) {
+    still_link = fs::is_symlink(dir + "/link.csv");
+    left = directory_files(dir);
+  };
+  RunResult through_link = run_zendril_export(mixed_file(), {"-f", "csv", "-o", "link.csv"}, linked);
+  EXPECT_EQ(through_link.status, 0);
+  EXPECT_TRUE(still_link);
+  EXPECT_EQ(left["target.csv"], expected.out);
+  EXPECT_EQ(left.size(), 2u);  // world3.bgl and the link's file: no temporary file
+  RunOptions folder;
+  folder.before_run = [](const std::string& dir) { fs::create_directory(dir + "/out"); };
+  RunResult into_folder = run_zendril_export(mixed_file(), {"-o", "out"}, folder);
+  EXPECT_EQ(into_folder.status, 1);
+  EXPECT_EQ(into_folder.err, "zendril-export: out: Is a directory\n");
+}
+
 TEST(Export, AFailedExportLeavesTheOutputFileAsItWas) {
   if (export_under_wine()) GTEST_SKIP() << "no /proc, file size limit or signals under wine";
   // 195 channels all point at one chain of 10,000 VORs: 1,950,000 stations
