@@ -7,6 +7,7 @@
 #include "console_keyboard.h"
 #include "ndb_list.h"
 #include "scenery_file_open.h"
+#include "standard_output.h"
 #include "vor_list.h"
 
 namespace {
@@ -100,19 +101,8 @@ int run_listing(Listing& listing) {
 }
 
 int finish_output(int status) {
-  // A write that failed earlier left its cause in errno: nothing since has
-  // failed, and stdio may have dropped the buffer, so the flush below can
-  // succeed with nothing left to say why.
-  int error = std::ferror(stdout) ? errno : 0;
-  errno = 0;
-  bool failed = std::fflush(stdout) != 0;
-  if (failed && errno != 0) error = errno;
-  if (std::ferror(stdout)) failed = true;
-  if (std::fclose(stdout) != 0 && !failed) {
-    failed = true;
-    error = errno;
-  }
-  if (!failed) return status;
+  int error = 0;
+  if (close_standard_output(error)) return status;
   if (error != 0)
     std::fprintf(stderr, "zendril: write error: %s\n", std::strerror(error));
   else

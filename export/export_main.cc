@@ -1,6 +1,7 @@
 // zendril-export: the navaids of world3.bgl for today's map, GIS and GPS
 // tools. The same reading as zendril's, a new end for each navaid.
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -44,8 +45,9 @@ std::string passed_over(int64_t unknown, int64_t off_globe) {
 
 int print_and_close(void (*print)(std::FILE*)) {
   print(stdout);
-  std::string error;
-  if (!close_standard_output(error)) return failure("write error", error);
+  int cause = 0;
+  if (!close_standard_output(cause))
+    return failure("write error", std::strerror(cause != 0 ? cause : EIO));
   return EXIT_EXPORTED;
 }
 

@@ -3,31 +3,50 @@
 #include <cerrno>
 #include <cstring>
 
-bool close_standard_output(std::string& error) {
-  // A write that failed earlier left its cause in errno; stdio may have
-  // dropped the buffer since, so the flush below can succeed silently.
-  int cause = std::ferror(stdout) ? errno : 0;
-  errno = 0;
-  bool failed = std::fflush(stdout) != 0;
-  if (failed && errno != 0) cause = errno;
-  if (std::ferror(stdout)) failed = true;
-  if (std::fclose(stdout) != 0 && !failed) {
-    failed = true;
-    cause = errno;
+#include "standard_output.h"
+
+namespace {
+
+// Flushes and closes stream; 0, or the errno of the write that failed.
+int close_written(std::FILE* stream, bool to_disk) {
+  if (stream == stdout) {
+    int cause = 0;
+    if (close_standard_output(cause)) return 0;
+    return cause != 0 ? cause : EIO;
   }
-  if (!failed) return true;
-  error = cause != 0 ? std::strerror(cause) : "write error";
-  return false;
+  // A write that failed left its cause in errno, as far as anything says.
+  int cause = std::ferror(stream) ? (errno != 0 ? errno : EIO) : 0;
+  if (cause == 0 && std::fflush(stream) != 0) cause = errno;
+  if (cause == 0 && to_disk) cause = sync_to_disk(stream);
+  if (std::fclose(stream) != 0 && cause == 0) cause = errno;
+  return cause;
 }
 
-bool close_in_place(ExportOutput& output, std::string& error) {
-  std::FILE* stream = output.stream;
+}  // namespace
+
+bool commit_export_output(ExportOutput& output, std::string& error) {
+  bool in_place = output.temp_path.empty();
+  int cause = close_written(output.stream, !in_place);
   output.stream = nullptr;
-  if (stream == stdout) return close_standard_output(error);
-  int cause = std::ferror(stream) ? (errno != 0 ? errno : EIO) : 0;
-  if (std::fflush(stream) != 0 && cause == 0) cause = errno;
-  if (std::fclose(stream) != 0 && cause == 0) cause = errno;
-  if (cause == 0) return true;
-  error = std::strerror(cause);
-  return false;
+  if (cause != 0) {
+    error = std::strerror(cause);
+    abandon_export_output(output);
+    return false;
+  }
+  if (in_place) return true;
+  // Whole on the disk: now it takes the file's place.
+  error = rename_over(output.temp_path, output.path);
+  if (!error.empty()) {
+    abandon_export_output(output);
+    return false;
+  }
+  forget_temp(output);
+  return true;
+}
+
+void abandon_export_output(ExportOutput& output) {
+  if (output.stream != nullptr && output.stream != stdout) std::fclose(output.stream);
+  output.stream = nullptr;
+  if (!output.temp_path.empty()) remove_file(output.temp_path);
+  forget_temp(output);
 }

@@ -28,9 +28,10 @@ bool commit_export_output(ExportOutput& output, std::string& error);
 // Gives up the output: the temporary file goes, the file stays as it was.
 void abandon_export_output(ExportOutput& output);
 
-// Flushes and closes standard output: false with why when a write failed.
-bool close_standard_output(std::string& error);
-
-// Flushes and closes an output written in place (standard output or a
-// device): false with why when a write failed.
-bool close_in_place(ExportOutput& output, std::string& error);
+// The platform's part, beside this header: the file's bytes onto the disk
+// (0 or an errno), the temporary file renamed over the file (0 or why), and
+// the temporary file removed.
+int sync_to_disk(std::FILE* stream);
+std::string rename_over(const std::string& from, const std::string& to);
+void remove_file(const std::string& path);
+void forget_temp(ExportOutput& output);

@@ -53,11 +53,6 @@ mode_t new_file_mode(const std::string& path) {
   return 0666 & ~mask;
 }
 
-void forget_temp(ExportOutput& output) {
-  temp_exists = 0;
-  output.temp_path.clear();
-}
-
 }  // namespace
 
 bool open_export_output(const std::string& requested, ExportOutput& output, std::string& error) {
@@ -124,27 +119,18 @@ bool open_export_output(const std::string& requested, ExportOutput& output, std:
   return true;
 }
 
-bool commit_export_output(ExportOutput& output, std::string& error) {
-  if (output.temp_path.empty()) return close_in_place(output, error);
-  int cause = std::ferror(output.stream) ? (errno != 0 ? errno : EIO) : 0;
-  if (cause == 0 && std::fflush(output.stream) != 0) cause = errno;
-  // Whole on the disk before it takes the file's place.
-  if (cause == 0 && fsync(fileno(output.stream)) != 0 && errno != EINVAL) cause = errno;
-  if (std::fclose(output.stream) != 0 && cause == 0) cause = errno;
-  output.stream = nullptr;
-  if (cause == 0 && rename(output.temp_path.c_str(), output.path.c_str()) != 0) cause = errno;
-  if (cause != 0) {
-    error = std::strerror(cause);
-    abandon_export_output(output);
-    return false;
-  }
-  forget_temp(output);
-  return true;
+int sync_to_disk(std::FILE* stream) {
+  // Some file systems cannot: that is no failure of the export.
+  return fsync(fileno(stream)) != 0 && errno != EINVAL ? errno : 0;
 }
 
-void abandon_export_output(ExportOutput& output) {
-  if (output.stream != nullptr && output.stream != stdout) std::fclose(output.stream);
-  output.stream = nullptr;
-  if (!output.temp_path.empty()) unlink(output.temp_path.c_str());
-  forget_temp(output);
+std::string rename_over(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0 ? std::string() : std::strerror(errno);
+}
+
+void remove_file(const std::string& path) { unlink(path.c_str()); }
+
+void forget_temp(ExportOutput& output) {
+  temp_exists = 0;
+  output.temp_path.clear();
 }

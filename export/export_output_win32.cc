@@ -30,11 +30,6 @@ std::string system_reason(DWORD error) {
   return length > 0 ? std::string(text, length) : "error " + std::to_string(error);
 }
 
-void forget_temp(ExportOutput& output) {
-  temp_exists = 0;
-  output.temp_path.clear();
-}
-
 }  // namespace
 
 bool open_export_output(const std::string& path, ExportOutput& output, std::string& error) {
@@ -99,32 +94,17 @@ bool open_export_output(const std::string& path, ExportOutput& output, std::stri
   return true;
 }
 
-bool commit_export_output(ExportOutput& output, std::string& error) {
-  if (output.temp_path.empty()) return close_in_place(output, error);
-  int cause = std::ferror(output.stream) ? (errno != 0 ? errno : EIO) : 0;
-  if (cause == 0 && std::fflush(output.stream) != 0) cause = errno;
-  // Whole on the disk before it takes the file's place.
-  if (cause == 0 && _commit(_fileno(output.stream)) != 0) cause = errno;
-  if (std::fclose(output.stream) != 0 && cause == 0) cause = errno;
-  output.stream = nullptr;
-  if (cause != 0) {
-    error = std::strerror(cause);
-    abandon_export_output(output);
-    return false;
-  }
-  if (!MoveFileExA(output.temp_path.c_str(), output.path.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    error = system_reason(GetLastError());
-    abandon_export_output(output);
-    return false;
-  }
-  forget_temp(output);
-  return true;
+int sync_to_disk(std::FILE* stream) { return _commit(_fileno(stream)) != 0 ? errno : 0; }
+
+std::string rename_over(const std::string& from, const std::string& to) {
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return std::string();
+  return system_reason(GetLastError());
 }
 
-void abandon_export_output(ExportOutput& output) {
-  if (output.stream != nullptr && output.stream != stdout) std::fclose(output.stream);
-  output.stream = nullptr;
-  if (!output.temp_path.empty()) DeleteFileA(output.temp_path.c_str());
-  forget_temp(output);
+void remove_file(const std::string& path) { DeleteFileA(path.c_str()); }
+
+void forget_temp(ExportOutput& output) {
+  temp_exists = 0;
+  output.temp_path.clear();
 }
