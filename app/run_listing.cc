@@ -7,6 +7,7 @@
 #include "console_keyboard.h"
 #include "ndb_list.h"
 #include "scenery_file_open.h"
+#include "standard_output.h"
 #include "vor_list.h"
 
 namespace {
@@ -39,6 +40,30 @@ void print_list_head(const char* title) {
 
 }  // namespace
 
+void start_reading(Listing& listing, std::FILE* stream) {
+  // Records are taken from our own 4000-byte block; a stdio buffer under it
+  // would only copy every byte twice.
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+  listing.source.stream = stream;
+  // A short file leaves the rest of the header zero: its channels are empty.
+  (void)read_block(listing.source, listing.header.bytes, sizeof listing.header.bytes);
+}
+
+void read_vor_list(Listing& listing) {
+  list_vors(listing.source, listing.header, listing.navaid, listing.settings);
+}
+
+void read_ndb_list(Listing& listing) {
+  list_ndbs(listing.source, NDB_STRETCH_START, NDB_STRETCH_END, NDB_EXTRA, listing.in_gap,
+            listing.navaid, listing.settings);
+}
+
+int finish_reading(Listing& listing) {
+  std::fclose(listing.source.stream);
+  listing.source.stream = nullptr;
+  return listing.source.read_error;
+}
+
 int run_listing(Listing& listing) {
   const Settings& settings = listing.settings;
   if (settings.trace) print_trace_banner(settings);
@@ -48,35 +73,26 @@ int run_listing(Listing& listing) {
     std::printf("Can't open file: %s\n", settings.input_name);
     return EXIT_CANNOT_OPEN;
   }
-  // Records are taken from our own 4000-byte block; a stdio buffer under it
-  // would only copy every byte twice.
-  std::setvbuf(stream, nullptr, _IONBF, 0);
-  listing.source.stream = stream;
-
-  // A short file leaves the rest of the header zero: its channels are empty.
-  (void)read_block(listing.source, listing.header.bytes, sizeof listing.header.bytes);
+  start_reading(listing, stream);
 
   if (!settings.csv) {
     print_report_banner(settings);
     print_list_head("VOR LIST");
   }
   console_keyboard_start();
-  list_vors(listing.source, listing.header, listing.navaid, settings);
+  read_vor_list(listing);
   if (!settings.csv) {
     std::printf("\n %lld VORs in list.\n\n", static_cast<long long>(listing.navaid.list_count));
     print_list_head("NDB LIST");
   }
-  list_ndbs(listing.source, NDB_STRETCH_START, NDB_STRETCH_END, NDB_EXTRA, listing.in_gap,
-            listing.navaid, settings);
+  read_ndb_list(listing);
   if (!settings.csv)
     std::printf("\n %lld NDBs in list.\n", static_cast<long long>(listing.navaid.list_count));
   console_keyboard_stop();
 
-  std::fclose(stream);
-  listing.source.stream = nullptr;
   // A failing disk reads as the end of the data, so the report above is
   // complete as far as it goes; the status must still not claim success.
-  if (int error = listing.source.read_error; error != 0) {
+  if (int error = finish_reading(listing); error != 0) {
     std::fprintf(stderr, "zendril: %s: read error: %s\n", settings.input_name,
                  std::strerror(error));
     return EXIT_READ_ERROR;
@@ -85,19 +101,8 @@ int run_listing(Listing& listing) {
 }
 
 int finish_output(int status) {
-  // A write that failed earlier left its cause in errno: nothing since has
-  // failed, and stdio may have dropped the buffer, so the flush below can
-  // succeed with nothing left to say why.
-  int error = std::ferror(stdout) ? errno : 0;
-  errno = 0;
-  bool failed = std::fflush(stdout) != 0;
-  if (failed && errno != 0) error = errno;
-  if (std::ferror(stdout)) failed = true;
-  if (std::fclose(stdout) != 0 && !failed) {
-    failed = true;
-    error = errno;
-  }
-  if (!failed) return status;
+  int error = 0;
+  if (close_standard_output(error)) return status;
   if (error != 0)
     std::fprintf(stderr, "zendril: write error: %s\n", std::strerror(error));
   else

@@ -25,6 +25,16 @@ constexpr int EXIT_READ_ERROR = 1;
 // or EXIT_READ_ERROR (with one line on standard error) when reading it failed.
 int run_listing(Listing& listing);
 
+// The reading both programs share. start_reading takes over an open
+// world3.bgl and loads its header block; the two lists then hand each navaid
+// in the box to listing.navaid.sink, VORs in channel order, then NDBs;
+// finish_reading closes the file and returns the errno of the first read
+// that failed, or 0. zendril prints its report frame around the lists.
+void start_reading(Listing& listing, std::FILE* stream);
+void read_vor_list(Listing& listing);
+void read_ndb_list(Listing& listing);
+int finish_reading(Listing& listing);
+
 // Flushes and closes standard output. A write that failed (a full disk, a
 // closed descriptor) turns status into 1 with one line on standard error.
 int finish_output(int status);

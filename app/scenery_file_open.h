@@ -11,3 +11,8 @@
 //
 // One implementation per platform sits beside this header.
 std::FILE* open_scenery_file(const char* name);
+
+// Opens `path` exactly as given (any name, any folder) for binary reading,
+// on the same terms: only a readable regular file. Returns nullptr with why
+// in `reason` when it does not open.
+std::FILE* open_scenery_path(const char* path, const char*& reason);

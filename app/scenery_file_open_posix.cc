@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -18,20 +19,39 @@ bool same_ignoring_ascii_case(const char* a, const char* b) {
   return *a == *b;
 }
 
-std::FILE* open_regular_file(const char* name) {
+constexpr const char* NOT_REGULAR = "not a regular file";
+
+std::FILE* open_regular_file(const char* name, const char*& reason) {
   // O_NONBLOCK so that opening a FIFO of that name returns at once.
   int fd = open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return nullptr;
+  }
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fstat(fd, &info) != 0) {
+    reason = std::strerror(errno);
+    close(fd);
+    return nullptr;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    reason = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : NOT_REGULAR;
     close(fd);
     return nullptr;
   }
   int flags = fcntl(fd, F_GETFL);
   if (flags != -1) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   std::FILE* stream = fdopen(fd, "rb");
-  if (stream == nullptr) close(fd);
+  if (stream == nullptr) {
+    reason = std::strerror(errno);
+    close(fd);
+  }
   return stream;
+}
+
+std::FILE* open_regular_file(const char* name) {
+  const char* reason = nullptr;
+  return open_regular_file(name, reason);
 }
 
 }  // namespace
@@ -54,4 +74,8 @@ std::FILE* open_scenery_file(const char* name) {
   }
   closedir(dir);
   return best[0] != '\0' ? open_regular_file(best) : nullptr;
+}
+
+std::FILE* open_scenery_path(const char* path, const char*& reason) {
+  return open_regular_file(path, reason);
 }

@@ -6,3 +6,7 @@
 // its cause, when the run flushes at the end. The terminal or console keeps
 // the platform's own buffering.
 void prepare_standard_output();
+
+// Flushes and closes standard output. False when a write failed (a full
+// disk, a closed descriptor), with its errno in cause (0 when unknown).
+bool close_standard_output(int& cause);

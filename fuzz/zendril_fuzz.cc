@@ -15,12 +15,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "fuzz_input.h"
 #include "run_listing.h"
+#include "scenery_file_open.h"
+#include "station_export.h"
 
 namespace {
 
@@ -116,6 +119,33 @@ int build_args(const uint8_t* data, size_t size, const char** argv) {
   return argc;
 }
 
+// The same file through each of zendril-export's formats; every other run
+// with a box across the 180th meridian and one kind only.
+void export_every_format(FileMode mode, uint32_t variant) {
+  constexpr ExportFormat kFormats[] = {ExportFormat::GEOJSON, ExportFormat::KML, ExportFormat::GPX,
+                                       ExportFormat::CSV, ExportFormat::SVG, ExportFormat::HTML};
+  for (ExportFormat format : kFormats) {
+    ExportOptions options;
+    options.format = format;
+    if (variant & 1) {
+      options.has_box = true;
+      options.box = {-10, 50, 170, -170};
+      options.only = (variant & 2) ? KindFilter::NDB : KindFilter::VOR;
+    }
+    std::FILE* stream = open_scenery_file(INPUT_NAME);
+    if ((stream == nullptr) != (mode == FILE_NONE)) fail("the export found another file");
+    if (stream == nullptr) return;
+    std::unique_ptr<StationWriter> writer = make_station_writer(stdout, options);
+    if (!writer) fail("no writer for a format");
+    listing = Listing{};
+    ExportCounts counts = export_stations(listing, stream, *writer, options, stdout);
+    std::string error;
+    if (counts.read_error != 0) fail("a read error in the export");
+    writer->end(error);
+    std::fflush(stdout);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -202,6 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::fflush(stdout);
   std::clearerr(stdout);
+  export_every_format(mode, key_at);
 
   if (fchdir(home_fd) != 0) fail("cannot return to the start directory");
   if (lowest_free_fd() != first_free_fd) fail("a run left a descriptor open");

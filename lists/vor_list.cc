@@ -9,15 +9,15 @@
 namespace {
 
 // "Null\n" for each of count null records, 256 lines a write.
-void print_null_lines(int count) {
+void print_null_lines(std::FILE* out, int count) {
   static constexpr int kPerBlock = 256;
   static constexpr auto kNulls = [] {
     std::array<char, 5 * kPerBlock> lines{};
     for (size_t i = 0; i < lines.size(); ++i) lines[i] = "Null\n"[i % 5];
     return lines;
   }();
-  for (; count >= kPerBlock; count -= kPerBlock) std::fwrite(kNulls.data(), 5, kPerBlock, stdout);
-  std::fwrite(kNulls.data(), 5, static_cast<size_t>(count), stdout);
+  for (; count >= kPerBlock; count -= kPerBlock) std::fwrite(kNulls.data(), 5, kPerBlock, out);
+  std::fwrite(kNulls.data(), 5, static_cast<size_t>(count), out);
 }
 
 // Reads the chain from the current place. A chain ends at the first
@@ -32,7 +32,7 @@ void list_chain(ByteSource& src, int channel, NavaidBuffers& navaid, const Setti
       case RECORD_NULL: {
         // The null records that follow are taken from the block in one step.
         int nulls = 1 + take_zero_run(src);
-        if (settings.trace) print_null_lines(nulls);
+        if (settings.trace) print_null_lines(src.notes, nulls);
         break;
       }
       case RECORD_VOR:
@@ -41,13 +41,14 @@ void list_chain(ByteSource& src, int channel, NavaidBuffers& navaid, const Setti
         format_latitude(read_s24(&navaid.record.bytes[5]), navaid.texts);
         format_longitude(read_s24(&navaid.record.bytes[8]), navaid.texts);
         vor_frequency_text(channel, navaid.texts);
+        navaid.channel = channel;
         list_navaid(NavaidKind::VOR, navaid, settings);
         seen_vor = true;
         break;
       case RECORD_SEPARATOR:
         if (settings.hex_dump) {
-          dump_bytes(navaid.record.bytes, length, settings);
-          std::fputs("\n", stdout);
+          dump_bytes(src.notes, navaid.record.bytes, length, settings);
+          std::fputs("\n", src.notes);
         }
         if (seen_vor) return;
         break;
@@ -68,9 +69,9 @@ void list_vors(ByteSource& src, const HeaderBlock& header, NavaidBuffers& navaid
     uint32_t chain_start = static_cast<uint32_t>(v) + VOR_CHAIN_BIAS;
     if (settings.hex_dump) {
       vor_frequency_text(channel, navaid.texts);
-      std::printf("\n--- %s  ", navaid.texts.freq_text);
-      std::printf("(offset=%08lX)", static_cast<unsigned long>(chain_start));
-      std::fputs("\n\n", stdout);
+      std::fprintf(src.notes, "\n--- %s  ", navaid.texts.freq_text);
+      std::fprintf(src.notes, "(offset=%08lX)", static_cast<unsigned long>(chain_start));
+      std::fputs("\n\n", src.notes);
     }
     seek_to(src, chain_start);
     list_chain(src, channel, navaid, settings);

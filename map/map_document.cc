@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "escaped_text.h"
 #include "label_layout.h"
 #include "land_drawing.h"
 #include "map_text.h"
 
 namespace {
 
-constexpr size_t OUTPUT_BLOCK = 256 * 1024;
 constexpr int POSITION_DECIMALS = 2;  // hundredths of a pixel: exact enough to zoom far in
 
 constexpr std::string_view NOTICE =
@@ -126,26 +126,27 @@ void write_degrees(std::string& out, const MapView& view) {
   out += "</g>\n";
 }
 
-void write_station(std::string& out, const MapView& view, const MapStation& station) {
+void write_station(DocumentOutput& output, const MapView& view, const MapStation& station) {
   const SymbolStyle& style = SYMBOLS[static_cast<int>(station.kind)];
+  std::string& out = output.text();
   out += "<use xlink:href=\"#";
   out += style.id;
   out += '"';
   attribute(out, "x", map_x(view, station.longitude));
   attribute(out, "y", map_y(view, station.latitude));
   out += " data-ident=\"";
-  append_xml_text(out, station.ident());
+  output.xml(station.ident());
   out += "\" data-kind=\"";
   out += style.kind;
   // The title's lines: ident and name; kind and frequency; position.
   out += "\"><title>";
-  append_xml_text(out, station.ident());
+  output.xml(station.ident());
   out += ' ';
-  append_xml_text(out, station.name());
+  output.xml(station.name());
   out += '\n';
   out += style.words;
   out += ' ';
-  append_xml_text(out, station.frequency_text());
+  output.xml(station.frequency_text());
   out += station.kind == SymbolKind::NDB ? " kHz\n" : " MHz\n";
   append_latitude_dm(out, station.latitude);
   out += ' ';
@@ -153,7 +154,8 @@ void write_station(std::string& out, const MapView& view, const MapStation& stat
   out += "</title></use>\n";
 }
 
-void write_labels(std::string& out, const MapView& view, const MapStations& stations) {
+void write_labels(DocumentOutput& output, const MapView& view, const MapStations& stations) {
+  std::string& out = output.text();
   out += "<g id=\"labels\" font-size=\"";
   number(out, LABEL_FONT_SIZE);
   out += "\" fill=\"#1e1e1e\" stroke=\"#fff\" stroke-width=\"3\" stroke-opacity=\".85\" "
@@ -177,7 +179,7 @@ void write_labels(std::string& out, const MapView& view, const MapStations& stat
       out += "em\" dy=\"";
       append_number(out, place.dy_em, 2);
       out += "em\">";
-      append_xml_text(out, stations.kept()[i].ident());
+      output.xml(stations.kept()[i].ident());
       out += "</text>";
     }
   }
@@ -220,8 +222,9 @@ void write_legend(std::string& out, const MapView& view, const MapStations& stat
 
 }  // namespace
 
-void DocumentOutput::pass() {
-  if (text_.size() >= OUTPUT_BLOCK) finish();
+void DocumentOutput::xml(const char* text) {
+  finish();
+  put_xml_text(out_, text);
 }
 
 void DocumentOutput::finish() {
@@ -238,8 +241,7 @@ MapView map_view_of(const MapStations& stations, bool has_box, const GeoBox& box
 }
 
 std::string map_title(const MapDocument& document, int64_t station_count) {
-  std::string title;
-  append_xml_text(title, document.file_label);
+  std::string title = document.file_label;
   title += " \xC2\xB7 ";
   append_count(title, station_count);
   title += station_count == 1 ? " station \xC2\xB7 " : " stations \xC2\xB7 ";
@@ -264,7 +266,7 @@ void write_map_svg(DocumentOutput& output, const MapDocument& document,
   out += ' ';
   number(out, total_height);
   out += "\" font-family=\"sans-serif\">\n<title>";
-  out += title;
+  output.xml(title.c_str());
   out += "</title>\n<defs>";
   for (const SymbolStyle& style : SYMBOLS) {
     out += "<g id=\"";
@@ -281,7 +283,7 @@ void write_map_svg(DocumentOutput& output, const MapDocument& document,
   attribute(out, "height", total_height);
   out += "/>\n<text id=\"map-title\" x=\"8\" y=\"19\" font-size=\"14\" font-weight=\"bold\" "
          "fill=\"#222\">";
-  out += title;
+  output.xml(title.c_str());
   out += "</text>\n";
 
   // The map itself: its own coordinates in pixels from the top left
@@ -315,12 +317,9 @@ void write_map_svg(DocumentOutput& output, const MapDocument& document,
   out += "\"/>\n";
   write_graticule(out, view);
   out += "</g>\n<g id=\"navaids\">\n";
-  for (const MapStation& station : stations.kept()) {
-    write_station(out, view, station);
-    output.pass();
-  }
+  for (const MapStation& station : stations.kept()) write_station(output, view, station);
   out += "</g>\n";
-  write_labels(out, view, stations);
+  write_labels(output, view, stations);
   write_degrees(out, view);
   out += "<rect fill=\"none\" stroke=\"#555\" stroke-width=\"1\" "
          "vector-effect=\"non-scaling-stroke\"";

@@ -14,13 +14,14 @@
 constexpr double TITLE_BAND = 28;
 constexpr double LEGEND_BAND = 30;
 
-// Pieces of a document gathered and written to out in large blocks.
+// A document written to out: pieces gathered in text(), written out
+// before each escaped text and at the end.
 class DocumentOutput {
  public:
   explicit DocumentOutput(std::FILE* out) : out_(out) {}
   std::string& text() { return text_; }
-  // Writes what is gathered once it is large.
-  void pass();
+  // UTF-8 text as XML character data or an attribute value.
+  void xml(const char* text);
   // Writes everything gathered.
   void finish();
 
@@ -30,7 +31,7 @@ class DocumentOutput {
 };
 
 struct MapDocument {
-  std::string_view file_label;  // the input file as the title names it
+  std::string file_label;  // the input file as the title names it, valid UTF-8
   MapView view;
   bool standalone = true;  // an SVG file of its own (false: inside an HTML page)
 };
@@ -39,7 +40,7 @@ struct MapDocument {
 // around the stations.
 MapView map_view_of(const MapStations& stations, bool has_box, const GeoBox& box, int width);
 
-// The text of the map's title line: file, station count and view.
+// The map's title line: file, station count and view (UTF-8, not escaped).
 std::string map_title(const MapDocument& document, int64_t station_count);
 
 void write_map_svg(DocumentOutput& output, const MapDocument& document,

@@ -18,11 +18,11 @@ void write_map_page(DocumentOutput& output, const MapDocument& document,
   out += POLICY;
   out += "\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
          "<link rel=\"icon\" href=\"data:,\">\n<title>";
-  out += title;
+  output.xml(title.c_str());
   out += "</title>\n<style>\n";
   out += MAP_PAGE_STYLE;
   out += "</style>\n</head>\n<body>\n<header>\n<h1>";
-  out += title;
+  output.xml(title.c_str());
   out += "</h1>\n"
          "<div class=\"controls\">\n"
          "<div class=\"search\">\n"

@@ -5,9 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 #include "station.h"
@@ -24,11 +24,12 @@ struct MapStation {
   const char* texts = nullptr;  // ident, name, frequency text, each ended by a zero byte
   SymbolKind kind = SymbolKind::VOR;
 
-  std::string_view ident() const { return texts; }
-  std::string_view name() const { return texts + ident().size() + 1; }
-  std::string_view frequency_text() const {
-    return texts + ident().size() + 1 + name().size() + 1;
-  }
+  const char* ident() const { return texts; }
+  const char* name() const { return after(ident()); }
+  const char* frequency_text() const { return after(name()); }
+
+ private:
+  static const char* after(const char* text) { return text + std::strlen(text) + 1; }
 };
 
 class MapStations {

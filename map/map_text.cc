@@ -5,42 +5,8 @@
 
 namespace {
 
-constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD
-constexpr std::string_view DEGREE = "\xC2\xB0";          // U+00B0
-constexpr std::string_view PRIME = "\xE2\x80\xB2";       // U+2032
-
-// Length of the UTF-8 sequence at text[i], or 0 when it is not a
-// well-formed one (overlong, a surrogate, beyond U+10FFFF, cut short).
-size_t utf8_sequence(std::string_view text, size_t i, uint32_t& code) {
-  const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
-  const uint8_t lead = byte(i);
-  size_t length = 0;
-  uint32_t min = 0;
-  if (lead < 0x80) {
-    code = lead;
-    return 1;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, code = lead & 0x1Fu, min = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, code = lead & 0x0Fu, min = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, code = lead & 0x07u, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (text.size() - i < length) return 0;
-  for (size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(i + k) & 0x3Fu);
-  }
-  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
-}
-
-bool allowed_in_xml(uint32_t code) {
-  if (code < 0x20) return code == 0x09 || code == 0x0A || code == 0x0D;
-  return !(code == 0xFFFE || code == 0xFFFF);
-}
+constexpr std::string_view DEGREE = "\xC2\xB0";     // U+00B0
+constexpr std::string_view PRIME = "\xE2\x80\xB2";  // U+2032
 
 void append_fixed(std::string& out, double value, int decimals) {
   char buffer[64];
@@ -81,35 +47,6 @@ void append_label(std::string& out, double value, char positive, char negative, 
 }
 
 }  // namespace
-
-void append_xml_text(std::string& out, std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    uint32_t code = 0;
-    const size_t length = utf8_sequence(text, i, code);
-    if (length == 0) {
-      out += REPLACEMENT;
-      ++i;
-      continue;
-    }
-    switch (code) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      // Kept as references: an attribute value would make blanks of them.
-      case '\t': out += "&#9;"; break;
-      case '\n': out += "&#10;"; break;
-      case '\r': out += "&#13;"; break;
-      default:
-        if (allowed_in_xml(code)) {
-          out.append(text.substr(i, length));
-        } else {
-          out += REPLACEMENT;
-        }
-    }
-    i += length;
-  }
-}
 
 void append_number(std::string& out, double value, int decimals) {
   char buffer[64];

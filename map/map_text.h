@@ -1,15 +1,10 @@
-// Text for the map documents: XML-safe UTF-8, compact numbers, counts and
-// positions in degrees as the map shows them.
+// Text for the map documents: compact numbers, counts and positions in
+// degrees as the map shows them.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-// text escaped for XML content and attribute values (also inside HTML). What
-// is not well-formed UTF-8, and characters XML does not allow, become U+FFFD,
-// so any bytes give a well-formed document.
-void append_xml_text(std::string& out, std::string_view text);
 
 // value with at most `decimals` decimals, trailing zeros dropped, never "-0";
 // the same in every locale.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cp437.h"
 #include "map_document.h"
 #include "map_page.h"
 #include "map_stations.h"
@@ -27,9 +28,8 @@ class MapWriter : public StationWriter {
               "); narrow it with --box";
       return false;
     }
-    const std::string label = options_.input.empty() ? "world3.bgl" : options_.input;
     MapDocument document;
-    document.file_label = label;
+    document.file_label = sanitized_utf8(input_label(options_));
     document.view = map_view_of(stations_, options_.has_box, options_.box, options_.width);
     document.standalone = !page_;
     DocumentOutput output(out_);

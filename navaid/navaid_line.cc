@@ -6,31 +6,33 @@
 
 namespace {
 
-// A CSV field in quotation marks, with any quotation mark inside doubled so
-// that every CSV reader sees the same fields.
-void print_quoted(const char* text) {
+// A CSV field in quotation marks, at most `limit` characters of text up to
+// its first zero byte, with any quotation mark inside doubled so that every
+// CSV reader sees the same fields.
+void print_quoted(const char* text, size_t limit) {
   std::fputc('"', stdout);
-  for (; *text != '\0'; ++text) {
-    if (*text == '"') std::fputc('"', stdout);
-    std::fputc(*text, stdout);
+  for (size_t i = 0; i < limit && text[i] != '\0'; ++i) {
+    if (text[i] == '"') std::fputc('"', stdout);
+    std::fputc(text[i], stdout);
   }
   std::fputc('"', stdout);
 }
 
-void print_csv_line(NavaidKind kind, NavaidBuffers& navaid) {
-  // A terminator after character 3 leaves the identifier as a string of its
-  // own; the name starts at character 5.
-  navaid.field.chars[4] = '\0';
+constexpr size_t kWhole = static_cast<size_t>(-1);
+
+void print_csv_line(NavaidKind kind, const NavaidBuffers& navaid) {
+  // The identifier is characters 0-3 of the field; the name starts at
+  // character 5, and character 4 is never printed.
   std::fputs(kind == NavaidKind::VOR ? "\"VOR\"," : "\"NDB\",", stdout);
   std::fputs(navaid.texts.freq_text, stdout);
   std::fputc(',', stdout);
-  print_quoted(navaid.field.chars);
+  print_quoted(navaid.field.chars, 4);
   std::fputc(',', stdout);
-  print_quoted(navaid.field.chars + 5);
+  print_quoted(navaid.field.chars + 5, kWhole);
   std::fputc(',', stdout);
-  print_quoted(navaid.texts.lat_text);
+  print_quoted(navaid.texts.lat_text, kWhole);
   std::fputc(',', stdout);
-  print_quoted(navaid.texts.lon_text);
+  print_quoted(navaid.texts.lon_text, kWhole);
 }
 
 // Appends text, keeping room for the terminator, as snprintf would cut it.
@@ -39,11 +41,12 @@ char* put_text(char* out, char* end, const char* text) {
   return out;
 }
 
-void print_report_line(NavaidKind kind, NavaidBuffers& navaid, const Settings& settings) {
+void print_report_line(NavaidKind kind, const NavaidBuffers& navaid, const Settings& settings) {
   // " %s  %s  %s  %s " for a VOR, " %s   %s  %s  %s  " for an NDB.
   bool vor = kind == NavaidKind::VOR;
-  char* out = navaid.line.chars;
-  char* end = navaid.line.chars + sizeof navaid.line.chars - 1;
+  LineBuffer line;
+  char* out = line.chars;
+  char* end = line.chars + sizeof line.chars - 1;
   out = put_text(out, end, " ");
   out = put_text(out, end, navaid.texts.freq_text);
   out = put_text(out, end, vor ? "  " : "   ");
@@ -55,28 +58,31 @@ void print_report_line(NavaidKind kind, NavaidBuffers& navaid, const Settings& s
   out = put_text(out, end, vor ? " " : "  ");
   *out = '\0';
   // Written as plain text: a '%' in a name prints unchanged.
-  std::fputs(navaid.line.chars, stdout);
+  std::fputs(line.chars, stdout);
   if (settings.hex_dump)
-    dump_bytes(navaid.record.bytes, kind == NavaidKind::VOR ? VOR_DUMP_COUNT : NDB_DUMP_COUNT,
-               settings);
-  if (kind == NavaidKind::VOR && navaid.record.bytes[0] == RECORD_VOR_ILS)
-    std::fputs("\n              ILS", stdout);
+    dump_bytes(stdout, navaid.record.bytes, vor ? VOR_DUMP_COUNT : NDB_DUMP_COUNT, settings);
+  if (vor && navaid.record.bytes[0] == RECORD_VOR_ILS) std::fputs("\n              ILS", stdout);
 }
 
 }  // namespace
 
-void dump_bytes(const uint8_t* bytes, int count, const Settings& settings) {
+void dump_bytes(std::FILE* out, const uint8_t* bytes, int count, const Settings& settings) {
   if (settings.csv) return;
-  for (int i = 0; i < count; ++i) std::printf("%02X ", unsigned{bytes[i]});
+  for (int i = 0; i < count; ++i) std::fprintf(out, "%02X ", unsigned{bytes[i]});
 }
 
-bool list_navaid(NavaidKind kind, NavaidBuffers& navaid, const Settings& settings) {
-  if (!in_range(navaid.texts, settings)) return false;
-  ++navaid.list_count;
+void print_navaid_line(void*, NavaidKind kind, const NavaidBuffers& navaid,
+                       const Settings& settings) {
   if (settings.csv)
     print_csv_line(kind, navaid);
   else
     print_report_line(kind, navaid, settings);
   std::fputs("\n", stdout);
+}
+
+bool list_navaid(NavaidKind kind, NavaidBuffers& navaid, const Settings& settings) {
+  if (!in_range(navaid.texts, settings)) return false;
+  ++navaid.list_count;
+  navaid.sink.take(navaid.sink.context, kind, navaid, settings);
   return true;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "navaid_texts.h"
 #include "scenery_file.h"
@@ -19,19 +20,36 @@ struct LineBuffer {
   char chars[LINE_BUFFER_SIZE] = {};
 };
 
-// What the current navaid has been read and formatted into, and the count of
-// navaids printed in the current list. The count never wraps, for any file.
+struct NavaidBuffers;
+
+// The end of each navaid that lies in the range box: zendril's line in the
+// report or as CSV, or a format of the export. context is the sink's own.
+struct NavaidSink {
+  void (*take)(void* context, NavaidKind kind, const NavaidBuffers& navaid,
+               const Settings& settings);
+  void* context;
+};
+
+// zendril's end of a navaid: its report line (with the /D dump and the ILS
+// note) or its CSV line, and the newline, on standard output.
+void print_navaid_line(void* context, NavaidKind kind, const NavaidBuffers& navaid,
+                       const Settings& settings);
+
+// What the current navaid has been read and formatted into, where it goes,
+// and the count of navaids listed in the current list. The count never
+// wraps, for any file.
 struct NavaidBuffers {
   RecordBuffer record;
   TextField field;
   NavaidTexts texts;
-  LineBuffer line;
+  int channel = 0;  // a VOR's index channel
+  NavaidSink sink = {print_navaid_line, nullptr};
   int64_t list_count = 0;
 };
 
-// Prints each of the first count bytes as "%02X ", unless /E is set.
-void dump_bytes(const uint8_t* bytes, int count, const Settings& settings);
+// Prints each of the first count bytes as "%02X " to out, unless /E is set.
+void dump_bytes(std::FILE* out, const uint8_t* bytes, int count, const Settings& settings);
 
 // Handles the navaid just read into navaid: when it lies in the range box,
-// counts it and prints its line. Returns whether it was printed.
+// counts it and hands it to navaid.sink. Returns whether it was listed.
 bool list_navaid(NavaidKind kind, NavaidBuffers& navaid, const Settings& settings);

@@ -6,7 +6,7 @@
 #include "settings.h"
 
 bool reading_must_stop(ByteSource& src) {
-  return std::ferror(stdout) != 0 || src.key_waiting();
+  return std::ferror(src.output) != 0 || src.key_waiting();
 }
 
 size_t read_block(ByteSource& src, uint8_t* into, size_t size) {
@@ -42,11 +42,11 @@ void seek_to(ByteSource& src, uint64_t offset) {
 }
 
 void skip_bytes(ByteSource& src, int count, const Settings& settings) {
-  if (settings.hex_dump) std::fputs("Gobbling: 15 ", stdout);
+  if (settings.hex_dump) std::fputs("Gobbling: 15 ", src.notes);
   for (int i = 0; i < count; ++i) {
     int16_t b = read_record_byte(src);
     // The end of the data does not end the loop; it echoes as FF.
-    if (settings.hex_dump) std::printf("%02X ", static_cast<unsigned>(b) & 0xFFu);
+    if (settings.hex_dump) std::fprintf(src.notes, "%02X ", static_cast<unsigned>(b) & 0xFFu);
   }
-  if (settings.hex_dump) std::fputs("\n", stdout);
+  if (settings.hex_dump) std::fputs("\n", src.notes);
 }

@@ -27,6 +27,14 @@ struct ByteSource {
   uint64_t offset = 0;  // file offset of the next byte to deliver
   int read_error = 0;   // errno of the first failed read; 0: none
 
+  // Where the reading writes what it meets besides navaids: the "Unknown
+  // record type" lines, and the /D and /T diagnostics. nullptr: nowhere (a
+  // reader that sets neither /D nor /T only counts the unknown records).
+  std::FILE* notes = stdout;
+  int64_t unknown_records = 0;  // chain records of a type no reader knows
+  // The listing's output: once it can no longer be written, reading stops.
+  std::FILE* output = stdout;
+
   // Stop gate: a latched stop, and a countdown to the next real question.
   bool stop_seen = false;  // a key was waiting, or the report can no longer be written
   int key_countdown = 1;   // 1: the very first test asks the console

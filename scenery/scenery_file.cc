@@ -45,11 +45,18 @@ int read_chain_record(ByteSource& src, RecordBuffer& record) {
   int16_t type = read_record_byte(src);
   int length = chain_record_length(type);
   if (length == 0) {
-    std::printf("Unknown record type: %02X ", as_16_bit(type));
-    for (int i = 0; i < 8; ++i) std::printf("%02X ", as_16_bit(read_record_byte(src)));
-    std::fputs("\n", stdout);
+    ++src.unknown_records;
+    if (src.notes == nullptr) {
+      for (int i = 0; i < 8; ++i) (void)read_record_byte(src);
+      return 0;
+    }
+    std::fprintf(src.notes, "Unknown record type: %02X ", as_16_bit(type));
+    for (int i = 0; i < 8; ++i)
+      std::fprintf(src.notes, "%02X ", as_16_bit(read_record_byte(src)));
+    std::fputs("\n", src.notes);
     return 0;
   }
+  record.at = src.offset - 1;  // the type byte just delivered
   record.bytes[0] = static_cast<uint8_t>(type);
   read_record_body(src, record, length);
   return length;
@@ -69,12 +76,13 @@ int64_t scan_ndb_record(ByteSource& src, RecordBuffer& record, bool& in_gap, int
     ++examined;
     if (type == RECORD_VOR || type == RECORD_VOR_ILS) break;
     if (type == RECORD_SEPARATOR) {
-      if (settings.hex_dump && !in_gap) std::fputs("--- \n", stdout);
+      if (settings.hex_dump && !in_gap) std::fputs("--- \n", src.notes);
       in_gap = true;
       skip_bytes(src, SEPARATOR_RECORD_LENGTH - 1, settings);
     }
   }
   in_gap = false;
+  record.at = src.offset - 1;  // the type byte just delivered
   int length = 1 + ndb_extra + 28;
   if (length > static_cast<int>(sizeof record.bytes)) length = sizeof record.bytes;
   record.bytes[0] = static_cast<uint8_t>(type);

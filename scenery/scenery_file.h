@@ -47,6 +47,7 @@ struct HeaderBlock {
 // as its record has; the rest keep what earlier records left.
 struct RecordBuffer {
   uint8_t bytes[VOR_ILS_RECORD_LENGTH] = {};
+  uint64_t at = 0;  // file offset of byte 0, the type byte
 };
 
 // Identifier, separator and name, as a terminated string.
@@ -62,8 +63,8 @@ int32_t read_s24(const uint8_t* bytes);
 int32_t vor_index_value(const HeaderBlock& header, int channel);
 
 // Reads one chain record into record. Returns its length (1, 44, 54 or 9), or
-// 0 after printing an "Unknown record type" line for any other type byte,
-// the end of the data included.
+// 0 after counting and noting an "Unknown record type" line (to src.notes)
+// for any other type byte, the end of the data included.
 int read_chain_record(ByteSource& src, RecordBuffer& record);
 
 // Looks for the next NDB record from the current place, passing over gap

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,25 +15,31 @@
 #include <filesystem>
 #include <fstream>
 
-#ifndef ZENDRIL_BINARY
-#error "ZENDRIL_BINARY must name the binary under test"
+#if !defined(ZENDRIL_BINARY) || !defined(ZENDRIL_EXPORT_BINARY)
+#error "ZENDRIL_BINARY and ZENDRIL_EXPORT_BINARY must name the binaries under test"
 #endif
 
 namespace {
 
-const char* binary_under_test() {
-  const char* binary = std::getenv("ZENDRIL_TEST_BINARY");
-  return binary != nullptr && binary[0] != '\0' ? binary : ZENDRIL_BINARY;
+enum class Program { ZENDRIL, EXPORT };
+
+const char* binary_under_test(Program program = Program::ZENDRIL) {
+  bool zendril = program == Program::ZENDRIL;
+  const char* binary = std::getenv(zendril ? "ZENDRIL_TEST_BINARY" : "ZENDRIL_TEST_EXPORT_BINARY");
+  if (binary != nullptr && binary[0] != '\0') return binary;
+  return zendril ? ZENDRIL_BINARY : ZENDRIL_EXPORT_BINARY;
 }
 
 // ZENDRIL_TEST_EMULATOR, else for a Windows .exe the wine runner the build
 // configured; nullptr: the binary runs by itself.
-const char* test_emulator() {
+const char* test_emulator(Program program = Program::ZENDRIL) {
   const char* emulator = std::getenv("ZENDRIL_TEST_EMULATOR");
   if (emulator != nullptr && emulator[0] != '\0') return emulator;
 #ifdef ZENDRIL_EXE_EMULATOR
-  std::string binary = binary_under_test();
+  std::string binary = binary_under_test(program);
   if (binary.size() > 4 && binary.compare(binary.size() - 4, 4, ".exe") == 0) return ZENDRIL_EXE_EMULATOR;
+#else
+  (void)program;
 #endif
   return nullptr;
 }
@@ -54,10 +61,14 @@ void write_file(const std::string& path, const SceneryImage& image) {
 // killed, so that a run that hangs fails its test instead of hanging it.
 // With out_limit set, stdout is closed once that many bytes have come, as
 // `| head -c N` would.
+// With signal_after_ms set, that signal is sent to the child once, then.
 bool drain(pid_t pid, int time_limit_ms, size_t out_limit, int out_fd, int err_fd,
-           std::string& out, std::string& err) {
+           std::string& out, std::string& err, int signal_after_ms = 0, int sig = 0) {
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(time_limit_ms);
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point deadline = start + std::chrono::milliseconds(time_limit_ms);
+  const Clock::time_point signal_at = start + std::chrono::milliseconds(signal_after_ms);
+  bool signalled = signal_after_ms == 0;
   bool killed = false;
   pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   std::string* sinks[2] = {&out, &err};
@@ -66,10 +77,16 @@ bool drain(pid_t pid, int time_limit_ms, size_t out_limit, int out_fd, int err_f
   while (open_count > 0) {
     int wait_ms = -1;
     if (!killed) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      auto until = signalled ? deadline : signal_at;
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
       wait_ms = left.count() > 0 ? static_cast<int>(left.count()) : 0;
     }
     int ready = poll(fds, 2, wait_ms);
+    if (ready == 0 && !signalled) {
+      kill(pid, sig);
+      signalled = true;
+      continue;
+    }
     if (ready == 0 && !killed) {
       kill(pid, SIGKILL);
       killed = true;
@@ -140,8 +157,10 @@ RunOptions reader_gone_after(size_t bytes) {
   return options;
 }
 
-RunResult run_zendril(const SceneryImage& image, const std::vector<std::string>& args,
-                      const RunOptions& options) {
+namespace {
+
+RunResult run_program(Program program, const SceneryImage& image,
+                      const std::vector<std::string>& args, const RunOptions& options) {
   std::string dir = make_temp_dir();
   std::string path = dir + "/" + options.file_name;
   if (options.as_directory) {
@@ -156,11 +175,14 @@ RunResult run_zendril(const SceneryImage& image, const std::vector<std::string>&
       std::filesystem::resize_file(path, options.zeros_to);
   }
   for (const auto& [name, contents] : options.more_files) write_file(dir + "/" + name, contents);
+  if (options.before_run) options.before_run(dir);
 
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) std::abort();
-  std::vector<std::string> argv_text = {"zendril"};
-  if (const char* emulator = test_emulator()) argv_text = {emulator, binary_under_test()};
+  const char* binary = binary_under_test(program);
+  const char* emulator = test_emulator(program);
+  std::vector<std::string> argv_text = {program == Program::ZENDRIL ? "zendril" : "zendril-export"};
+  if (emulator != nullptr) argv_text = {emulator, binary};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argv_text) argv.push_back(a.data());
@@ -181,28 +203,48 @@ RunResult run_zendril(const SceneryImage& image, const std::vector<std::string>&
     }
     dup2(err_pipe[1], 2);
     if (options.reader_gone_after != 0) signal(SIGPIPE, SIG_IGN);
+    if (options.file_size_limit >= 0) {
+      rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                   static_cast<rlim_t>(options.file_size_limit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     close(out_pipe[0]);
     close(err_pipe[0]);
     // No controlling terminal: the run can never be stopped by a key.
     setsid();
-    execv(test_emulator() != nullptr ? test_emulator() : binary_under_test(), argv.data());
+    execv(emulator != nullptr ? emulator : binary, argv.data());
     _exit(127);
   }
   close(out_pipe[1]);
   close(err_pipe[1]);
   RunResult result;
   // A wine start alone can take seconds on a loaded machine.
-  const int time_limit_ms = under_wine() ? std::max(options.time_limit_ms, 30000)
+  const int time_limit_ms = emulator != nullptr ? std::max(options.time_limit_ms, 30000)
                                          : options.time_limit_ms;
   result.timed_out =
       drain(pid, time_limit_ms, options.reader_gone_after, out_pipe[0], err_pipe[0],
-            result.out, result.err);
+            result.out, result.err, options.signal_after_ms, options.signal);
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  if (options.after_run) options.after_run(dir);
   std::filesystem::remove_all(dir);
   return result;
 }
+
+}  // namespace
+
+RunResult run_zendril(const SceneryImage& image, const std::vector<std::string>& args,
+                      const RunOptions& options) {
+  return run_program(Program::ZENDRIL, image, args, options);
+}
+
+RunResult run_zendril_export(const SceneryImage& image, const std::vector<std::string>& args,
+                             const RunOptions& options) {
+  return run_program(Program::EXPORT, image, args, options);
+}
+
+bool export_under_wine() { return test_emulator(Program::EXPORT) != nullptr; }
 
 size_t stdio_buffer_size(const std::string& path) {
   struct stat info;

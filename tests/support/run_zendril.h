@@ -7,6 +7,7 @@
 // build, whose standard output is in text mode.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,14 @@ struct RunOptions {
   // Non-zero: the reader of stdout goes away after this many bytes, and the
   // run starts with SIGPIPE ignored, as some supervisors start children.
   size_t reader_gone_after = 0;
+  // Non-zero: the run gets `signal` this many milliseconds after its start.
+  int signal_after_ms = 0;
+  int signal = 0;
+  long long file_size_limit = -1;  // >= 0: the run's file size limit (ulimit -f), bytes
+  // Called with the scratch directory before the run and after it (to lay
+  // further files, to look at what the run left).
+  std::function<void(const std::string& dir)> before_run;
+  std::function<void(const std::string& dir)> after_run;
 };
 
 RunOptions no_file();
@@ -48,6 +57,13 @@ RunOptions reader_gone_after(size_t bytes);
 
 RunResult run_zendril(const SceneryImage& image, const std::vector<std::string>& args,
                       const RunOptions& options = {});
+
+// The same for zendril-export (ZENDRIL_TEST_EXPORT_BINARY names another).
+RunResult run_zendril_export(const SceneryImage& image, const std::vector<std::string>& args,
+                             const RunOptions& options = {});
+
+// True when the export under test is zendril-export.exe under wine.
+bool export_under_wine();
 
 // The size of the buffer stdio gives a stream opened on path: its
 // st_blksize where that is below BUFSIZ, as glibc chooses it.

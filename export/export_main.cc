@@ -1,0 +1,114 @@
+// zendril-export: the navaids of world3.bgl for today's map, GIS and GPS
+// tools. The same reading as zendril's, a new end for each navaid.
+#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "export_options.h"
+#include "export_output.h"
+#include "map_writer.h"
+#include "run_listing.h"
+#include "scenery_file_open.h"
+#include "standard_output.h"
+#include "station_export.h"
+
+namespace {
+
+constexpr int EXIT_EXPORTED = 0;
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_USAGE = 2;
+
+Listing listing;  // the reading's buffers, as zendril has them
+
+int usage_error(const std::string& problem) {
+  std::fprintf(stderr, "zendril-export: %s\nTry 'zendril-export --help'.\n", problem.c_str());
+  return EXIT_USAGE;
+}
+
+int failure(const char* subject, const std::string& why) {
+  std::fprintf(stderr, "zendril-export: %s: %s\n", subject, why.c_str());
+  return EXIT_FAILED;
+}
+
+// "2 records of unknown type and 1 station off the globe", or empty.
+std::string passed_over(int64_t unknown, int64_t off_globe) {
+  std::string text;
+  if (unknown > 0)
+    text = std::to_string(unknown) + (unknown == 1 ? " record" : " records") + " of unknown type";
+  if (off_globe > 0) {
+    if (!text.empty()) text += " and ";
+    text += std::to_string(off_globe) + (off_globe == 1 ? " station" : " stations") +
+            " off the globe";
+  }
+  return text;
+}
+
+int print_and_close(void (*print)(std::FILE*)) {
+  print(stdout);
+  int cause = 0;
+  if (!close_standard_output(cause))
+    return failure("write error", std::strerror(cause != 0 ? cause : EIO));
+  return EXIT_EXPORTED;
+}
+
+int export_navaids(const ExportOptions& options) {
+  const char* label = input_label(options);
+  const char* reason = "cannot open";
+  std::FILE* stream = options.input.empty() ? open_scenery_file(label)
+                                            : open_scenery_path(label, reason);
+  if (stream == nullptr) {
+    if (options.input.empty()) {
+      // The lookup tries several names: say why the plain one did not open.
+      std::FILE* plain = open_scenery_path(label, reason);
+      if (plain != nullptr) std::fclose(plain);
+    }
+    return failure(label, reason);
+  }
+
+  ExportOutput output;
+  std::string error;
+  if (!open_export_output(options.output, output, error)) {
+    std::fclose(stream);
+    return failure(options.output.empty() ? "standard output" : options.output.c_str(), error);
+  }
+  std::unique_ptr<StationWriter> writer = make_station_writer(output.stream, options);
+  if (!writer) {
+    std::fclose(stream);
+    abandon_export_output(output);
+    return failure("format", "not in this build");
+  }
+
+  ExportCounts counts = export_stations(listing, stream, *writer, options, output.stream);
+  if (counts.read_error != 0) {
+    abandon_export_output(output);
+    return failure(label, std::string("read error: ") + std::strerror(counts.read_error));
+  }
+  if (!writer->end(error)) {
+    abandon_export_output(output);
+    std::fprintf(stderr, "zendril-export: %s\n", error.c_str());
+    return EXIT_FAILED;
+  }
+  if (!commit_export_output(output, error)) {
+    return options.output.empty() ? failure("write error", error)
+                                  : failure(options.output.c_str(), error);
+  }
+  std::string skipped = passed_over(counts.unknown_records, counts.off_globe);
+  if (!skipped.empty())
+    std::fprintf(stderr, "zendril-export: %s: %s passed over\n", label, skipped.c_str());
+  return EXIT_EXPORTED;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  prepare_standard_output();
+  ExportOptions options;
+  std::string problem;
+  if (!parse_export_command_line(argc, argv, options, problem)) return usage_error(problem);
+  const bool map = options.format == ExportFormat::SVG || options.format == ExportFormat::HTML;
+  if (map && !check_map_options(options, problem)) return usage_error(problem);
+  if (options.help) return print_and_close(print_export_help);
+  if (options.version) return print_and_close(print_export_version);
+  return export_navaids(options);
+}

@@ -1,0 +1,216 @@
+#include "export_options.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "settings.h"
+
+namespace {
+
+enum OptionCode { BOX = 256, ONLY, WIDTH, VERSION };
+
+const option kLongOptions[] = {
+    {"format", required_argument, nullptr, 'f'}, {"output", required_argument, nullptr, 'o'},
+    {"box", required_argument, nullptr, BOX},    {"only", required_argument, nullptr, ONLY},
+    {"width", required_argument, nullptr, WIDTH}, {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, VERSION},  {nullptr, 0, nullptr, 0},
+};
+
+struct FormatName {
+  const char* name;
+  ExportFormat format;
+};
+constexpr FormatName kFormats[] = {
+    {"geojson", ExportFormat::GEOJSON}, {"kml", ExportFormat::KML}, {"gpx", ExportFormat::GPX},
+    {"csv", ExportFormat::CSV},         {"svg", ExportFormat::SVG}, {"html", ExportFormat::HTML},
+};
+
+std::string quoted(const char* text) { return std::string("'") + text + "'"; }
+
+// The option as the user wrote it: "--format" or "-f".
+std::string option_name(int code, const char* written) {
+  bool long_form = written != nullptr && std::strncmp(written, "--", 2) == 0;
+  for (const option& o : kLongOptions) {
+    if (o.name == nullptr || o.val != code) continue;
+    if (long_form || code >= BOX) return std::string("--") + o.name;
+  }
+  return std::string("-") + static_cast<char>(code);
+}
+
+// One decimal number, all of `text` (no sign of anything after it), finite.
+bool parse_number(const std::string& text, double& value) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+  errno = 0;
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && errno != ERANGE && std::isfinite(value);
+}
+
+bool parse_box(const char* text, GeoBox& box, std::string& problem) {
+  double values[4];
+  int count = 0;
+  const char* field = text;
+  for (;;) {
+    const char* comma = std::strchr(field, ',');
+    std::string piece = comma ? std::string(field, comma) : std::string(field);
+    if (count == 4 || !parse_number(piece, values[count])) {
+      problem = "--box takes SOUTH,NORTH,WEST,EAST in decimal degrees, not " + quoted(text);
+      return false;
+    }
+    ++count;
+    if (comma == nullptr) break;
+    field = comma + 1;
+  }
+  if (count != 4) {
+    problem = "--box takes four numbers SOUTH,NORTH,WEST,EAST, not " + quoted(text);
+    return false;
+  }
+  box = {values[0], values[1], values[2], values[3]};
+  if (box.south < -90 || box.north > 90 || box.south > box.north) {
+    problem = "--box: SOUTH and NORTH lie in -90..90, SOUTH not above NORTH: " + quoted(text);
+    return false;
+  }
+  if (box.west < -180 || box.west > 180 || box.east < -180 || box.east > 180) {
+    problem = "--box: WEST and EAST lie in -180..180: " + quoted(text);
+    return false;
+  }
+  return true;
+}
+
+bool parse_width(const char* text, int& width, std::string& problem) {
+  char* end = nullptr;
+  errno = 0;
+  long value = std::strtol(text, &end, 10);
+  if (*text < '0' || *text > '9' || *end != '\0' || errno == ERANGE || value < MIN_MAP_WIDTH ||
+      value > MAX_MAP_WIDTH) {
+    problem = "--width takes a whole number of pixels from " + std::to_string(MIN_MAP_WIDTH) +
+              " to " + std::to_string(MAX_MAP_WIDTH) + ", not " + quoted(text);
+    return false;
+  }
+  width = static_cast<int>(value);
+  return true;
+}
+
+}  // namespace
+
+bool parse_export_command_line(int argc, char** argv, ExportOptions& options,
+                               std::string& problem) {
+  // Our own messages, the same on every platform; getopt is to stay silent.
+  opterr = 0;
+  optind = 0;  // a fresh scan, also when called more than once
+  for (;;) {
+    int code = getopt_long(argc, argv, ":f:o:h", kLongOptions, nullptr);
+    if (code == -1) break;
+    const char* written = optind > 0 && optind <= argc ? argv[optind - 1] : nullptr;
+    switch (code) {
+      case 'f': {
+        bool known = false;
+        for (const FormatName& f : kFormats) {
+          if (std::strcmp(optarg, f.name) == 0) {
+            options.format = f.format;
+            known = true;
+          }
+        }
+        if (!known) {
+          problem = "unknown format " + quoted(optarg) + " (geojson, kml, gpx, csv, svg or html)";
+          return false;
+        }
+        break;
+      }
+      case 'o':
+        if (*optarg == '\0') {
+          problem = "--output needs a file name";
+          return false;
+        }
+        options.output = optarg;
+        break;
+      case BOX:
+        if (!parse_box(optarg, options.box, problem)) return false;
+        options.has_box = true;
+        break;
+      case ONLY:
+        if (std::strcmp(optarg, "vor") == 0) {
+          options.only = KindFilter::VOR;
+        } else if (std::strcmp(optarg, "ndb") == 0) {
+          options.only = KindFilter::NDB;
+        } else {
+          problem = "--only takes vor or ndb, not " + quoted(optarg);
+          return false;
+        }
+        break;
+      case WIDTH:
+        if (!parse_width(optarg, options.width, problem)) return false;
+        break;
+      case 'h': options.help = true; break;
+      case VERSION: options.version = true; break;
+      case ':':
+      default: {
+        // A missing value, an unknown option, or a value given to one that
+        // takes none (which some getopt_long report as a missing value).
+        std::string text = written != nullptr ? written : "";
+        bool long_form = text.compare(0, 2, "--") == 0;
+        size_t equals = text.find('=');
+        if (long_form && equals != std::string::npos) {
+          std::string name = text.substr(0, equals);
+          if (name == "--help" || name == "--version") {
+            problem = "option " + quoted(name.c_str()) + " takes no value";
+            return false;
+          }
+        }
+        if (code == ':') {
+          problem = "option " + quoted(option_name(optopt, written).c_str()) + " needs a value";
+          return false;
+        }
+        if (optopt != 0 && !long_form) text = std::string("-") + static_cast<char>(optopt);
+        problem = "unknown option " + quoted(text.c_str());
+        return false;
+      }
+    }
+  }
+  if (optind < argc) options.input = argv[optind++];
+  if (optind < argc) {
+    problem = "extra operand " + quoted(argv[optind]);
+    return false;
+  }
+  return true;
+}
+
+const char* input_label(const ExportOptions& options) {
+  return options.input.empty() ? INPUT_NAME : options.input.c_str();
+}
+
+bool in_box(const GeoBox& box, double latitude, double longitude) {
+  if (latitude < box.south || latitude > box.north) return false;
+  if (box.west <= box.east) return box.west <= longitude && longitude <= box.east;
+  return longitude >= box.west || longitude <= box.east;  // across the 180th meridian
+}
+
+void print_export_help(std::FILE* out) {
+  std::fputs(
+      "Usage: zendril-export [OPTIONS] [FILE]\n"
+      "Write the VORs and NDBs of an FS5 scenery file (FILE, or world3.bgl in the\n"
+      "current directory) in a format for today's map, GIS and GPS tools.\n"
+      "\n"
+      "  -f, --format=FORMAT    geojson (the default), kml, gpx, csv, svg or html\n"
+      "  -o, --output=FILE      write to FILE, replaced only once the export is whole\n"
+      "                         (default: standard output)\n"
+      "      --box=SOUTH,NORTH,WEST,EAST\n"
+      "                         only stations in this box of decimal degrees, bounds\n"
+      "                         included; WEST above EAST crosses the 180th meridian\n"
+      "      --only=KIND        only vor or only ndb stations\n"
+      "      --width=PIXELS     width of an svg or html map (default 1200)\n"
+      "  -h, --help             show this help and exit\n"
+      "      --version          show the version and exit\n"
+      "\n"
+      "Exit status: 0 when the export is written, 1 when the input cannot be read\n"
+      "or the output cannot be written, 2 for a usage error.\n",
+      out);
+}
+
+void print_export_version(std::FILE* out) {
+  std::fputs("zendril-export 1.0\n", out);
+}

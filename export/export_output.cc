@@ -1,0 +1,52 @@
+#include "export_output.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "standard_output.h"
+
+namespace {
+
+// Flushes and closes stream; 0, or the errno of the write that failed.
+int close_written(std::FILE* stream, bool to_disk) {
+  if (stream == stdout) {
+    int cause = 0;
+    if (close_standard_output(cause)) return 0;
+    return cause != 0 ? cause : EIO;
+  }
+  // A write that failed left its cause in errno, as far as anything says.
+  int cause = std::ferror(stream) ? (errno != 0 ? errno : EIO) : 0;
+  if (cause == 0 && std::fflush(stream) != 0) cause = errno;
+  if (cause == 0 && to_disk) cause = sync_to_disk(stream);
+  if (std::fclose(stream) != 0 && cause == 0) cause = errno;
+  return cause;
+}
+
+}  // namespace
+
+bool commit_export_output(ExportOutput& output, std::string& error) {
+  bool in_place = output.temp_path.empty();
+  int cause = close_written(output.stream, !in_place);
+  output.stream = nullptr;
+  if (cause != 0) {
+    error = std::strerror(cause);
+    abandon_export_output(output);
+    return false;
+  }
+  if (in_place) return true;
+  // Whole on the disk: now it takes the file's place.
+  error = rename_over(output.temp_path, output.path);
+  if (!error.empty()) {
+    abandon_export_output(output);
+    return false;
+  }
+  forget_temp(output);
+  return true;
+}
+
+void abandon_export_output(ExportOutput& output) {
+  if (output.stream != nullptr && output.stream != stdout) std::fclose(output.stream);
+  output.stream = nullptr;
+  if (!output.temp_path.empty()) remove_file(output.temp_path);
+  forget_temp(output);
+}

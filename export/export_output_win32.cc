@@ -1,0 +1,110 @@
+#include "export_output.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// The console's Ctrl-C and Ctrl-Break handler reads only this.
+char temp_name[MAX_PATH];
+volatile LONG temp_exists = 0;
+
+// The file was opened for deletion too, so deleting it here takes it away
+// as soon as the process ends and closes it.
+BOOL WINAPI on_console_stop(DWORD) {
+  if (temp_exists) DeleteFileA(temp_name);
+  return FALSE;  // and then the default: the process ends
+}
+
+std::string system_reason(DWORD error) {
+  char text[256];
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                error, 0, text, sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
+                        text[length - 1] == ' ' || text[length - 1] == '.'))
+    --length;
+  return length > 0 ? std::string(text, length) : "error " + std::to_string(error);
+}
+
+}  // namespace
+
+bool open_export_output(const std::string& path, ExportOutput& output, std::string& error) {
+  output.path = path;
+  if (path.empty()) {
+    // The formats' bytes are the same everywhere: no CR before each LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+    output.stream = stdout;
+    return true;
+  }
+  // A device (-o NUL, -o CON) is written as it is: there is no file to put
+  // in its place.
+  HANDLE probe = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    DWORD type = GetFileType(probe);
+    BY_HANDLE_FILE_INFORMATION info;
+    bool folder = type == FILE_TYPE_DISK && GetFileInformationByHandle(probe, &info) &&
+                  (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    CloseHandle(probe);
+    if (folder) {
+      error = std::strerror(EISDIR);
+      return false;
+    }
+    if (type != FILE_TYPE_DISK) {
+      output.path.clear();
+      output.stream = std::fopen(path.c_str(), "wb");
+      if (output.stream == nullptr) error = std::strerror(errno);
+      return output.stream != nullptr;
+    }
+  }
+  size_t slash = path.find_last_of("/\\");
+  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  if (GetTempFileNameA(folder.c_str(), "zex", 0, temp_name) == 0) {
+    error = system_reason(GetLastError());
+    return false;
+  }
+  temp_exists = 1;
+  output.temp_path = temp_name;
+  SetConsoleCtrlHandler(on_console_stop, TRUE);
+  HANDLE file = CreateFileA(temp_name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                            TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = system_reason(GetLastError());
+    abandon_export_output(output);
+    return false;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+  if (fd == -1) {
+    CloseHandle(file);
+    error = "cannot open";
+    abandon_export_output(output);
+    return false;
+  }
+  output.stream = _fdopen(fd, "wb");
+  if (output.stream == nullptr) {
+    _close(fd);
+    error = "cannot open";
+    abandon_export_output(output);
+    return false;
+  }
+  return true;
+}
+
+int sync_to_disk(std::FILE* stream) { return _commit(_fileno(stream)) != 0 ? errno : 0; }
+
+std::string rename_over(const std::string& from, const std::string& to) {
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return std::string();
+  return system_reason(GetLastError());
+}
+
+void remove_file(const std::string& path) { DeleteFileA(path.c_str()); }
+
+void forget_temp(ExportOutput& output) {
+  temp_exists = 0;
+  output.temp_path.clear();
+}

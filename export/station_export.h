@@ -1,0 +1,24 @@
+// The export's reading: zendril's lists, with a format at the end of each
+// navaid instead of the report's line.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "export_options.h"
+#include "run_listing.h"
+#include "station_writer.h"
+
+struct ExportCounts {
+  int64_t unknown_records = 0;  // chain records of a type no reader knows
+  int64_t off_globe = 0;        // stations whose latitude lies beyond 90 degrees
+  int read_error = 0;           // errno of the first failed read, or 0
+};
+
+// Reads every navaid of the open world3.bgl `stream` (and closes it), and
+// hands each station that options select to writer, between its begin and
+// the end of the reading; out is what writer writes to: once it fails, the
+// reading stops. listing must be fresh. There is no keyboard stop, and the
+// readers' notes are only counted.
+ExportCounts export_stations(Listing& listing, std::FILE* stream, StationWriter& writer,
+                             const ExportOptions& options, std::FILE* out);

@@ -1,0 +1,178 @@
+#!/usr/bin/env python3
+"""zendril-export's formats as real consumers read them.
+
+GDAL (ogrinfo) opens the export of the bundled example in every format and
+finds its 5,855 stations with the right fields; Python's json, xml and csv
+parsers take every format of a fixture whose names hold every byte
+0x01-0xFF, and find each name as the DOS screen showed it.
+"""
+import argparse
+import csv
+import io
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unicodedata
+import xml.etree.ElementTree as ET
+
+FORMATS = ["geojson", "kml", "gpx", "csv"]
+KML = "{http://www.opengis.net/kml/2.2}"
+GPX = "{http://www.topografix.com/GPX/1/1}"
+EXT = "{urn:zendril:navaid}"
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def export(exe, source, fmt, out_dir):
+    path = os.path.join(out_dir, "%s.%s" % (os.path.basename(source), fmt))
+    run = subprocess.run([exe, "-f", fmt, "-o", path, source], capture_output=True)
+    check(run.returncode == 0, "%s exits 0 for %s: %r" % (fmt, source, run.stderr))
+    return path
+
+
+def ogrinfo(*args):
+    run = subprocess.run(["ogrinfo", "-ro", *args], capture_output=True, text=True)
+    check(run.returncode == 0, "ogrinfo %s: %s" % (args, run.stderr))
+    return run.stdout
+
+
+def feature_counts(summary):
+    return dict(re.findall(r"Layer name: (\S+)\n(?:.*\n)*?Feature Count: (\d+)", summary))
+
+
+# A station of the example, as the report prints it: DPA, DU PAGE, 108.40,
+# 41 53.42N 88 21.01W.
+DPA = {"ident": "DPA", "name": "DU PAGE", "frequency": 108.4, "latitude": 41.89039,
+       "longitude": -88.35020}
+
+
+def fields_of(text):
+    return dict(re.findall(r"^  (\w+) \([^)]*\) = (.*)$", text, re.M))
+
+
+def check_example(exe, example, out_dir):
+    paths = {fmt: export(exe, example, fmt, out_dir) for fmt in FORMATS}
+    counts = feature_counts(ogrinfo("-al", "-so", paths["geojson"]))
+    check(list(counts.values()) == ["5855"], "GeoJSON: one layer of 5855: %s" % counts)
+    counts = feature_counts(ogrinfo("-al", "-so", paths["kml"]))
+    check(counts == {"VOR": "3651", "NDB": "2204"}, "KML: a folder a kind: %s" % counts)
+    counts = feature_counts(ogrinfo("-al", "-so", paths["gpx"]))
+    check(counts.get("waypoints") == "5855", "GPX: 5855 waypoints: %s" % counts)
+    xy = ["-oo", "X_POSSIBLE_NAMES=longitude", "-oo", "Y_POSSIBLE_NAMES=latitude"]
+    summary = ogrinfo(*xy, "-al", "-so", paths["csv"])
+    check(list(feature_counts(summary).values()) == ["5855"], "CSV: 5855 rows")
+    check("Geometry: Point" in summary, "CSV: points from longitude/latitude")
+
+    def near(value, expected):
+        return abs(float(value) - expected) < 1e-5
+
+    # GDAL's KML reader takes the "name" datum for the placemark's Name.
+    for fmt, options, layer, prefix, name in [
+        ("geojson", ["-where", "ident='DPA'", "-al"], [], "", "name"),
+        ("kml", ["-where", "ident='DPA'"], ["VOR"], "", "Name"),
+        ("gpx", ["-where", "name='DPA'"], ["waypoints"], "zendril_", "zendril_name"),
+        ("csv", xy + ["-where", "ident='DPA'", "-al"], [], "", "name"),
+    ]:
+        text = ogrinfo("-q", *options, paths[fmt], *layer)
+        fields = fields_of(text)
+        check(fields.get(prefix + "ident") == "DPA", "%s: DPA found: %s" % (fmt, fields))
+        check(fields.get(name) == "DU PAGE", "%s: DPA's name" % fmt)
+        check(fields.get(prefix + "kind") == "VOR", "%s: DPA is a VOR" % fmt)
+        check(near(fields.get(prefix + "frequency", "nan"), DPA["frequency"]), "%s: 108.40" % fmt)
+        check(near(fields.get(prefix + "latitude", "nan"), DPA["latitude"]), "%s: latitude" % fmt)
+        check(near(fields.get(prefix + "longitude", "nan"), DPA["longitude"]), "%s: longitude" % fmt)
+        point = re.search(r"POINT \((\S+) (\S+)\)", text)
+        check(point is not None and near(point.group(1), DPA["longitude"]) and
+              near(point.group(2), DPA["latitude"]), "%s: DPA's point" % fmt)
+
+
+def dos_text(raw):
+    """raw bytes as the expected export text: blanks trimmed at the end."""
+    return raw.rstrip(b" ")
+
+
+def check_decoded(text, raw, what):
+    """text is what the DOS screen showed for raw: code page 437 from 0x20
+    on (0x7F aside); the control bytes as printable glyphs."""
+    check(len(text) == len(raw), "%s: one character a byte: %r" % (what, text))
+    for ch, b in zip(text, raw):
+        if 0x20 <= b < 0x7F or b >= 0x80:
+            check(ch == bytes([b]).decode("cp437"), "%s: byte %02X is %r" % (what, b, ch))
+        else:
+            check(unicodedata.category(ch) not in ("Cc", "Cs", "Cn") and ord(ch) > 0x7F,
+                  "%s: byte %02X shows as a glyph, not %r" % (what, b, ch))
+
+
+def expected_stations():
+    """The VOR and NDB texts of all_bytes.bgl, as export_fixtures lays them."""
+    stations = []
+    for i in range(9):
+        stations.append(bytes(range(1 + 29 * i, min(256, 1 + 29 * (i + 1)))).ljust(29, b" "))
+    for i in range(9):
+        # An NDB's field runs one byte past its record: its last character is a blank.
+        stations.append(bytes(range(1 + 28 * i, min(256, 1 + 28 * (i + 1)))).ljust(29, b" "))
+    return [(dos_text(t[:4]), dos_text(t[5:29])) for t in stations]
+
+
+def check_all_bytes(exe, source, out_dir):
+    expected = expected_stations()
+    paths = {fmt: export(exe, source, fmt, out_dir) for fmt in FORMATS}
+    found = {}
+    with open(paths["geojson"], encoding="utf-8") as f:
+        doc = json.load(f)
+    check(doc["type"] == "FeatureCollection", "GeoJSON: a FeatureCollection")
+    found["geojson"] = [(p["properties"]["ident"], p["properties"]["name"])
+                        for p in doc["features"]]
+    for p in doc["features"]:
+        lon, lat = p["geometry"]["coordinates"]
+        check(lon == p["properties"]["longitude"] and lat == p["properties"]["latitude"],
+              "GeoJSON: coordinates are [longitude, latitude]")
+    root = ET.parse(paths["kml"]).getroot()
+    found["kml"] = [(pm.find(KML + "name").text or "",
+                     next((d.find(KML + "value").text or "" for d in
+                           pm.iter(KML + "Data") if d.get("name") == "name"), None))
+                    for pm in root.iter(KML + "Placemark")]
+    root = ET.parse(paths["gpx"]).getroot()
+    found["gpx"] = [(w.find(GPX + "name").text or "",
+                     w.find(GPX + "extensions").find(EXT + "name").text or "")
+                    for w in root.iter(GPX + "wpt")]
+    with open(paths["csv"], encoding="utf-8", newline="") as f:
+        raw_csv = f.read()
+    check(raw_csv.count("\r\n") == 19 and "\n" not in raw_csv.replace("\r\n", ""),
+          "CSV: every row ends in CR LF")
+    rows = list(csv.DictReader(io.StringIO(raw_csv, newline="")))
+    found["csv"] = [(r["ident"], r["name"]) for r in rows]
+    for fmt in FORMATS:
+        check(len(found[fmt]) == 18, "%s: 18 stations, not %d" % (fmt, len(found[fmt])))
+        for (ident, name), (want_ident, want_name) in zip(found[fmt], expected):
+            check_decoded(ident, want_ident, "%s ident" % fmt)
+            check_decoded(name, want_name, "%s name" % fmt)
+        check(found[fmt] == found["geojson"], "%s: the same texts as GeoJSON" % fmt)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--export", required=True)
+    parser.add_argument("--fixtures", required=True, help="the export_fixtures program")
+    parser.add_argument("--example", required=True)
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory() as work:
+        subprocess.run([args.fixtures, work], check=True)
+        check_all_bytes(args.export, os.path.join(work, "all_bytes.bgl"), work)
+        check_example(args.export, args.example, work)
+    if failures:
+        print("%d failures" % len(failures))
+        sys.exit(1)
+    print("every format read as written")
+
+
+if __name__ == "__main__":
+    main()

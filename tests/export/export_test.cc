@@ -1,0 +1,555 @@
+// zendril-export through the real binary: the same stations as the report,
+// the fields of each, the box and kind filters, the command line, and an
+// output file that is never left half written.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "run_zendril.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Row = std::map<std::string, std::string>;
+
+// The rows of an RFC 4180 text (CR LF after each row, fields quoted where
+// they must be).
+std::vector<std::vector<std::string>> csv_records(const std::string& text) {
+  std::vector<std::vector<std::string>> records;
+  std::vector<std::string> record;
+  std::string field;
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (quoted) {
+      if (c != '"') {
+        field += c;
+      } else if (i + 1 < text.size() && text[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else {
+        quoted = false;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      record.push_back(field);
+      field.clear();
+    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      record.push_back(field);
+      field.clear();
+      records.push_back(record);
+      record.clear();
+      ++i;
+    } else if (c == '\n') {
+      // zendril's /E lines end in a bare LF
+      record.push_back(field);
+      field.clear();
+      records.push_back(record);
+      record.clear();
+    } else {
+      field += c;
+    }
+  }
+  return records;
+}
+
+// The export's CSV as rows keyed by the header's field names.
+std::vector<Row> export_rows(const RunResult& result) {
+  std::vector<Row> rows;
+  auto records = csv_records(result.out);
+  if (records.empty()) return rows;
+  for (size_t r = 1; r < records.size(); ++r) {
+    Row row;
+    for (size_t f = 0; f < records[0].size() && f < records[r].size(); ++f)
+      row[records[0][f]] = records[r][f];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// A message or the help as the export under test prints it: text mode on
+// Windows, where only the formats' bytes are the same as elsewhere.
+std::string printed(const std::string& text) {
+  return export_under_wine() ? crlf_line_ends(text) : text;
+}
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string degrees(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6f", value);
+  return text;
+}
+
+// A file that holds every kind of record the readers meet: nulls, both VOR
+// types, separators before and after a VOR, a record of unknown type, and
+// in the NDB stretch gaps, stray bytes and NDBs.
+SceneryImage mixed_file() {
+  SceneryImage image;
+  chain(image, 0, 2000,
+        {null_record(), separator(), vor(4000000, -3000000, "ABCD ALPHA"), separator()});
+  chain(image, 5, 2200, {vor(1234567, 1000000, "ILS1 BRAVO", 0x05), null_record(), separator()});
+  // An unknown type ends its chain: the VOR before it stays.
+  chain(image, 9, 2400, {vor(-2500428, 4194304, "CHAR CHARLIE"), raw({0x07}), zeros(8)});
+  chain(image, 194, 2600, {vor(-27787, -8388608, "DELT DELTA \"Q\", X"), separator()});
+  ndb_stretch(image, {zeros(3), gap(), raw({0x33, 0x01}),
+                      ndb(0x52, 0x03, 5, 2000000, -1000000, "NB   BEACON"), gap(), gap(),
+                      ndb(0x50, 0x17, 0, -1000000, 2000000, "LONG LONGWAVE"),
+                      ndb(0x05, 0x00, 5, 0, 0, "ZERO")});
+  return image;
+}
+
+TEST(Export, TheSameStationsInTheSameOrderAsTheReport) {
+  SceneryImage image = mixed_file();
+  RunResult report = run_zendril(image, {"/E"});
+  RunResult exported = run_zendril_export(image, {"-f", "csv"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  std::vector<std::vector<std::string>> listed;
+  for (auto& record : csv_records(report.out))
+    if (record[0] == "VOR" || record[0] == "NDB") listed.push_back(record);
+  auto rows = export_rows(exported);
+  ASSERT_EQ(rows.size(), 7u);
+  ASSERT_EQ(rows.size(), listed.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i]["kind"], listed[i][0]);
+    EXPECT_EQ(rows[i]["frequency_text"], listed[i][1]);
+    EXPECT_EQ(rows[i]["ident"], trimmed(listed[i][2]));
+    EXPECT_EQ(rows[i]["name"], trimmed(listed[i][3]));
+  }
+  EXPECT_EQ(rows[1]["ils"], "true");
+  EXPECT_EQ(rows[0]["ils"], "false");
+  EXPECT_EQ(rows[3]["name"], "DELTA \"Q\", X");
+  // The readers' notes never enter the export: one line on stderr says
+  // what was passed over.
+  EXPECT_NE(report.out.find("Unknown record type: 07"), std::string::npos);
+  EXPECT_EQ(exported.out.find("Unknown"), std::string::npos);
+  EXPECT_EQ(exported.err,
+            printed("zendril-export: world3.bgl: 1 record of unknown type passed over\n"));
+}
+
+TEST(Export, EveryFieldOfAStation) {
+  RunResult result = run_zendril_export(mixed_file(), {"-f", "csv"});
+  auto rows = export_rows(result);
+  ASSERT_EQ(rows.size(), 7u);
+  const Row ils = {{"kind", "VOR"},           {"ils", "true"},
+                   {"ident", "ILS1"},          {"name", "BRAVO"},
+                   {"frequency", "108.45"},    {"frequency_unit", "MHz"},
+                   {"frequency_text", "108.45"}, {"latitude", degrees(1234567 / 5000857.0 * 90)},
+                   {"longitude", degrees(1000000 / 8388608.0 * 180)},
+                   {"channel", "5"},           {"record_type", "5"},
+                   {"offset", std::to_string(2200)}};
+  EXPECT_EQ(rows[1], ils);
+  const Row ndb = {{"kind", "NDB"},          {"ils", "false"},
+                   {"ident", "NB"},           {"name", "BEACON"},
+                   {"frequency", "352.5"},    {"frequency_unit", "kHz"},
+                   {"frequency_text", "352.5"}, {"latitude", degrees(2000000 / 5000857.0 * 90)},
+                   {"longitude", degrees(-1000000 / 8388608.0 * 180)},
+                   {"channel", ""},           {"record_type", "4"},
+                   {"offset", std::to_string(kNdbStretchStart + 3 + 9 + 2)}};
+  EXPECT_EQ(rows[4], ndb);
+  EXPECT_EQ(rows[5]["frequency"], "1750.0");
+  // A leading zero digit is no part of a number: 005.5 is 5.5 kHz.
+  EXPECT_EQ(rows[6]["frequency_text"], "005.5");
+  EXPECT_EQ(rows[6]["frequency"], "5.5");
+  EXPECT_EQ(rows[6]["latitude"], "0.000000");
+}
+
+TEST(Export, PositionsComeStraightFromTheRawValues) {
+  // Every row: the raw latitude and longitude of one VOR.
+  const std::pair<int32_t, int32_t> raws[] = {
+      {0, 0},           {1, -1},          {-1, 1},          {5000857, 8388607},
+      {-5000857, -8388608}, {4000000, -3000000}, {2500428, 4194304}, {-27787, 7729},
+      {9252, -4194304}, {123, -123},
+  };
+  SceneryImage image;
+  uint32_t at = 2000;
+  int channel = 0;
+  for (auto [lat, lon] : raws) {
+    chain(image, channel++, at, {vor(lat, lon, "POS"), separator()});
+    at += 100;
+  }
+  auto rows = export_rows(run_zendril_export(image, {"-f", "csv"}));
+  ASSERT_EQ(rows.size(), std::size(raws));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    double lat = raws[i].first / 5000857.0 * 90.0, lon = raws[i].second / 8388608.0 * 180.0;
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(std::stod(rows[i]["latitude"]), lat, 1e-6);
+    EXPECT_NEAR(std::stod(rows[i]["longitude"]), lon, 1e-6);
+    EXPECT_EQ(rows[i]["latitude"], degrees(lat) == "-0.000000" ? "0.000000" : degrees(lat));
+    EXPECT_EQ(rows[i]["longitude"], degrees(lon) == "-0.000000" ? "0.000000" : degrees(lon));
+    // Six decimals give the raw value back.
+    EXPECT_EQ(std::lround(std::stod(rows[i]["latitude"]) / 90.0 * 5000857.0), raws[i].first);
+    EXPECT_EQ(std::lround(std::stod(rows[i]["longitude"]) / 180.0 * 8388608.0), raws[i].second);
+  }
+}
+
+TEST(Export, NdbFrequencyIsNullWhereTheBcdIsNoPlainNumber) {
+  const struct {
+    uint8_t units, hundreds, tenths;
+    std::string text, frequency;
+  } cases[] = {
+      {0x52, 0x03, 5, "352.5", "352.5"},  {0x50, 0x17, 0, "1750.0", "1750.0"},
+      {0x99, 0x99, 9, "9999.9", "9999.9"}, {0x00, 0x00, 0, "000.0", "0.0"},
+      {0x5A, 0x03, 5, "35A.5", ""},       {0x52, 0x0B, 5, "B52.5", ""},
+      {0x52, 0xA3, 5, "A352.5", ""},      {0x52, 0x03, 10, "352.10", ""},
+      {0x52, 0x03, 0xFF, "352.-1", ""},   {0x52, 0x03, 0x80, "352.-128", ""},
+  };
+  SceneryImage image;
+  std::vector<Bytes> pieces;
+  for (const auto& c : cases) pieces.push_back(ndb(c.units, c.hundreds, c.tenths, 100, 100, "F"));
+  uint32_t at = kNdbStretchStart;
+  for (const Bytes& piece : pieces) {
+    place(image, at, piece);
+    at += static_cast<uint32_t>(piece.size());
+  }
+  auto rows = export_rows(run_zendril_export(image, {"-f", "csv"}));
+  ASSERT_EQ(rows.size(), std::size(cases));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(cases[i].text);
+    EXPECT_EQ(rows[i]["frequency_text"], cases[i].text);
+    EXPECT_EQ(rows[i]["frequency"], cases[i].frequency);
+  }
+  // In GeoJSON the missing number is null.
+  RunResult json = run_zendril_export(image, {});
+  EXPECT_NE(json.out.find("\"frequency\":null,\"frequency_unit\":\"kHz\",\"frequency_text\":\"35A.5\""),
+            std::string::npos);
+}
+
+TEST(Export, AStationBeyondNinetyDegreesIsNotOnTheGlobe) {
+  SceneryImage image;
+  chain(image, 0, 2000,
+        {vor(5000857, 0, "N90 EXACTLY"), vor(5000858, 0, "OFF JUST"), vor(-5000858, 0, "OFF SOUTH"),
+         vor(8388607, 0, "OFF FAR"), vor(-5000857, 0, "S90"), separator()});
+  ndb_stretch(image, {ndb(0x52, 0x03, 5, 6000000, 0, "OFFN")});
+  RunResult result = run_zendril_export(image, {"-f", "csv"});
+  EXPECT_EQ(result.status, 0);
+  auto rows = export_rows(result);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0]["latitude"], "90.000000");
+  EXPECT_EQ(rows[1]["latitude"], "-90.000000");
+  EXPECT_EQ(result.err,
+            printed("zendril-export: world3.bgl: 4 stations off the globe passed over\n"));
+  RunResult vors = run_zendril_export(image, {"-f", "csv", "--only", "vor"});
+  EXPECT_EQ(vors.err,
+            printed("zendril-export: world3.bgl: 3 stations off the globe passed over\n"));
+}
+
+// One VOR a channel at each of the given longitudes (degrees, exact in the
+// raw scale), at latitude 0, idents by index.
+SceneryImage vors_at_longitudes(const std::vector<double>& longitudes, int32_t lat = 0) {
+  SceneryImage image;
+  for (size_t i = 0; i < longitudes.size(); ++i) {
+    auto raw = static_cast<int32_t>(std::lround(longitudes[i] / 180.0 * 8388608.0));
+    std::string ident = "V";
+    ident += std::to_string(i);
+    chain(image, static_cast<int>(i), 2000 + 100 * static_cast<uint32_t>(i),
+          {vor(lat, raw, ident), separator()});
+  }
+  return image;
+}
+
+std::string idents(const RunResult& result) {
+  std::string list;
+  for (auto& row : export_rows(result)) list += row["ident"] + " ";
+  return list;
+}
+
+TEST(Export, TheBoxIncludesItsEdgesAndMayCrossTheAntimeridian) {
+  // Longitudes the raw scale holds exactly: 168.75 is 180 x 60/64.
+  SceneryImage image =
+      vors_at_longitudes({-180, -174.375, -168.75, -90, 0, 45, 90, 168.75, 174.375});
+  const struct {
+    std::string box, idents;
+  } cases[] = {
+      {"-90,90,-180,180", "V0 V1 V2 V3 V4 V5 V6 V7 V8 "},
+      {"0,0,45,90", "V5 V6 "},
+      {"0,10,45.000001,90", "V6 "},
+      {"0.000001,10,-180,180", ""},
+      {"-1,0,-90,-90", "V3 "},
+      {"-5,5,168.75,-168.75", "V0 V1 V2 V7 V8 "},
+      {"-5,5,174.375,-174.375", "V0 V1 V8 "},
+      {"-5,5,170,-170", "V0 V1 V8 "},
+      {"-5,5,180,-180", "V0 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box);
+    RunResult result = run_zendril_export(image, {"-f", "csv", "--box", c.box});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(idents(result), c.idents);
+  }
+  EXPECT_EQ(idents(run_zendril_export(image, {"-fcsv", "--box=0,0,0,0"})), "V4 ");
+}
+
+TEST(Export, OnlyOneKind) {
+  SceneryImage image = mixed_file();
+  EXPECT_EQ(idents(run_zendril_export(image, {"-f", "csv", "--only", "vor"})),
+            "ABCD ILS1 CHAR DELT ");
+  EXPECT_EQ(idents(run_zendril_export(image, {"--only=ndb", "--format=csv"})), "NB LONG ZERO ");
+  // KML has a folder for each kind asked for, also an empty one.
+  RunResult kml = run_zendril_export(SceneryImage{}, {"-f", "kml"});
+  EXPECT_NE(kml.out.find("<Folder>\n<name>VOR</name>\n</Folder>\n<Folder>\n<name>NDB</name>\n</Folder>\n"),
+            std::string::npos);
+  RunResult ndbs = run_zendril_export(SceneryImage{}, {"-f", "kml", "--only", "ndb"});
+  EXPECT_EQ(ndbs.out.find("<name>VOR</name>"), std::string::npos);
+  EXPECT_NE(ndbs.out.find("<name>NDB</name>"), std::string::npos);
+}
+
+TEST(Export, CodePage437BecomesUtf8) {
+  SceneryImage image;
+  std::string text = "\x81\x01Z\x7F \xE1\xFF\xB0<&>";
+  chain(image, 0, 2000, {vor(0, 0, text), separator()});
+  auto rows = export_rows(run_zendril_export(image, {"-f", "csv"}));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["ident"], "\xC3\xBC\xE2\x98\xBAZ\xE2\x8C\x82");  // ü☺Z⌂
+  EXPECT_EQ(rows[0]["name"], "\xC3\x9F\xC2\xA0\xE2\x96\x91<&>");      // ß, no-break space, ░<&>
+  RunResult kml = run_zendril_export(image, {"-f", "kml"});
+  EXPECT_NE(kml.out.find("<value>\xC3\x9F\xC2\xA0\xE2\x96\x91&lt;&amp;&gt;</value>"),
+            std::string::npos);
+}
+
+TEST(Export, EachUsageErrorIsOneLineAndStatusTwo) {
+  const struct {
+    std::vector<std::string> args;
+    std::string problem;
+  } cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"-fkml", "-q"}, "unknown option '-q'"},
+      {{"--format"}, "option '--format' needs a value"},
+      {{"-f"}, "option '-f' needs a value"},
+      {{"--box"}, "option '--box' needs a value"},
+      {{"-f", "shp"}, "unknown format 'shp' (geojson, kml, gpx, csv, svg or html)"},
+      {{"--box", "1,2,3"}, "--box takes four numbers SOUTH,NORTH,WEST,EAST, not '1,2,3'"},
+      {{"--box", "1,2,3,4,5"}, "--box takes SOUTH,NORTH,WEST,EAST in decimal degrees, not '1,2,3,4,5'"},
+      {{"--box", "a,b,c,d"}, "--box takes SOUTH,NORTH,WEST,EAST in decimal degrees, not 'a,b,c,d'"},
+      {{"--box", "1,2,,4"}, "--box takes SOUTH,NORTH,WEST,EAST in decimal degrees, not '1,2,,4'"},
+      {{"--box", "1,2,3,4x"}, "--box takes SOUTH,NORTH,WEST,EAST in decimal degrees, not '1,2,3,4x'"},
+      {{"--box", "1,2,3,nan"}, "--box takes SOUTH,NORTH,WEST,EAST in decimal degrees, not '1,2,3,nan'"},
+      {{"--box", "10,5,0,1"}, "--box: SOUTH and NORTH lie in -90..90, SOUTH not above NORTH: '10,5,0,1'"},
+      {{"--box", "-91,5,0,1"}, "--box: SOUTH and NORTH lie in -90..90, SOUTH not above NORTH: '-91,5,0,1'"},
+      {{"--box", "0,5,0,181"}, "--box: WEST and EAST lie in -180..180: '0,5,0,181'"},
+      {{"--only", "dme"}, "--only takes vor or ndb, not 'dme'"},
+      {{"--width", "12x"}, "--width takes a whole number of pixels from 16 to 16384, not '12x'"},
+      {{"--help=yes"}, "option '--help' takes no value"},
+      {{"a.bgl", "b.bgl"}, "extra operand 'b.bgl'"},
+      {{"-o", ""}, "--output needs a file name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.problem);
+    RunResult result = run_zendril_export(SceneryImage{}, c.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              printed("zendril-export: " + c.problem + "\nTry 'zendril-export --help'.\n"));
+  }
+}
+
+TEST(Export, HelpAndVersionOnStandardOutput) {
+  RunResult help = run_zendril_export(SceneryImage{}, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind(printed("Usage: zendril-export [OPTIONS] [FILE]\n"), 0), 0u);
+  EXPECT_EQ(run_zendril_export(SceneryImage{}, {"-h"}).out, help.out);
+  RunResult version = run_zendril_export(SceneryImage{}, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, printed("zendril-export 1.0\n"));
+  // Options after the file and "--" before a name that looks like one.
+  SceneryImage image = mixed_file();
+  RunOptions as_dash = named("-odd.bgl");
+  EXPECT_EQ(idents(run_zendril_export(image, {"-f", "csv", "--", "-odd.bgl"}, as_dash)),
+            idents(run_zendril_export(image, {"world3.bgl", "-f", "csv"})));
+}
+
+TEST(Export, TheInputFile) {
+  SceneryImage image = mixed_file();
+  // The default is found as zendril finds it, whatever its case.
+  EXPECT_EQ(export_rows(run_zendril_export(image, {"-fcsv"}, named("WORLD3.BGL"))).size(), 7u);
+  // A file given is opened as given.
+  RunOptions elsewhere = named("sub.bgl");
+  EXPECT_EQ(export_rows(run_zendril_export(image, {"-fcsv", "sub.bgl"}, elsewhere)).size(), 7u);
+  const struct {
+    std::vector<std::string> args;
+    RunOptions options;
+    std::string err;
+  } failures[] = {
+      {{}, no_file(), "zendril-export: world3.bgl: No such file or directory\n"},
+      {{"none.bgl"}, {}, "zendril-export: none.bgl: No such file or directory\n"},
+      {{}, directory_named("world3.bgl"), "zendril-export: world3.bgl: Is a directory\n"},
+      {{"world3.bgl"}, fifo_named("world3.bgl"), "zendril-export: world3.bgl: not a regular file\n"},
+  };
+  for (const auto& f : failures) {
+    if (export_under_wine()) break;  // the system's own words differ there
+    SCOPED_TRACE(f.err);
+    RunResult result = run_zendril_export(image, f.args, f.options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, f.err);
+  }
+}
+
+TEST(Export, ReadErrorEndsWithStatusOne) {
+  if (export_under_wine()) GTEST_SKIP() << "no /proc under wine";
+  RunResult result = run_zendril_export(SceneryImage{}, {}, symlink_to("/proc/self/mem"));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "zendril-export: world3.bgl: read error: Input/output error\n");
+}
+
+TEST(Export, AFullStandardOutputIsAnError) {
+  if (export_under_wine()) GTEST_SKIP() << "no /dev/full under wine";
+  RunResult result = run_zendril_export(mixed_file(), {}, stdout_to("/dev/full"));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "zendril-export: write error: No space left on device\n");
+}
+
+// What a run left in its scratch directory: every file's name and bytes.
+std::map<std::string, std::string> directory_files(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (!entry.is_regular_file() || entry.is_symlink()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    files[entry.path().filename().string()] = bytes.str();
+  }
+  return files;
+}
+
+constexpr char kOldContent[] = "the export of yesterday\n";
+
+RunOptions with_old_output(RunOptions options, std::map<std::string, std::string>& left) {
+  options.before_run = [](const std::string& dir) {
+    std::ofstream(dir + "/out.json", std::ios::binary) << kOldContent;
+    fs::permissions(dir + "/out.json", fs::perms(0640));
+  };
+  options.after_run = [&left](const std::string& dir) {
+    left = directory_files(dir);
+    left.erase("world3.bgl");
+  };
+  return options;
+}
+
+TEST(Export, AnOutputFileIsReplacedOnlyWhenWhole) {
+  std::map<std::string, std::string> left;
+  RunResult stdout_run = run_zendril_export(mixed_file(), {});
+  RunOptions keep_mode = with_old_output({}, left);
+  mode_t mode = 0;
+  keep_mode.after_run = [&](const std::string& dir) {
+    left = directory_files(dir);
+    left.erase("world3.bgl");
+    mode = static_cast<mode_t>(fs::status(dir + "/out.json").permissions());
+  };
+  RunResult written = run_zendril_export(mixed_file(), {"-o", "out.json"}, keep_mode);
+  EXPECT_EQ(written.status, 0);
+  EXPECT_EQ(written.out, "");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left["out.json"], stdout_run.out);
+  if (!export_under_wine()) {
+    EXPECT_EQ(mode, 0640u);  // the file it replaced had that mode
+  }
+}
+
+TEST(Export, ADeviceIsWrittenInPlaceAndALinkStaysALink) {
+  if (export_under_wine()) GTEST_SKIP() << "POSIX devices and links";
+  // Never a rename over a device: run as root, that would replace /dev/null.
+  RunResult to_null = run_zendril_export(mixed_file(), {"-o", "/dev/null"});
+  EXPECT_EQ(to_null.status, 0);
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  RunResult expected = run_zendril_export(mixed_file(), {"-f", "csv"});
+  RunOptions linked;
+  bool still_link = false;
+  std::map<std::string, std::string> left;
+  linked.before_run = [](const std::string& dir) {
+    std::ofstream(dir + "/target.csv") << kOldContent;
+    fs::create_symlink("target.csv", dir + "/link.csv");
+  };
+  linked.after_run = [&](const std::string& dir) {
+    still_link = fs::is_symlink(dir + "/link.csv");
+    left = directory_files(dir);
+  };
+  RunResult through_link = run_zendril_export(mixed_file(), {"-f", "csv", "-o", "link.csv"}, linked);
+  EXPECT_EQ(through_link.status, 0);
+  EXPECT_TRUE(still_link);
+  EXPECT_EQ(left["target.csv"], expected.out);
+  EXPECT_EQ(left.size(), 2u);  // world3.bgl and the link's file: no temporary file
+  RunOptions folder;
+  folder.before_run = [](const std::string& dir) { fs::create_directory(dir + "/out"); };
+  RunResult into_folder = run_zendril_export(mixed_file(), {"-o", "out"}, folder);
+  EXPECT_EQ(into_folder.status, 1);
+  EXPECT_EQ(into_folder.err, "zendril-export: out: Is a directory\n");
+}
+
+TEST(Export, AFailedExportLeavesTheOutputFileAsItWas) {
+  if (export_under_wine()) GTEST_SKIP() << "no /proc, file size limit or signals under wine";
+  // 195 channels all point at one chain of 10,000 VORs: 1,950,000 stations
+  // out of half a megabyte, seconds of writing.
+  SceneryImage many;
+  std::vector<Bytes> records(10000, vor(4000000, -3000000, "MANY STATIONS"));
+  Bytes chain_bytes;
+  for (const Bytes& r : records) chain_bytes.insert(chain_bytes.end(), r.begin(), r.end());
+  for (int channel = 0; channel < 195; ++channel) index_entry(many, channel, 2000 - 0x80);
+  place(many, 2000, chain_bytes);
+  RunOptions read_error = symlink_to("/proc/self/mem");
+  RunOptions file_size = {};
+  file_size.file_size_limit = 100000;
+  RunOptions terminated = {};
+  terminated.signal_after_ms = 300;
+  terminated.signal = SIGTERM;
+  RunOptions interrupted = terminated;
+  interrupted.signal = SIGINT;
+  const struct {
+    const char* what;
+    const SceneryImage& image;
+    RunOptions options;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"read error", many, read_error, 1,
+       "zendril-export: world3.bgl: read error: Input/output error\n"},
+      {"file size limit", many, file_size, 1, "zendril-export: out.json: File too large\n"},
+      {"SIGTERM", many, terminated, 128 + SIGTERM, ""},
+      {"SIGINT", many, interrupted, 128 + SIGINT, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::map<std::string, std::string> left;
+    RunResult result =
+        run_zendril_export(c.image, {"-o", "out.json"}, with_old_output(c.options, left));
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(left, (std::map<std::string, std::string>{{"out.json", kOldContent}}));
+  }
+}
+
+TEST(Export, MemoryDoesNotGrowWithTheFile) {
+  if (export_under_wine()) GTEST_SKIP() << "the child's peak is wine's under wine";
+  SceneryImage many;
+  Bytes chain_bytes;
+  Bytes record = vor(4000000, -3000000, "MANY STATIONS");
+  for (int i = 0; i < 10000; ++i) chain_bytes.insert(chain_bytes.end(), record.begin(), record.end());
+  for (int channel = 0; channel < 195; ++channel) index_entry(many, channel, 2000 - 0x80);
+  place(many, 2000, chain_bytes);
+  for (const char* format : {"geojson", "kml"}) {
+    SCOPED_TRACE(format);
+    RunOptions to_null = stdout_to("/dev/null");
+    RunResult result = run_zendril_export(many, {"-f", format}, to_null);
+    EXPECT_EQ(result.status, 0);
+  }
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  EXPECT_LT(usage.ru_maxrss, 8 * 1024) << "KiB at the peak of the largest run";
+}
+
+}  // namespace
