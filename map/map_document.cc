@@ -78,7 +78,7 @@ void write_graticule(std::string& out, const MapView& view) {
   const int step = view_graticule_step(view);
   out += "<path id=\"graticule\" data-step=\"";
   out += std::to_string(step);
-  out += "\" fill=\"none\" stroke=\"#6f8fae\" stroke-opacity=\".6\" stroke-width=\".6\" "
+  out += "\" fill=\"none\" stroke=\"#000\" stroke-opacity=\".16\" stroke-width=\".6\" "
          "vector-effect=\"non-scaling-stroke\" d=\"";
   for (double lon = std::ceil(view.west / step) * step; lon <= view.east; lon += step) {
     out += 'M';

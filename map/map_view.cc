@@ -73,7 +73,7 @@ double view_longitude(const MapView& view, double longitude) {
   double best = longitude;
   double best_distance = HUGE_VAL;
   const double centre = (view.west + view.east) / 2.0;
-  for (const double turns : {-1.0, 0.0, 1.0, 2.0}) {
+  for (const double turns : {0.0, 1.0, -1.0, 2.0}) {
     const double candidate = longitude + turns * TURN;
     if (candidate >= view.west && candidate <= view.east) return candidate;
     const double distance = std::fabs(candidate - centre);

@@ -1,0 +1,147 @@
+// The maps through the real zendril-export: what a file with no station
+// draws, the usage errors of a map, and a hostile file with more stations
+// than a map is drawn of.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "run_zendril.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string printed(const std::string& text) {
+  return export_under_wine() ? crlf_line_ends(text) : text;
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// The value of attribute `name` in the first element of `text` that starts
+// with `start`.
+std::string attribute_after(const std::string& text, const std::string& start,
+                            const std::string& name) {
+  const size_t element = text.find(start);
+  if (element == std::string::npos) return "nan";
+  const size_t at = text.find(" " + name + "=\"", element);
+  if (at == std::string::npos || at > text.find('>', element)) return "nan";
+  const size_t value = at + name.size() + 3;
+  return text.substr(value, text.find('"', value) - value);
+}
+
+SceneryImage no_stations() {
+  SceneryImage image;
+  truncate(image, kNdbStretchEnd);
+  return image;
+}
+
+TEST(MapExport, AFileWithNoStationsDrawsTheLandAndALegendOfZeros) {
+  for (const char* format : {"svg", "html"}) {
+    SCOPED_TRACE(format);
+    RunResult result = run_zendril_export(no_stations(), {"-f", format});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(count_of(result.out, "<use xlink:href"), 0u);
+    EXPECT_NE(result.out.find(">VOR 0</text>"), std::string::npos);
+    EXPECT_NE(result.out.find(">VOR with ILS 0</text>"), std::string::npos);
+    EXPECT_NE(result.out.find(">NDB 0</text>"), std::string::npos);
+    EXPECT_NE(result.out.find("0 stations"), std::string::npos);
+    // The whole world, with its land.
+    EXPECT_NE(result.out.find("data-south=\"-90\" data-north=\"90\" data-west=\"-180\" data-east=\"180\""),
+              std::string::npos);
+    const size_t land = result.out.find("id=\"land\"");
+    ASSERT_NE(land, std::string::npos);
+    const size_t path = result.out.find(" d=\"", land);
+    ASSERT_NE(path, std::string::npos);
+    EXPECT_GT(result.out.find('"', path + 4) - path, 10000u);
+  }
+}
+
+TEST(MapExport, ABoxOfNoSizeIsAUsageErrorForAMapOnly) {
+  const std::string box_problem =
+      "zendril-export: --box: a map needs a box of some size, not a line or a point\n"
+      "Try 'zendril-export --help'.\n";
+  for (const char* box : {"41,41,-88,-87", "41,42,-88,-88", "-10,10,180,-180"}) {
+    SCOPED_TRACE(box);
+    for (const char* format : {"svg", "html"}) {
+      RunResult result = run_zendril_export(no_stations(), {"-f", format, "--box", box});
+      EXPECT_EQ(result.status, 2);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, printed(box_problem));
+    }
+    // The other formats take such a box: its stations lie on its line.
+    EXPECT_EQ(run_zendril_export(no_stations(), {"-f", "geojson", "--box", box}).status, 0);
+  }
+}
+
+TEST(MapExport, PastAMillionStationsNothingIsWrittenAndMemoryStaysBounded) {
+  if (export_under_wine()) GTEST_SKIP() << "the child's peak is wine's under wine";
+  // 195 channels all pointing at one chain of 10,000 VORs: 1,950,000
+  // stations from half a megabyte.
+  SceneryImage many;
+  Bytes chain_bytes;
+  const Bytes record = vor(4000000, -3000000, "MANY STATIONS");
+  for (int i = 0; i < 10000; ++i) chain_bytes.insert(chain_bytes.end(), record.begin(), record.end());
+  for (int channel = 0; channel < 195; ++channel) index_entry(many, channel, 2000 - 0x80);
+  place(many, 2000, chain_bytes);
+  // The chain runs on over the NDB stretch, whose bytes give NDBs of their own.
+  const std::regex message(
+      printed("zendril-export: too many stations for a map \\((\\d+)\\); narrow it with --box\n"));
+  for (const char* format : {"svg", "html"}) {
+    SCOPED_TRACE(format);
+    RunResult result = run_zendril_export(many, {"-f", format});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    std::smatch count;
+    ASSERT_TRUE(std::regex_match(result.err, count, message)) << result.err;
+    EXPECT_GE(std::stol(count[1]), 1950000);
+  }
+  // With -o, a file already there is left as it was, and no other file.
+  RunOptions keep;
+  std::string left;
+  keep.before_run = [](const std::string& dir) { std::ofstream(dir + "/map.svg") << "old map\n"; };
+  keep.after_run = [&left](const std::string& dir) {
+    std::ifstream file(dir + "/map.svg");
+    left = std::string(std::istreambuf_iterator<char>(file), {});
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++files;
+    EXPECT_EQ(files, 2u) << "world3.bgl and map.svg only";
+  };
+  RunResult result = run_zendril_export(many, {"-f", "svg", "-o", "map.svg"}, keep);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(left, "old map\n");
+  // A million kept stations, about 50 bytes each, and no more.
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  EXPECT_LT(usage.ru_maxrss, 128 * 1024) << "KiB at the peak of the largest run";
+}
+
+TEST(MapExport, TheBoxOfTheStationsWithoutOne) {
+  // Two VORs either side of the 180th meridian: the view crosses it rather
+  // than span the globe.
+  SceneryImage image;
+  chain(image, 0, 2000, {vor(-917000, 8370000, "EAS EAST"), separator()});
+  chain(image, 1, 2100, {vor(-900000, -8360000, "WES WEST"), separator()});
+  RunResult result = run_zendril_export(image, {"-f", "svg"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_GT(std::stod(attribute_after(result.out, "<svg id=\"map\"", "data-west")), 170);
+  EXPECT_LT(std::stod(attribute_after(result.out, "<svg id=\"map\"", "data-east")), -170);
+  // Both drawn inside it, the east one (west of 180) at the left.
+  const double x_east = std::stod(attribute_after(result.out, "<use xlink:href=\"#vor\"", "x"));
+  const double x_west = std::stod(
+      attribute_after(result.out.substr(result.out.find("data-ident=\"EAS\"")), "<use", "x"));
+  EXPECT_GT(x_east, 0);
+  EXPECT_LT(x_east, x_west);
+  EXPECT_LT(x_west, 1200);
+}
+
+}  // namespace

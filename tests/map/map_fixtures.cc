@@ -1,0 +1,109 @@
+// Writes the world3.bgl fixtures that the map checks (map_render.py,
+// map_page.py) feed to zendril-export, made with the test fixture writer.
+//
+//   map_fixtures DIR
+//
+// DIR/places.bgl: one station of each kind on land far from any other
+//   (a VOR in the Sahara, a VOR with ILS in Siberia, an NDB in Australia),
+//   an NDB on the open Pacific, and a VOR and an NDB either side of the
+//   180th meridian.
+// DIR/empty.bgl: a file with no station at all.
+// DIR/random_N.bgl (N = 0..7): stations anywhere on the globe, with names of
+//   any characters, from a fixed seed.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "scenery_image.h"
+
+namespace {
+
+// Raw values as the records hold them.
+int32_t raw_latitude(double degrees) {
+  return static_cast<int32_t>(std::lround(degrees / 90.0 * 5000857.0));
+}
+int32_t raw_longitude(double degrees) {
+  return static_cast<int32_t>(std::lround(degrees / 180.0 * 8388608.0));
+}
+
+bool write(const std::string& path, const SceneryImage& image) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(image.bytes.data()),
+             static_cast<std::streamsize>(image.bytes.size()));
+  return static_cast<bool>(file);
+}
+
+SceneryImage places() {
+  SceneryImage image;
+  chain(image, 3, 2000,
+        {vor(raw_latitude(21.5), raw_longitude(15.5), "SAH SAHARA"), separator()});
+  chain(image, 40, 2200,
+        {vor(raw_latitude(62.25), raw_longitude(101.5), "SIB SIBERIA", 0x05), separator()});
+  chain(image, 41, 2400,
+        {vor(raw_latitude(66.0), raw_longitude(179.5), "EDG DATE LINE WEST"), separator()});
+  ndb_stretch(image, {ndb(0x35, 0x02, 0, raw_latitude(-24.0), raw_longitude(133.5), "OZ  OUTBACK"),
+                      ndb(0x40, 0x03, 5, raw_latitude(5.0), raw_longitude(-150.0), "PAC PACIFIC"),
+                      ndb(0x22, 0x02, 5, raw_latitude(-16.5), raw_longitude(-179.5), "FJ  FIJI EAST")});
+  return image;
+}
+
+SceneryImage empty() {
+  SceneryImage image;
+  truncate(image, kNdbStretchEnd);
+  return image;
+}
+
+// Up to 60 VORs over random channels and up to 40 NDBs, anywhere on the
+// globe; text fields of random bytes 0x01-0xFF.
+SceneryImage random_file(unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> latitude(-89.9, 89.9);
+  std::uniform_real_distribution<double> longitude(-180.0, 180.0);
+  std::uniform_int_distribution<int> byte(1, 255);
+  std::uniform_int_distribution<int> channel(0, 194);
+  const auto text = [&](size_t length) {
+    std::string t;
+    for (size_t i = 0; i < length; ++i) t += static_cast<char>(byte(random));
+    return t;
+  };
+  SceneryImage image;
+  const int vors = std::uniform_int_distribution<int>(1, 60)(random);
+  uint32_t offset = 2000;
+  bool used[195] = {};
+  for (int i = 0; i < vors; ++i) {
+    const int c = channel(random);
+    if (used[c]) continue;
+    used[c] = true;
+    const uint8_t type = random() % 4 == 0 ? 0x05 : 0x04;
+    chain(image, c, offset,
+          {vor(raw_latitude(latitude(random)), raw_longitude(longitude(random)), text(29), type),
+           separator()});
+    offset += 200;
+  }
+  uint32_t at = kNdbStretchStart;
+  const int ndbs = std::uniform_int_distribution<int>(0, 40)(random);
+  for (int i = 0; i < ndbs; ++i) {
+    Bytes record = ndb(static_cast<uint8_t>(random() % 0x100), static_cast<uint8_t>(random() % 4),
+                       static_cast<uint8_t>(random() % 10), raw_latitude(latitude(random)),
+                       raw_longitude(longitude(random)), text(28));
+    place(image, at, record);
+    at += static_cast<uint32_t>(record.size());
+  }
+  return image;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: map_fixtures DIR\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+  bool written = write(dir + "/places.bgl", places()) && write(dir + "/empty.bgl", empty());
+  for (unsigned n = 0; n < 8; ++n)
+    written = written && write(dir + "/random_" + std::to_string(n) + ".bgl", random_file(n));
+  return written ? 0 : 1;
+}

@@ -1,0 +1,499 @@
+// The parts of the maps in-process: the view and its projection, the land
+// outlines and their clipping, the label places, the station store with its
+// limit, the texts, and the options a map refuses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "label_layout.h"
+#include "land_drawing.h"
+#include "map_stations.h"
+#include "map_text.h"
+#include "map_view.h"
+#include "map_writer.h"
+
+namespace {
+
+// --- texts -----------------------------------------------------------------
+
+std::string number(double value, int decimals) {
+  std::string out;
+  append_number(out, value, decimals);
+  return out;
+}
+
+TEST(MapText, NumbersAreShortAndNeverNegativeZero) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  };
+  const Case cases[] = {
+      {612.3456, 2, "612.35"}, {612.3, 2, "612.3"},  {612.0, 2, "612"},  {-0.001, 2, "0"},
+      {-0.0, 2, "0"},          {-12.5, 2, "-12.5"},  {0.004, 2, "0"},    {1e6, 2, "1000000"},
+      {41.890333, 6, "41.890333"}, {-88.35, 6, "-88.35"}, {180.0, 6, "180"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(number(c.value, c.decimals), c.text) << c.value;
+}
+
+TEST(MapText, CountsHaveThousandsSeparators) {
+  const std::pair<int64_t, const char*> cases[] = {
+      {0, "0"}, {7, "7"}, {999, "999"}, {1000, "1,000"}, {5855, "5,855"}, {1950000, "1,950,000"}};
+  for (const auto& [count, text] : cases) {
+    std::string out;
+    append_count(out, count);
+    EXPECT_EQ(out, text);
+  }
+}
+
+TEST(MapText, PositionsInDegreesAndMinutes) {
+  struct Case {
+    double latitude, longitude;
+    const char* text;
+  };
+  const Case cases[] = {
+      // DPA: 41 53.42N 88 21.01W in the report.
+      {41.890333, -88.350167, "41°53.42′N 88°21.01′W"},
+      {0, 0, "0°00.00′ 0°00.00′"},
+      {-33.5, 151.25, "33°30.00′S 151°15.00′E"},
+      // 59.9999 minutes round up into the next degree.
+      {10.9999999, -0.9999999, "11°00.00′N 1°00.00′W"},
+      {90, 180, "90°00.00′N 180°00.00′E"},
+      // Past 180 degrees (a view across the 180th meridian) is west again.
+      {-16.5, 180.5, "16°30.00′S 179°30.00′W"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    append_latitude_dm(out, c.latitude);
+    out += ' ';
+    append_longitude_dm(out, c.longitude);
+    EXPECT_EQ(out, c.text);
+  }
+}
+
+TEST(MapText, DegreeLabels) {
+  const std::pair<double, const char*> latitudes[] = {
+      {30, "30°N"}, {-60, "60°S"}, {0, "0°"}, {41.5, "41.5°N"}};
+  for (const auto& [value, text] : latitudes) {
+    std::string out;
+    append_latitude_label(out, value);
+    EXPECT_EQ(out, text);
+  }
+  const std::pair<double, const char*> lines[] = {
+      {-90, "90°W"}, {180, "180°"}, {-180, "180°"}, {190, "170°W"}, {0, "0°"}};
+  for (const auto& [value, text] : lines) {
+    std::string out;
+    append_longitude_label(out, value);
+    EXPECT_EQ(out, text);
+  }
+  std::string bounds;
+  append_longitude_bound(bounds, -180);
+  bounds += ' ';
+  append_longitude_bound(bounds, 180);
+  EXPECT_EQ(bounds, "180°W 180°E");
+}
+
+// --- the view ----------------------------------------------------------------
+
+TEST(MapView, TheWorldIsThePlateCarree) {
+  const MapView view = make_view(GeoBox{}, 1200);
+  EXPECT_EQ(view.width, 1200);
+  EXPECT_EQ(view.height, 600);
+  EXPECT_DOUBLE_EQ(map_x(view, -180), 0);
+  EXPECT_DOUBLE_EQ(map_x(view, 180), 1200);  // the east edge, not the west one
+  EXPECT_DOUBLE_EQ(map_x(view, 0), 600);
+  EXPECT_DOUBLE_EQ(map_y(view, 90), 0);
+  EXPECT_DOUBLE_EQ(map_y(view, -90), 600);
+  EXPECT_DOUBLE_EQ(map_y(view, 30), 200);
+}
+
+TEST(MapView, ABoxAt45NorthIsNotStretched) {
+  // 10 degrees of longitude at 45 N are cos 45 as long as 10 of latitude.
+  const double cos45 = std::cos(std::numbers::pi / 4);
+  const MapView view = make_view(GeoBox{40, 50, -95, -85}, 1000);
+  EXPECT_EQ(view.height, std::round(1000 / cos45));
+  const double across = map_x(view, -89.5) - map_x(view, -90.5);
+  const double up = map_y(view, 44.5) - map_y(view, 45.5);
+  EXPECT_NEAR(across / up, cos45, 1e-3);
+}
+
+TEST(MapView, AcrossThe180thMeridianIsOnePiece) {
+  const MapView view = make_view(GeoBox{-30, 10, 170, -170}, 800);
+  EXPECT_DOUBLE_EQ(view.west, 170);
+  EXPECT_DOUBLE_EQ(view.east, 190);
+  EXPECT_DOUBLE_EQ(map_x(view, 170), 0);
+  EXPECT_DOUBLE_EQ(map_x(view, 180), 400);
+  EXPECT_DOUBLE_EQ(map_x(view, -180), 400);
+  EXPECT_DOUBLE_EQ(map_x(view, -175), 600);
+  EXPECT_DOUBLE_EQ(map_x(view, -170), 800);
+}
+
+TEST(MapView, AThinBoxIsAtLeastOnePixelHigh) {
+  const MapView view = make_view(GeoBox{10, 10.0000001, -180, 180}, 1200);
+  EXPECT_EQ(view.height, 1);
+  EXPECT_TRUE(std::isfinite(map_y(view, 10)));
+}
+
+GeoBox box_around(std::vector<double> longitudes, double south, double north) {
+  return stations_box(longitudes, south, north);
+}
+
+void expect_box(const GeoBox& box, double south, double north, double west, double east) {
+  EXPECT_NEAR(box.south, south, 1e-9);
+  EXPECT_NEAR(box.north, north, 1e-9);
+  EXPECT_NEAR(box.west, west, 1e-9);
+  EXPECT_NEAR(box.east, east, 1e-9);
+}
+
+TEST(MapView, TheBoxAroundTheStations) {
+  {
+    SCOPED_TRACE("no station: the world");
+    expect_box(box_around({}, 90, -90), -90, 90, -180, 180);
+  }
+  {
+    SCOPED_TRACE("one station: 2 degrees each way");
+    expect_box(box_around({-88}, 41, 41), 39, 43, -90, -86);
+  }
+  {
+    SCOPED_TRACE("a wide spread: 5% of it each way");
+    expect_box(box_around({-100, -60}, 20, 60), 18, 62, -102, -58);
+  }
+  {
+    SCOPED_TRACE("either side of 180 degrees: the short way across");
+    expect_box(box_around({179, -179, 178.5}, -17, -16), -19, -14, 176.5, -177);
+  }
+  {
+    SCOPED_TRACE("close to a pole: kept on the globe");
+    expect_box(box_around({0}, 89.5, 89.5), 87.5, 90, -2, 2);
+  }
+  {
+    SCOPED_TRACE("round the globe: the whole of it");
+    // Every 30 degrees: the widest gap leaves 330 degrees, and the margins more.
+    std::vector<double> every_30;
+    for (int lon = -180; lon < 180; lon += 30) every_30.push_back(lon);
+    expect_box(box_around(every_30, -50, 70), -56, 76, -180, 180);
+  }
+  {
+    SCOPED_TRACE("two thirds of the globe: the arc that holds them, across 180 degrees");
+    // Three gaps of 110 degrees and one of 30: the first wide gap is left out.
+    expect_box(box_around({-170, -60, 50, 160}, -50, 70), -56, 76, -72.5, -157.5);
+  }
+  {
+    SCOPED_TRACE("the west edge past -180 degrees crosses the meridian");
+    expect_box(box_around({-179.5}, 0, 0), -2, 2, 178.5, -177.5);
+  }
+}
+
+TEST(MapView, AHandfulOfGraticuleLines) {
+  const std::pair<double, int> cases[] = {{360, 30}, {180, 15}, {120, 10}, {90, 10}, {60, 5},
+                                          {40, 5},   {24, 2},   {10, 1},   {2, 1},    {0.5, 1}};
+  for (const auto& [span, step] : cases) EXPECT_EQ(graticule_step(span, span / 2), step) << span;
+  EXPECT_EQ(graticule_step(10, 100), 10) << "the longer side decides";
+}
+
+// --- land ----------------------------------------------------------------------
+
+// Whether a point lies on land by the even-odd rule over every ring, as the
+// map fills them; rings may lie a turn east of -180..180.
+bool on_land(const std::vector<std::vector<GeoPoint>>& rings, double latitude, double longitude) {
+  bool inside = false;
+  for (const auto& ring : rings) {
+    for (const double turn : {0.0, 360.0}) {
+      const double x = longitude + turn;
+      for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const GeoPoint& a = ring[i];
+        const GeoPoint& b = ring[j];
+        if ((a.latitude > latitude) != (b.latitude > latitude) &&
+            x < (b.longitude - a.longitude) * (latitude - a.latitude) / (b.latitude - a.latitude) +
+                    a.longitude) {
+          inside = !inside;
+        }
+      }
+    }
+  }
+  return inside;
+}
+
+TEST(Land, OutlinesDecodeToWhatTheyHold) {
+  for (const LandOutlines* land : {&LAND_110M, &LAND_50M}) {
+    const auto rings = land_rings(*land);
+    ASSERT_EQ(rings.size(), land->ring_count);
+    size_t points = 0;
+    for (size_t r = 0; r < rings.size(); ++r) {
+      ASSERT_EQ(rings[r].size(), land->ring_sizes[r]);
+      points += rings[r].size();
+      double west = 1e9;
+      for (const GeoPoint& p : rings[r]) {
+        west = std::min(west, p.longitude);
+        ASSERT_LE(std::fabs(p.latitude), 90.01);
+        ASSERT_LT(p.longitude, 540);
+      }
+      ASSERT_GE(west, -180.0);
+      ASSERT_LT(west, 180.0);
+    }
+    EXPECT_GT(points, land == &LAND_110M ? 4000u : 50000u);
+  }
+}
+
+TEST(Land, LandAndSeaWhereTheyAre) {
+  struct Place {
+    const char* what;
+    double latitude, longitude;
+    bool land;
+  };
+  const Place places[] = {
+      {"Kansas", 38, -98, true},
+      {"the open Atlantic", 30, -40, false},
+      {"Paris", 48.85, 2.35, true},
+      {"central Australia", -24, 133.5, true},
+      {"the Sahara", 21.5, 15.5, true},
+      {"Siberia", 62.25, 101.5, true},
+      {"the Caspian Sea, a hole in the land", 42, 50.5, false},
+      {"the Pacific", 5, -150, false},
+      {"the Southern Ocean", -60, 0, false},
+      {"Antarctica", -80, 0, true},
+      {"Antarctica at the pole, closed along it", -89.5, 45, true},
+      {"Chukotka west of 180", 66, 179.5, true},
+      {"Chukotka east of 180, the same ring", 66, -175, true},
+      {"Bering Sea", 58, -178, false},
+  };
+  for (const LandOutlines* land : {&LAND_110M, &LAND_50M}) {
+    const auto rings = land_rings(*land);
+    for (const Place& place : places) {
+      EXPECT_EQ(on_land(rings, place.latitude, place.longitude), place.land)
+          << place.what << (land == &LAND_110M ? " at 1:110m" : " at 1:50m");
+    }
+  }
+}
+
+TEST(Land, WideViewsTakeTheSmallScale) {
+  EXPECT_EQ(&land_for_view(make_view(GeoBox{}, 1200)), &LAND_110M);
+  EXPECT_EQ(&land_for_view(make_view(GeoBox{-60, 60, -60, 60}, 1200)), &LAND_110M);
+  EXPECT_EQ(&land_for_view(make_view(GeoBox{40, 45, -90, -80}, 1200)), &LAND_50M);
+  // 120 degrees of longitude at 60 N are 60 wide.
+  EXPECT_EQ(&land_for_view(make_view(GeoBox{55, 65, -60, 60}, 1200)), &LAND_50M);
+}
+
+double area(const std::vector<GeoPoint>& ring) {
+  double twice = 0;
+  for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+    twice += ring[j].longitude * ring[i].latitude - ring[i].longitude * ring[j].latitude;
+  return std::fabs(twice) / 2;
+}
+
+TEST(Land, ClippingKeepsWhatLiesInTheBox) {
+  const std::vector<GeoPoint> square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  EXPECT_DOUBLE_EQ(area(clip_ring(square, 5, 20, 5, 20)), 25);
+  EXPECT_DOUBLE_EQ(area(clip_ring(square, -5, 20, -5, 20)), 100);
+  EXPECT_DOUBLE_EQ(area(clip_ring(square, 2, 4, 2, 4)), 4);
+  EXPECT_TRUE(clip_ring(square, 20, 30, 0, 10).empty());
+  // A U whose arms the box cuts apart: one ring, with the cut along the edge.
+  const std::vector<GeoPoint> u = {{0, 0}, {3, 0}, {3, 8}, {7, 8}, {7, 0},
+                                   {10, 0}, {10, 10}, {0, 10}};
+  EXPECT_DOUBLE_EQ(area(clip_ring(u, -1, 11, -1, 5)), 2 * 3 * 5);
+}
+
+TEST(Land, ThePathOfAViewAcrossThe180thMeridianHoldsBothSides) {
+  // Fiji lies either side of the meridian; Chukotka too.
+  std::string path;
+  append_land_path(path, make_view(GeoBox{50, 72, 160, -160}, 1000));
+  EXPECT_FALSE(path.empty());
+  // Every point of the path is on the map, give or take its cut margin.
+  const MapView view = make_view(GeoBox{50, 72, 160, -160}, 1000);
+  double x = 0, y = 0;
+  bool relative = false;
+  size_t numbers = 0;
+  for (size_t i = 0; i < path.size();) {
+    const char c = path[i];
+    if (c == 'M' || c == 'l' || c == 'z') {
+      relative = c == 'l';
+      ++i;
+      continue;
+    }
+    if (c == ' ') {
+      ++i;
+      continue;
+    }
+    size_t used = 0;
+    const double dx = std::stod(path.substr(i), &used);
+    i += used;
+    while (path[i] == ' ') ++i;
+    const double dy = std::stod(path.substr(i), &used);
+    i += used;
+    x = relative ? x + dx : dx;
+    y = relative ? y + dy : dy;
+    ++numbers;
+    ASSERT_GE(x, -4);
+    ASSERT_LE(x, view.width + 4);
+    ASSERT_GE(y, -4);
+    ASSERT_LE(y, view.height + 4);
+  }
+  EXPECT_GT(numbers, 100u);
+}
+
+// --- labels ----------------------------------------------------------------
+
+TEST(Labels, NeverOverEachOtherNorOffTheMap) {
+  // A tight cluster and a row along the right edge.
+  std::vector<LabelSpot> spots;
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) spots.push_back({100.0 + 14 * i, 100.0 + 11 * j, 3});
+  for (int j = 0; j < 10; ++j) spots.push_back({398, 20.0 + 30 * j, 4});
+  const std::vector<int> places = place_labels(spots, 400, 400);
+  ASSERT_EQ(places.size(), spots.size());
+  struct Box {
+    double left, top, right, bottom;
+  };
+  std::vector<Box> boxes;
+  for (size_t i = 0; i < spots.size(); ++i) {
+    if (places[i] < 0) continue;
+    const LabelPlace& place = LABEL_PLACES[places[i]];
+    const double width = spots[i].characters * 0.62 * LABEL_FONT_SIZE;
+    const double anchor = spots[i].x + place.dx_em * LABEL_FONT_SIZE;
+    const double left = place.anchor > 0 ? anchor : place.anchor < 0 ? anchor - width : anchor - width / 2;
+    const double baseline = spots[i].y + place.dy_em * LABEL_FONT_SIZE;
+    boxes.push_back({left, baseline - 0.75 * LABEL_FONT_SIZE, left + width,
+                     baseline + 0.25 * LABEL_FONT_SIZE});
+    EXPECT_GE(left, 0);
+    EXPECT_LE(left + width, 400);
+  }
+  for (size_t a = 0; a < boxes.size(); ++a) {
+    for (size_t b = a + 1; b < boxes.size(); ++b) {
+      const bool overlap = boxes[a].left < boxes[b].right && boxes[b].left < boxes[a].right &&
+                           boxes[a].top < boxes[b].bottom && boxes[b].top < boxes[a].bottom;
+      EXPECT_FALSE(overlap) << a << " and " << b;
+    }
+  }
+  // The edge row reads to the left of its symbols.
+  EXPECT_EQ(places[36], 1);
+  // A lone station's label sits to its right.
+  EXPECT_EQ(place_labels({{200, 200, 3}}, 400, 400)[0], 0);
+  // Without an ident there is nothing to place.
+  EXPECT_EQ(place_labels({{200, 200, 0}}, 400, 400)[0], -1);
+}
+
+// --- the store and its limit -------------------------------------------------
+
+Station station_of(NavaidKind kind, bool ils, const char* ident, const char* name, double lat,
+                   double lon) {
+  Station station;
+  station.kind = kind;
+  station.ils = ils;
+  std::snprintf(station.ident, sizeof station.ident, "%s", ident);
+  std::snprintf(station.name, sizeof station.name, "%s", name);
+  std::snprintf(station.frequency_text, sizeof station.frequency_text, "%s",
+                kind == NavaidKind::VOR ? "108.40" : "352.5");
+  station.latitude = lat;
+  station.longitude = lon;
+  return station;
+}
+
+TEST(MapStations, KeepsWhatTheMapShows) {
+  MapStations stations;
+  stations.add(station_of(NavaidKind::VOR, false, "DPA", "DU PAGE", 41.89, -88.35));
+  stations.add(station_of(NavaidKind::VOR, true, "", "NO IDENT", -10, 20));
+  stations.add(station_of(NavaidKind::NDB, false, "GM", "", 42.9, -88.04));
+  ASSERT_EQ(stations.kept().size(), 3u);
+  EXPECT_STREQ(stations.kept()[0].ident(), "DPA");
+  EXPECT_STREQ(stations.kept()[0].name(), "DU PAGE");
+  EXPECT_STREQ(stations.kept()[0].frequency_text(), "108.40");
+  EXPECT_STREQ(stations.kept()[1].ident(), "");
+  EXPECT_STREQ(stations.kept()[1].name(), "NO IDENT");
+  EXPECT_STREQ(stations.kept()[2].name(), "");
+  EXPECT_STREQ(stations.kept()[2].frequency_text(), "352.5");
+  EXPECT_EQ(stations.kept()[1].kind, SymbolKind::VOR_ILS);
+  EXPECT_EQ(stations.count_of(SymbolKind::VOR), 1);
+  EXPECT_EQ(stations.count_of(SymbolKind::VOR_ILS), 1);
+  EXPECT_EQ(stations.count_of(SymbolKind::NDB), 1);
+  EXPECT_DOUBLE_EQ(stations.south_most(), -10);
+  EXPECT_DOUBLE_EQ(stations.north_most(), 42.9);
+}
+
+TEST(MapStations, TextsOfTheLongestFieldsAcrossManyBlocks) {
+  // 24 characters of three UTF-8 bytes each, the most a name holds.
+  std::string name;
+  for (int i = 0; i < 24; ++i) name += "\xE2\x95\xAC";  // U+256C
+  MapStations stations;
+  for (int i = 0; i < 5000; ++i)
+    stations.add(station_of(NavaidKind::NDB, false, "\xE2\x95\xAC\xE2\x95\xAC\xE2\x95\xAC\xE2\x95\xAC",
+                            name.c_str(), 0, i * 0.01));
+  ASSERT_EQ(stations.kept().size(), 5000u);
+  for (const MapStation& station : stations.kept()) {
+    ASSERT_EQ(std::string(station.name()), name);
+    ASSERT_EQ(std::strlen(station.ident()), 12u);
+  }
+}
+
+TEST(MapWriter, PastAMillionStationsNothingIsWritten) {
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  ExportOptions options;
+  options.format = ExportFormat::SVG;
+  auto writer = make_svg_writer(out, options);
+  writer->begin();
+  const Station station = station_of(NavaidKind::VOR, false, "MANY", "STATIONS", 1, 2);
+  for (int i = 0; i < 1000001; ++i) writer->station(station);
+  std::string error;
+  EXPECT_FALSE(writer->end(error));
+  EXPECT_EQ(error, "too many stations for a map (1000001); narrow it with --box");
+  EXPECT_EQ(std::ftell(out), 0);
+  std::fclose(out);
+}
+
+TEST(MapWriter, AMillionStationsAreDrawn) {
+  MapStations stations;
+  const Station station = station_of(NavaidKind::VOR, false, "MANY", "STATIONS", 1, 2);
+  for (int i = 0; i < 1000000; ++i) stations.add(station);
+  EXPECT_FALSE(stations.over_limit());
+  EXPECT_EQ(stations.kept().size(), 1000000u);
+  stations.add(station);
+  EXPECT_TRUE(stations.over_limit());
+  EXPECT_TRUE(stations.kept().empty()) << "nothing kept once no map can be drawn";
+}
+
+// --- options ---------------------------------------------------------------------
+
+TEST(MapOptions, BoxesAMapCannotShow) {
+  struct Case {
+    GeoBox box;
+    bool good;
+    const char* what;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {{40, 45, -90, -80}, true, "the Great Lakes"},
+      {{-90, 90, -180, 180}, true, "the world"},
+      {{-30, 10, 170, -170}, true, "across the 180th meridian"},
+      {{10, 10.001, 20, 20.001}, true, "small but of some size"},
+      {{41, 41, -88, -87}, false, "no height"},
+      {{41, 42, -88, -88}, false, "no width"},
+      {{41, 42, 180, -180}, false, "no width at the 180th meridian"},
+      {{41, 42, -180, -180}, false, "no width at -180"},
+      {{41, 41.0000001, -88, -87}, false, "thinner than the export's millionth of a degree"},
+      {{-91, 0, 0, 10}, false, "south of the south pole"},
+      {{0, 10, 0, 181}, false, "east of 180"},
+      {{10, 0, 0, 10}, false, "south above north"},
+      {{nan, 10, 0, 10}, false, "not a number"},
+  };
+  for (const Case& c : cases) {
+    ExportOptions options;
+    options.format = ExportFormat::SVG;
+    options.has_box = true;
+    options.box = c.box;
+    std::string problem;
+    EXPECT_EQ(check_map_options(options, problem), c.good) << c.what;
+    EXPECT_EQ(problem.empty(), c.good) << c.what;
+    EXPECT_EQ(problem.find('\n'), std::string::npos);
+  }
+  ExportOptions no_box;
+  std::string problem;
+  EXPECT_TRUE(check_map_options(no_box, problem));
+}
+
+}  // namespace
