@@ -1,0 +1,365 @@
+#!/usr/bin/env python3
+"""zendril-export's SVG map as real consumers take it.
+
+xmllint reads the map of the bundled example, of boxes of it, and of
+fixtures whose station names and file name hold every byte. Every station
+of the GeoJSON export is drawn once, in the same order, at the place the
+projection gives it (an equirectangular map whose standard parallel is the
+middle of the view), with its fields in its title. rsvg-convert draws maps
+of chosen boxes, and the pixels are checked: each station's colour at its
+place, the sea at 30 N 40 W, land at 38 N 98 W. The example's map stays
+under 2 MB as SVG and as HTML.
+"""
+import argparse
+import json
+import math
+import os
+import random
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+import zlib
+
+SVG = "{http://www.w3.org/2000/svg}"
+XLINK = "{http://www.w3.org/1999/xlink}"
+KIND = {("VOR", False): "VOR", ("VOR", True): "VOR-ILS", ("NDB", False): "NDB"}
+KIND_WORDS = {"VOR": "VOR", "VOR-ILS": "VOR with ILS", "NDB": "NDB"}
+# The map's colours: the dot at the heart of each symbol, the sea, the land.
+DOT = {"VOR": (0x1A, 0x5F, 0xB4), "VOR-ILS": (0x0B, 0x7D, 0x41), "NDB": (0xA4, 0x23, 0x7F)}
+SEA = (0xC9, 0xDF, 0xF0)
+LAND = (0xEF, 0xE8, 0xD4)
+MOST_BYTES = 2_000_000
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what)
+    return condition
+
+
+class Export:
+    def __init__(self, exe, work):
+        self.exe = exe
+        self.work = work
+        self.runs = 0
+
+    def run(self, source, fmt, box=None, extra=()):
+        self.runs += 1
+        path = os.path.join(self.work, "out%d.%s" % (self.runs, fmt))
+        args = [self.exe, "-f", fmt, "-o", path, *extra]
+        if box is not None:
+            args += ["--box", ",".join(repr(v) for v in box)]
+        args.append(source)
+        run = subprocess.run(args, capture_output=True)
+        check(run.returncode == 0, "%s of %s %s exits 0: %r" % (fmt, source, box, run.stderr))
+        return path
+
+
+def xmllint(path, what):
+    run = subprocess.run(["xmllint", "--noout", path], capture_output=True, text=True)
+    check(run.returncode == 0 and run.stderr == "", "xmllint takes %s: %s" % (what, run.stderr[:500]))
+
+
+# --- the projection, as a reader of the map works it out -----------------------
+
+def longitude_span(box):
+    south, north, west, east = box
+    return east - west if west <= east else east - west + 360
+
+
+def projected(box, width, height, latitude, longitude):
+    south, north, west, east = box
+    unwrapped = longitude
+    if west > east and longitude < west:
+        unwrapped += 360
+    x = (unwrapped - west) / longitude_span(box) * width
+    y = (north - latitude) / (north - south) * height
+    return x, y
+
+
+def map_frame(root):
+    frame = root.find(SVG + "svg")
+    view_box = [float(v) for v in frame.get("viewBox").split()]
+    box = tuple(float(frame.get("data-" + side)) for side in ("south", "north", "west", "east"))
+    return frame, box, view_box[2], view_box[3], float(frame.get("y"))
+
+
+def geojson_features(path):
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)["features"]
+
+
+def dm_value(text):
+    """41°53.42′N as 41.890333; None when it is not such a text."""
+    parts = re.fullmatch(r"(\d+)°(\d\d\.\d\d)′([NSEW]?)", text)
+    if not parts:
+        return None
+    value = int(parts[1]) + float(parts[2]) / 60
+    return -value if parts[3] in ("S", "W") else value
+
+
+def same_position(text, latitude, longitude):
+    """The title's position is the station's, to the hundredth of a minute
+    it shows (the GeoJSON's six decimals may round the other way)."""
+    parts = text.split(" ")
+    if len(parts) != 2:
+        return False
+    values = [dm_value(p) for p in parts]
+    if None in values:
+        return False
+    for part, value, sides in ((parts[0], latitude, "SN"), (parts[1], longitude, "WE")):
+        if part[-1] in sides and part[-1] != sides[value > 0]:
+            return False
+    return abs(values[0] - latitude) * 60 < 0.0051 and abs(values[1] - longitude) * 60 < 0.0051
+
+
+def check_stations(svg_path, geojson_path, box, what):
+    """Every station of the GeoJSON, once, in order, at its place."""
+    root = ET.parse(svg_path).getroot()
+    frame, view, width, height, _ = map_frame(root)
+    if box is not None:
+        check(all(abs(a - b) < 1e-6 for a, b in zip(view, box)), "%s: the view is the box" % what)
+    else:
+        box = view
+    middle = (box[0] + box[1]) / 2
+    expected_height = (box[1] - box[0]) / (longitude_span(box) * math.cos(math.radians(middle))) * width
+    check(abs(height - max(1, round(expected_height))) < 1e-9,
+          "%s: the map is %s high, not stretched (%s)" % (what, height, expected_height))
+    symbols = [u for u in frame.iter(SVG + "use") if u.get("data-ident") is not None]
+    features = geojson_features(geojson_path)
+    if not check(len(symbols) == len(features),
+                 "%s: %d symbols for %d stations" % (what, len(symbols), len(features))):
+        return symbols
+    worst = 0
+    for symbol, feature in zip(symbols, features):
+        p = feature["properties"]
+        longitude, latitude = feature["geometry"]["coordinates"]
+        kind = KIND[(p["kind"], p["ils"])]
+        check(symbol.get("data-ident") == p["ident"], "%s: ident %r" % (what, p["ident"]))
+        check(symbol.get("data-kind") == kind, "%s: %s is a %s" % (what, p["ident"], kind))
+        x, y = projected(box, width, height, latitude, longitude)
+        worst = max(worst, abs(float(symbol.get("x")) - x), abs(float(symbol.get("y")) - y))
+        lines = symbol.find(SVG + "title").text.split("\n")
+        unit = "kHz" if p["kind"] == "NDB" else "MHz"
+        want = [p["ident"] + " " + p["name"], "%s %s %s" % (KIND_WORDS[kind], p["frequency_text"], unit)]
+        check(lines[:2] == want, "%s: title %r, not %r" % (what, lines, want))
+        check(len(lines) == 3 and same_position(lines[2], latitude, longitude),
+              "%s: title %r places it at %s, %s" % (what, lines, latitude, longitude))
+    check(worst < 0.02, "%s: every symbol within 0.02 px of its place (worst %.4f)" % (what, worst))
+    return symbols
+
+
+# --- pixels -----------------------------------------------------------------
+
+def read_png(path):
+    """(width, height, rows of (r, g, b) tuples) of an 8-bit RGB(A) PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    at = 8
+    idat = b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and colour in (2, 6) and interlace == 0
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    raw = zlib.decompress(idat)
+    step = 4 if colour == 6 else 3
+    stride = width * step
+    rows = []
+    previous = bytearray(stride)
+    at = 0
+    for _ in range(height):
+        kind = raw[at]
+        line = bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        for i in range(stride):
+            left = line[i - step] if i >= step else 0
+            up = previous[i]
+            corner = previous[i - step] if i >= step else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
+        rows.append([tuple(line[i:i + 3]) for i in range(0, stride, step)])
+        previous = line
+    return width, height, rows
+
+
+def render(svg_path):
+    png = svg_path + ".png"
+    run = subprocess.run(["rsvg-convert", "-o", png, svg_path], capture_output=True, text=True)
+    check(run.returncode == 0, "rsvg-convert draws %s: %s" % (svg_path, run.stderr))
+    return read_png(png)
+
+
+def exactly(pixel, colour):
+    return all(abs(a - b) <= 2 for a, b in zip(pixel, colour))
+
+
+def under_graticule(pixel, colour):
+    """colour, or colour darkened by a graticule line over it (16% black at most)."""
+    return all(b * 0.82 - 2 <= a <= b + 2 for a, b in zip(pixel, colour))
+
+
+def check_pixels(exporter, source, box, what, stations=(), sea=(), land=()):
+    svg = exporter.run(source, "svg", box)
+    root = ET.parse(svg).getroot()
+    frame, view, width, height, top = map_frame(root)
+    png_width, png_height, rows = render(svg)
+    check(png_width == round(width), "%s: drawn %d wide" % (what, png_width))
+
+    def pixel(latitude, longitude):
+        x, y = projected(view, width, height, latitude, longitude)
+        return rows[int(y + top)][int(x)]
+
+    geojson = exporter.run(source, "geojson", box)
+    for feature in geojson_features(geojson):
+        p = feature["properties"]
+        if stations and p["ident"] not in stations:
+            continue
+        longitude, latitude = feature["geometry"]["coordinates"]
+        kind = KIND[(p["kind"], p["ils"])]
+        got = pixel(latitude, longitude)
+        check(exactly(got, DOT[kind]), "%s: %s %s drawn in %s, not %s" % (what, kind, p["ident"], got, DOT[kind]))
+    for latitude, longitude in sea:
+        got = pixel(latitude, longitude)
+        check(under_graticule(got, SEA), "%s: sea at %s, %s: %s" % (what, latitude, longitude, got))
+    for latitude, longitude in land:
+        got = pixel(latitude, longitude)
+        check(under_graticule(got, LAND), "%s: land at %s, %s: %s" % (what, latitude, longitude, got))
+
+
+def every_byte_name():
+    """A file name of every byte but '/' and NUL."""
+    return bytes(b for b in range(1, 256) if b != ord("/"))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--export", required=True)
+    parser.add_argument("--fixtures", required=True, help="map_fixtures")
+    parser.add_argument("--export-fixtures", required=True, help="export_fixtures (all_bytes.bgl)")
+    parser.add_argument("--example", required=True)
+    args = parser.parse_args()
+    for tool in ("xmllint", "rsvg-convert"):
+        if shutil.which(tool) is None:
+            print("FAIL: %s is not installed (apt-get install libxml2-utils librsvg2-bin)" % tool)
+            return 1
+
+    work = tempfile.mkdtemp(prefix="map_render.")
+    try:
+        subprocess.run([args.fixtures, work], check=True)
+        subprocess.run([args.export_fixtures, work], check=True)
+        exporter = Export(args.export, work)
+        example = args.example
+        places = os.path.join(work, "places.bgl")
+        empty = os.path.join(work, "empty.bgl")
+
+        # The example, whole and in boxes; its map under 2 MB either way.
+        for fmt in ("svg", "html"):
+            path = exporter.run(example, fmt)
+            size = os.path.getsize(path)
+            check(size < MOST_BYTES, "the example's %s map is %d bytes, under 2 MB" % (fmt, size))
+            if fmt == "svg":
+                xmllint(path, "the example's map")
+                symbols = check_stations(path, exporter.run(example, "geojson"), None, "the example")
+                check(len(symbols) == 5855, "the example draws its 5,855 stations")
+        for box in [(40, 45, -90, -80), (41.5, 42.5, -88.5, -87.5), (-50, 75, 100, -100),
+                    (-90, 90, -180, 180), (20, 50, -130, -60)]:
+            svg = exporter.run(example, "svg", box)
+            xmllint(svg, "the example in %s" % (box,))
+            check_stations(svg, exporter.run(example, "geojson", box), box, "the example in %s" % (box,))
+        for only in ("vor", "ndb"):
+            svg = exporter.run(example, "svg", (40, 45, -90, -80), ("--only", only))
+            check_stations(svg, exporter.run(example, "geojson", (40, 45, -90, -80), ("--only", only)),
+                           (40, 45, -90, -80), "the example's %ss" % only)
+
+        # Names of every byte, and a file named with every byte.
+        all_bytes = os.path.join(work, "all_bytes.bgl")
+        svg = exporter.run(all_bytes, "svg")
+        xmllint(svg, "the map of names of every byte")
+        check_stations(svg, exporter.run(all_bytes, "geojson"), None, "names of every byte")
+        odd = os.path.join(os.fsencode(work), every_byte_name())
+        shutil.copyfile(places, odd)
+        run = subprocess.run([args.export, "-f", "svg", every_byte_name()], cwd=work, capture_output=True)
+        check(run.returncode == 0, "the map of a file named with every byte: %r" % run.stderr)
+        odd_svg = os.path.join(work, "odd.svg")
+        with open(odd_svg, "wb") as f:
+            f.write(run.stdout)
+        xmllint(odd_svg, "the map of a file named with every byte")
+        title = ET.parse(odd_svg).getroot().find(SVG + "title").text
+        check(" !\"#$%&'()*+,-.0123456789" in title, "the title names the file: %r" % title[:80])
+
+        # Random files and boxes: every station drawn once at its place.
+        rng = random.Random(14)
+        for n in range(8):
+            source = os.path.join(work, "random_%d.bgl" % n)
+            svg = exporter.run(source, "svg")
+            xmllint(svg, "random file %d" % n)
+            check_stations(svg, exporter.run(source, "geojson"), None, "random file %d" % n)
+            for _ in range(3):
+                south, north = sorted(rng.uniform(-89, 89) for _ in range(2))
+                north = max(north, south + 0.5)
+                box = (round(south, 3), round(north, 3), round(rng.uniform(-180, 180), 3),
+                       round(rng.uniform(-180, 180), 3))
+                svg = exporter.run(source, "svg", box)
+                check_stations(svg, exporter.run(source, "geojson", box), box,
+                               "random file %d in %s" % (n, box))
+
+        # Drawn for real: the station's colour at its place, sea and land.
+        check_pixels(exporter, places, (-90, 90, -180, 180), "the world", sea=[(30, -40), (5, -160)],
+                     land=[(38, -98), (-28, 122), (65, 125)])
+        check_pixels(exporter, places, (15, 30, 5, 25), "the Sahara at 1:50m", land=[(25, 10)])
+        check_pixels(exporter, places, (55, 70, 90, 110), "Siberia", land=[(60, 95)])
+        check_pixels(exporter, places, (-35, -15, 120, 145), "Australia", land=[(-30, 130)])
+        check_pixels(exporter, places, (-30, 75, 170, -170), "across the 180th meridian",
+                     sea=[(0, -178), (30, 175)], land=[(66, -175)])
+        check_pixels(exporter, places, (25, 45, -55, -25), "the Atlantic", sea=[(30, -40)])
+        check_pixels(exporter, places, (30, 45, -110, -85), "the Great Plains", land=[(38, -98)])
+        check_pixels(exporter, example, (20, 40, -50, -30), "the example's Atlantic", sea=[(30, -40)])
+
+        # A file with no station: the land, and a legend of zeros.
+        svg = exporter.run(empty, "svg")
+        xmllint(svg, "the empty map")
+        root = ET.parse(svg).getroot()
+        check(not [u for u in root.iter(SVG + "use") if u.get("data-ident") is not None],
+              "the empty map draws no station")
+        legend = [t.text for t in root.iter(SVG + "text") if t.text and re.match(r"(VOR|NDB)", t.text)]
+        check(legend == ["VOR 0", "VOR with ILS 0", "NDB 0"], "a legend of zeros: %r" % legend)
+        check_pixels(exporter, empty, None, "the empty map", sea=[(30, -40)], land=[(38, -98)])
+
+        # Few stations: each with its label beside it; thousands: none.
+        root = ET.parse(exporter.run(places, "svg")).getroot()
+        labels = sorted(t.text for t in root.iter(SVG + "text") if t.get("dx"))
+        check(labels == ["EDG", "FJ", "OZ", "PAC", "SAH", "SIB"], "a label for each: %r" % labels)
+        root = ET.parse(exporter.run(example, "svg")).getroot()
+        check(not [t for t in root.iter(SVG + "text") if t.get("dx")], "no labels for 5,855 stations")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+    if failures:
+        print("%d checks failed" % len(failures))
+        return 1
+    print("all map checks passed (%d exports)" % exporter.runs)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
