@@ -27,6 +27,7 @@
   const KIND_WORDS = { "VOR": "VOR", "VOR-ILS": "VOR with ILS", "NDB": "NDB" };
 
   const viewport = document.getElementById("viewport");
+  const whole = document.getElementById("navaid-map");
   const map = document.getElementById("map");
   const navaids = document.getElementById("navaids");
   const labels = document.getElementById("labels");
@@ -88,7 +89,14 @@
   let chosen = null;
   let highlight = null;
 
-  function scale() { return view.w / WIDTH; }
+  // Map pixels to a pixel of the screen: symbols, labels and degrees are
+  // drawn this much larger in the map, so that on the screen they keep the
+  // size they have in the SVG, however the page fits the map in and
+  // however far it is zoomed.
+  function scale() {
+    const width = mapRect().width;
+    return view.w / (width > 0 ? width : WIDTH);
+  }
 
   // Moves the view at once; the map follows at the next frame, however
   // many events come before it.
@@ -109,7 +117,7 @@
   }
 
   let framePending = false;
-  let drawnScale = 1;
+  let drawnScale = NaN;
   function drawView() {
     framePending = false;
     map.setAttribute("viewBox", `${view.x} ${view.y} ${view.w} ${view.h}`);
@@ -141,10 +149,21 @@
     setView(px - w / 2, py - w * HEIGHT / WIDTH / 2, w);
   }
 
+  // The map's box on the screen, from the whole SVG's place there (the
+  // map's own bounding box is that of what it draws, which zooming grows).
+  function mapRect() {
+    const m = whole.getScreenCTM();
+    if (!m) return { left: 0, top: 0, width: 0, height: 0 };
+    const x = map.x.baseVal.value;
+    const y = map.y.baseVal.value;
+    return { left: m.e + m.a * x, top: m.f + m.d * y,
+             width: m.a * map.width.baseVal.value, height: m.d * map.height.baseVal.value };
+  }
+
   // A point of the screen in the map's pixels, in the view as it is about
   // to be drawn (the map's box on the screen keeps the view's shape).
   function mapPoint(clientX, clientY) {
-    const rect = map.getBoundingClientRect();
+    const rect = mapRect();
     if (rect.width === 0 || rect.height === 0) return { x: view.x + view.w / 2, y: view.y + view.h / 2 };
     return {
       x: view.x + (clientX - rect.left) / rect.width * view.w,
@@ -153,7 +172,7 @@
   }
 
   function viewCentreClient() {
-    const rect = map.getBoundingClientRect();
+    const rect = mapRect();
     return { x: rect.left + rect.width / 2, y: rect.top + rect.height / 2 };
   }
 
@@ -297,7 +316,7 @@
       gesture.moved = true;
       viewport.classList.add("dragging");
       hideCard();
-      const width = map.getBoundingClientRect().width;
+      const width = mapRect().width;
       const perPixel = width > 0 ? gesture.view.w / width : 1;
       setView(gesture.view.x - dx * perPixel, gesture.view.y - dy * perPixel, gesture.view.w);
     } else {
@@ -498,11 +517,19 @@
     kind: (st) => st.kind,
     ident: (st) => st.ident,
     name: (st) => st.name,
-    frequency: (st) => parseFloat(st.frequency),
+    frequency: (st) => kilohertz(st.frequency),
     latitude: (st) => st.latitude,
     longitude: (st) => st.longitude,
   };
   let sorted = { key: null, ascending: true };
+
+  // "108.40 MHz" as 108400, so that NDBs (kHz) come before VORs; NaN for
+  // a frequency that is not a plain number (a bad BCD digit).
+  function kilohertz(text) {
+    const parts = /^(\d+(?:\.\d+)?) (MHz|kHz)$/.exec(text);
+    if (!parts) return NaN;
+    return Number(parts[1]) * (parts[2] === "MHz" ? 1000 : 1);
+  }
 
   function compare(a, b, key) {
     const x = sortKeys[key](a);
@@ -561,6 +588,9 @@
       if (table.dataset.ready) sortBy(button.dataset.sort);
     });
   }
+
+  window.addEventListener("resize", () => setView(view.x, view.y, view.w));
+  setView(0, 0, WIDTH);
 
   // The map first; the table once the map is on the screen. The card then
   // takes the place of the browser's own tooltip (titles taken out while
