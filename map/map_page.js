@@ -136,6 +136,7 @@
     }
     drawGraticule();
     drawLabels();
+    if (performance.getEntriesByName("map-drawn").length === 0) performance.mark("map-drawn");
   }
 
   function zoomAbout(px, py, factor) {
@@ -573,6 +574,7 @@
     tbody.append(fragment);
     if (chosen) chosen.row.classList.add("chosen");
     table.dataset.ready = "true";
+    performance.mark("table-built");
   }
 
   const rowStation = new WeakMap();

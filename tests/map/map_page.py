@@ -7,7 +7,7 @@ The page of the bundled example logs no console error and makes no request
 so); it draws one symbol per station of the GeoJSON export, in order, at
 its place; a search by ident, in any case, centres the station and rings
 it; a wheel step zooms about the pointer and symbols keep their size on
-the screen; dragging pans; hovering a symbol shows the card with the
+the screen; dragging pans, and two fingers pinch; hovering a symbol shows the card with the
 station's name; a click on a column head sorts the table, a click on a row
 centres the map on its station; Tab reaches the controls and Enter in the
 search picks the first station found. Pages of fixtures check what the
@@ -250,6 +250,26 @@ def main():
         moved = centre_of(driver, enw)
         check(abs(moved[0] - start[0] - 120) < 1.5 and abs(moved[1] - start[1] - 40) < 1.5,
               "a drag of 120, 40 moves the map as far: %s to %s" % (start, moved))
+
+        # Two fingers apart zoom by as much about the point between them.
+        driver.find_element(By.ID, "whole-map").click()
+        settle(driver)
+        width = view_width(driver)
+        x, y = centre_of(driver, enw)
+
+        def touch(kind, spread):
+            points = [] if spread is None else [{"x": x - spread, "y": y, "id": 0},
+                                                {"x": x + spread, "y": y, "id": 1}]
+            driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+        touch("touchStart", 40)
+        for spread in (60, 80, 100, 120):
+            touch("touchMove", spread)
+        touch("touchEnd", None)
+        settle(driver)
+        check(abs(width / view_width(driver) - 3) < 0.05, "a pinch from 80 to 240 px zooms by 3 (%.3f)"
+              % (width / view_width(driver)))
+        check(distance(centre_of(driver, enw), (x, y)) < 1.5, "the pinch keeps ENW between the fingers")
 
         # Hovering a symbol shows its card.
         search_for(driver, "DPA")
