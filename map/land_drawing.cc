@@ -22,14 +22,13 @@ int digit_value(char c) {
 }
 
 struct DigitReader {
-  const LandOutlines& land;
-  size_t at = 0;
+  const char* at;
 
   long long next() {
     unsigned long long zigzag = 0;
     int shift = 0;
-    while (at < land.points_length && shift < 60) {
-      const int value = digit_value(land.points[at++]);
+    while (*at != '\0' && shift < 60) {
+      const int value = digit_value(*at++);
       if (value < 0) break;
       zigzag |= static_cast<unsigned long long>(value & 31) << shift;
       shift += 5;
@@ -88,22 +87,31 @@ const LandOutlines& land_for_view(const MapView& view) {
   return across < NARROW_VIEW_DEGREES ? LAND_50M : LAND_110M;
 }
 
+std::vector<GeoPoint> land_ring(const LandOutlines& land, size_t r) {
+  std::vector<GeoPoint> ring;
+  ring.reserve(land.ring_sizes[r]);
+  DigitReader reader{land.rings[r]};
+  long long x = 0;
+  long long y = 0;
+  for (uint32_t p = 0; p < land.ring_sizes[r]; ++p) {
+    x += reader.next();
+    y += reader.next();
+    ring.push_back({static_cast<double>(x) * land.scale_x + land.translate_x,
+                    static_cast<double>(y) * land.scale_y + land.translate_y});
+  }
+  return ring;
+}
+
+GeoBox land_ring_box(const LandOutlines& land, size_t r) {
+  const int32_t* box = land.ring_boxes + 4 * r;
+  return {box[1] * land.scale_y + land.translate_y, box[3] * land.scale_y + land.translate_y,
+          box[0] * land.scale_x + land.translate_x, box[2] * land.scale_x + land.translate_x};
+}
+
 std::vector<std::vector<GeoPoint>> land_rings(const LandOutlines& land) {
   std::vector<std::vector<GeoPoint>> rings;
   rings.reserve(land.ring_count);
-  DigitReader reader{land};
-  for (size_t r = 0; r < land.ring_count; ++r) {
-    std::vector<GeoPoint>& ring = rings.emplace_back();
-    ring.reserve(land.ring_sizes[r]);
-    long long x = 0;
-    long long y = 0;
-    for (uint32_t p = 0; p < land.ring_sizes[r]; ++p) {
-      x += reader.next();
-      y += reader.next();
-      ring.push_back({static_cast<double>(x) * land.scale_x + land.translate_x,
-                      static_cast<double>(y) * land.scale_y + land.translate_y});
-    }
-  }
+  for (size_t r = 0; r < land.ring_count; ++r) rings.push_back(land_ring(land, r));
   return rings;
 }
 
@@ -138,18 +146,16 @@ void append_land_path(std::string& out, const MapView& view) {
     return std::llround((view.north - latitude) / (view.north - view.south) * view.height * TENTHS);
   };
 
-  for (const auto& ring : land_rings(land_for_view(view))) {
-    if (ring.size() < 3) continue;
-    double ring_west = ring[0].longitude;
-    double ring_east = ring[0].longitude;
-    for (const GeoPoint& point : ring) {
-      ring_west = std::min(ring_west, point.longitude);
-      ring_east = std::max(ring_east, point.longitude);
-    }
+  const LandOutlines& land = land_for_view(view);
+  for (size_t r = 0; r < land.ring_count; ++r) {
+    const GeoBox box = land_ring_box(land, r);
+    if (land.ring_sizes[r] < 3 || box.north < south || box.south > north) continue;
+    std::vector<GeoPoint> ring;
     // Rings lie within [-180, 540): a view reaching past 180 degrees may
     // need a ring a turn to the east or west of where it is stored.
     for (const double turn : {-360.0, 0.0, 360.0}) {
-      if (ring_east + turn < west || ring_west + turn > east) continue;
+      if (box.east + turn < west || box.west + turn > east) continue;
+      if (ring.empty()) ring = land_ring(land, r);
       std::vector<GeoPoint> moved = ring;
       for (GeoPoint& point : moved) point.longitude += turn;
       const std::vector<GeoPoint> part = clip_ring(moved, west, east, south, north);

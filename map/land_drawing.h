@@ -15,6 +15,9 @@ struct GeoPoint {
 // 1:110m for wide views, 1:50m for views narrower than 90 degrees.
 const LandOutlines& land_for_view(const MapView& view);
 
+// Ring r of the outlines in degrees, and the box around it.
+std::vector<GeoPoint> land_ring(const LandOutlines& land, size_t r);
+GeoBox land_ring_box(const LandOutlines& land, size_t r);
 // Each ring of the outlines in degrees, one after another.
 std::vector<std::vector<GeoPoint>> land_rings(const LandOutlines& land);
 

@@ -9,15 +9,15 @@
 // latitude = y * scale_y + translate_y. A ring is continuous in longitude
 // (one across the 180th meridian goes on past 180 degrees), starts within
 // [-180, 180) at its westernmost point, and one round a pole is closed along
-// it. Each ring's points follow each other in `points`, each point as the
+// it. A ring's string holds its points one after another, each as the
 // change of x and then of y from the one before (the first from 0, 0),
 // zigzag-coded and written in base-64 digits of 5 bits, the sixth bit
-// telling that more digits follow.
+// telling that more digits follow; a string for each ring.
 struct LandOutlines {
   const uint32_t* ring_sizes;  // points of each ring
+  const int32_t* ring_boxes;   // west, south, east, north of each ring, on the grid
+  const char* const* rings;    // the points of each ring
   size_t ring_count;
-  const char* points;
-  size_t points_length;
   double scale_x, scale_y, translate_x, translate_y;
 };
 

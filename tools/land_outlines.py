@@ -11,7 +11,7 @@ stitched from its arcs, made continuous in longitude (a ring across the 180th
 meridian goes on past 180 degrees instead of jumping back), and a ring that
 goes once round a pole (Antarctica) is closed along that pole, so that a
 plane map can fill it. Points stay on the package's own integer grid and are
-written as deltas in a compact text of base-64 digits.
+written as deltas in a compact text of base-64 digits, a string a ring.
 """
 import argparse
 import base64
@@ -137,14 +137,20 @@ def digits(value):
             return out + DIGITS[part]
 
 
-def encode(rings):
+# What a string literal may hold: compilers need support no longer ones.
+MOST_LITERAL = 65535
+
+
+def encode(ring):
     text = []
-    for ring in rings:
-        x = y = 0
-        for px, py in ring:
-            text.append(digits(px - x) + digits(py - y))
-            x, y = px, py
-    return "".join(text)
+    x = y = 0
+    for px, py in ring:
+        text.append(digits(px - x) + digits(py - y))
+        x, y = px, py
+    text = "".join(text)
+    if len(text) > MOST_LITERAL:
+        raise ValueError("a ring too long for one string literal")
+    return text
 
 
 def source(datasets, notice):
@@ -162,19 +168,28 @@ def source(datasets, notice):
         for i in range(0, len(sizes), 16):
             w("    " + ", ".join(str(s) for s in sizes[i:i + 16]) + ",\n")
         w("};\n\n")
-        text = encode(d["rings"])
-        w(f"constexpr char {d['name']}_POINTS[] =\n")
-        for i in range(0, len(text), LINE_DIGITS):
-            w(f'    "{text[i:i + LINE_DIGITS]}"\n')
-        w(";\n\n")
+        w(f"// West, south, east and north of each ring, on the grid.\n"
+          f"constexpr int32_t {d['name']}_RING_BOXES[] = {{\n")
+        for ring in d["rings"]:
+            xs = [x for x, _ in ring]
+            ys = [y for _, y in ring]
+            w(f"    {min(xs)}, {min(ys)}, {max(xs)}, {max(ys)},\n")
+        w("};\n\n")
+        w(f"constexpr const char* {d['name']}_RINGS[] = {{\n")
+        for ring in d["rings"]:
+            text = encode(ring)
+            lines = [text[i:i + LINE_DIGITS] for i in range(0, len(text), LINE_DIGITS)]
+            w("".join(f'    "{line}"\n' for line in lines[:-1]) + f'    "{lines[-1]}",\n')
+        w("};\n\n")
     w("}  // namespace\n\n")
     for d in datasets:
         (sx, sy), (tx, ty) = d["scale"], d["translate"]
         n = d["name"]
         w(f"const LandOutlines {n} = {{\n"
-          f"    {n}_RING_SIZES, sizeof {n}_RING_SIZES / sizeof {n}_RING_SIZES[0],\n"
-          f"    {n}_POINTS, sizeof {n}_POINTS - 1,\n"
+          f"    {n}_RING_SIZES, {n}_RING_BOXES, {n}_RINGS, sizeof {n}_RINGS / sizeof {n}_RINGS[0],\n"
           f"    {sx!r}, {sy!r}, {float(tx)!r}, {float(ty)!r},\n}};\n")
+        w(f"static_assert(sizeof {n}_RINGS / sizeof {n}_RINGS[0] ==\n"
+          f"              sizeof {n}_RING_SIZES / sizeof {n}_RING_SIZES[0]);\n")
     return out.getvalue()
 
 

@@ -236,6 +236,14 @@ TEST(Land, OutlinesDecodeToWhatTheyHold) {
       }
       ASSERT_GE(west, -180.0);
       ASSERT_LT(west, 180.0);
+      // The box drawing looks at before it decodes the ring holds it.
+      const GeoBox box = land_ring_box(*land, r);
+      for (const GeoPoint& p : rings[r]) {
+        ASSERT_GE(p.longitude, box.west - 1e-9);
+        ASSERT_LE(p.longitude, box.east + 1e-9);
+        ASSERT_GE(p.latitude, box.south - 1e-9);
+        ASSERT_LE(p.latitude, box.north + 1e-9);
+      }
     }
     EXPECT_GT(points, land == &LAND_110M ? 4000u : 50000u);
   }
