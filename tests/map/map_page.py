@@ -23,6 +23,8 @@ import sys
 import tempfile
 import time
 
+from map_checks import Export, check, dm_value, projected, summary, symbol_kind
+
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
@@ -31,28 +33,6 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 CHROMEDRIVER = "/usr/bin/chromedriver"
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what)
-    return condition
-
-
-def export(exe, source, fmt, path, box=None):
-    args = [exe, "-f", fmt, "-o", path]
-    if box is not None:
-        args += ["--box", ",".join(str(v) for v in box)]
-    subprocess.run(args + [source], check=True)
-    return path
-
-
-def features(exe, source, work, box=None):
-    path = export(exe, source, "geojson", os.path.join(work, "stations.geojson"), box)
-    with open(path, encoding="utf-8") as f:
-        return json.load(f)["features"]
 
 
 def browser():
@@ -140,8 +120,7 @@ def check_symbols(driver, stations, what):
     """One symbol per station, in order, at its place on the screen."""
     drawn = driver.execute_script(
         "return Array.from(document.querySelectorAll('#navaids > use'), u => [u.dataset.ident, u.dataset.kind]);")
-    want = [[f["properties"]["ident"], "NDB" if f["properties"]["kind"] == "NDB"
-             else "VOR-ILS" if f["properties"]["ils"] else "VOR"] for f in stations]
+    want = [[f["properties"]["ident"], symbol_kind(f["properties"])] for f in stations]
     check(drawn == want, "%s: one symbol per station in order (%d drawn, %d stations)"
           % (what, len(drawn), len(want)))
     # The screen place of each, against the projection of its position.
@@ -153,24 +132,13 @@ def check_symbols(driver, stations, what):
         return [p.x, p.y];
       })];
     """)
-    left, top, width, height, (south, north, west, east), screen = places
-    span = east - west if west <= east else east - west + 360
+    left, top, width, height, box, screen = places
     worst = 0
     for feature, (x, y) in zip(stations, screen):
         longitude, latitude = feature["geometry"]["coordinates"]
-        if west > east and longitude < west:
-            longitude += 360
-        want_x = left + (longitude - west) / span * width
-        want_y = top + (north - latitude) / (north - south) * height
-        worst = max(worst, abs(x - want_x), abs(y - want_y))
+        want_x, want_y = projected(box, width, height, latitude, longitude)
+        worst = max(worst, abs(x - left - want_x), abs(y - top - want_y))
     check(worst < 0.1, "%s: every symbol at its place on the screen (worst %.3f px)" % (what, worst))
-
-
-def degrees(text):
-    """41°53.42′N as 41.890333."""
-    whole, rest = text.split("°")
-    value = int(whole) + float(rest[:5]) / 60
-    return -value if rest.endswith(("S", "W")) else value
 
 
 def search_for(driver, text):
@@ -199,8 +167,9 @@ def main():
         subprocess.run([args.export_fixtures, work], check=True)
 
         # --- the example's world map ---
-        page = export(args.export, args.example, "html", os.path.join(work, "example.html"))
-        stations = features(args.export, args.example, work)
+        exporter = Export(args.export, work)
+        page = exporter.run(args.example, "html")
+        stations = exporter.stations(args.example)
         open_page(driver, page)
         check_clean(driver, page, "the example")
         check_symbols(driver, stations, "the example")
@@ -288,10 +257,10 @@ def main():
         rows = column(1)
         check(len(rows) == len(stations), "a row per station (%d)" % len(rows))
         driver.find_element(By.CSS_SELECTOR, 'button[data-sort="latitude"]').click()
-        shown = [degrees(t) for t in column(4)]
+        shown = [dm_value(t) for t in column(4)]
         check(shown == sorted(shown) and len(shown) == len(stations), "sorted by latitude, south first")
         driver.find_element(By.CSS_SELECTOR, 'button[data-sort="latitude"]').click()
-        shown = [degrees(t) for t in column(4)]
+        shown = [dm_value(t) for t in column(4)]
         check(shown == sorted(shown, reverse=True), "a second click sorts north first")
         head = driver.find_element(By.CSS_SELECTOR, 'button[data-sort="latitude"]').find_element(By.XPATH, "..")
         check(head.get_attribute("aria-sort") == "descending", "the head tells the order")
@@ -329,8 +298,8 @@ def main():
 
         # --- names of every byte ---
         source = os.path.join(work, "all_bytes.bgl")
-        page = export(args.export, source, "html", os.path.join(work, "all_bytes.html"))
-        stations = features(args.export, source, work)
+        page = exporter.run(source, "html")
+        stations = exporter.stations(source)
         open_page(driver, page)
         check_clean(driver, page, "names of every byte")
         check_symbols(driver, stations, "names of every byte")
@@ -346,8 +315,8 @@ def main():
         # --- a view across the 180th meridian, few stations with labels ---
         source = os.path.join(work, "places.bgl")
         box = (-30, 75, 170, -170)
-        page = export(args.export, source, "html", os.path.join(work, "places.html"), box)
-        stations = features(args.export, source, work, box)
+        page = exporter.run(source, "html", box)
+        stations = exporter.stations(source, box)
         open_page(driver, page)
         check_clean(driver, page, "across the 180th meridian")
         check_symbols(driver, stations, "across the 180th meridian")
@@ -366,11 +335,7 @@ def main():
         driver.quit()
         shutil.rmtree(work, ignore_errors=True)
 
-    if failures:
-        print("%d checks failed" % len(failures))
-        return 1
-    print("all page checks passed")
-    return 0
+    return summary("page")
 
 
 if __name__ == "__main__":

@@ -11,7 +11,6 @@ place, the sea at 30 N 40 W, land at 38 N 98 W. The example's map stays
 under 2 MB as SVG and as HTML.
 """
 import argparse
-import json
 import math
 import os
 import random
@@ -24,84 +23,27 @@ import tempfile
 import xml.etree.ElementTree as ET
 import zlib
 
+from map_checks import Export, check, dm_value, longitude_span, projected, summary, symbol_kind
+
 SVG = "{http://www.w3.org/2000/svg}"
-XLINK = "{http://www.w3.org/1999/xlink}"
-KIND = {("VOR", False): "VOR", ("VOR", True): "VOR-ILS", ("NDB", False): "NDB"}
 KIND_WORDS = {"VOR": "VOR", "VOR-ILS": "VOR with ILS", "NDB": "NDB"}
 # The map's colours: the dot at the heart of each symbol, the sea, the land.
 DOT = {"VOR": (0x1A, 0x5F, 0xB4), "VOR-ILS": (0x0B, 0x7D, 0x41), "NDB": (0xA4, 0x23, 0x7F)}
 SEA = (0xC9, 0xDF, 0xF0)
 LAND = (0xEF, 0xE8, 0xD4)
 MOST_BYTES = 2_000_000
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what)
-    return condition
-
-
-class Export:
-    def __init__(self, exe, work):
-        self.exe = exe
-        self.work = work
-        self.runs = 0
-
-    def run(self, source, fmt, box=None, extra=()):
-        self.runs += 1
-        path = os.path.join(self.work, "out%d.%s" % (self.runs, fmt))
-        args = [self.exe, "-f", fmt, "-o", path, *extra]
-        if box is not None:
-            args += ["--box", ",".join(repr(v) for v in box)]
-        args.append(source)
-        run = subprocess.run(args, capture_output=True)
-        check(run.returncode == 0, "%s of %s %s exits 0: %r" % (fmt, source, box, run.stderr))
-        return path
-
-
 def xmllint(path, what):
     run = subprocess.run(["xmllint", "--noout", path], capture_output=True, text=True)
     check(run.returncode == 0 and run.stderr == "", "xmllint takes %s: %s" % (what, run.stderr[:500]))
 
 
-# --- the projection, as a reader of the map works it out -----------------------
-
-def longitude_span(box):
-    south, north, west, east = box
-    return east - west if west <= east else east - west + 360
-
-
-def projected(box, width, height, latitude, longitude):
-    south, north, west, east = box
-    unwrapped = longitude
-    if west > east and longitude < west:
-        unwrapped += 360
-    x = (unwrapped - west) / longitude_span(box) * width
-    y = (north - latitude) / (north - south) * height
-    return x, y
-
+# --- the map ---------------------------------------------------------------
 
 def map_frame(root):
     frame = root.find(SVG + "svg")
     view_box = [float(v) for v in frame.get("viewBox").split()]
     box = tuple(float(frame.get("data-" + side)) for side in ("south", "north", "west", "east"))
     return frame, box, view_box[2], view_box[3], float(frame.get("y"))
-
-
-def geojson_features(path):
-    with open(path, encoding="utf-8") as f:
-        return json.load(f)["features"]
-
-
-def dm_value(text):
-    """41°53.42′N as 41.890333; None when it is not such a text."""
-    parts = re.fullmatch(r"(\d+)°(\d\d\.\d\d)′([NSEW]?)", text)
-    if not parts:
-        return None
-    value = int(parts[1]) + float(parts[2]) / 60
-    return -value if parts[3] in ("S", "W") else value
 
 
 def same_position(text, latitude, longitude):
@@ -119,7 +61,7 @@ def same_position(text, latitude, longitude):
     return abs(values[0] - latitude) * 60 < 0.0051 and abs(values[1] - longitude) * 60 < 0.0051
 
 
-def check_stations(svg_path, geojson_path, box, what):
+def check_stations(svg_path, features, box, what):
     """Every station of the GeoJSON, once, in order, at its place."""
     root = ET.parse(svg_path).getroot()
     frame, view, width, height, _ = map_frame(root)
@@ -132,7 +74,6 @@ def check_stations(svg_path, geojson_path, box, what):
     check(abs(height - max(1, round(expected_height))) < 1e-9,
           "%s: the map is %s high, not stretched (%s)" % (what, height, expected_height))
     symbols = [u for u in frame.iter(SVG + "use") if u.get("data-ident") is not None]
-    features = geojson_features(geojson_path)
     if not check(len(symbols) == len(features),
                  "%s: %d symbols for %d stations" % (what, len(symbols), len(features))):
         return symbols
@@ -140,7 +81,7 @@ def check_stations(svg_path, geojson_path, box, what):
     for symbol, feature in zip(symbols, features):
         p = feature["properties"]
         longitude, latitude = feature["geometry"]["coordinates"]
-        kind = KIND[(p["kind"], p["ils"])]
+        kind = symbol_kind(p)
         check(symbol.get("data-ident") == p["ident"], "%s: ident %r" % (what, p["ident"]))
         check(symbol.get("data-kind") == kind, "%s: %s is a %s" % (what, p["ident"], kind))
         x, y = projected(box, width, height, latitude, longitude)
@@ -229,13 +170,12 @@ def check_pixels(exporter, source, box, what, stations=(), sea=(), land=()):
         x, y = projected(view, width, height, latitude, longitude)
         return rows[int(y + top)][int(x)]
 
-    geojson = exporter.run(source, "geojson", box)
-    for feature in geojson_features(geojson):
+    for feature in exporter.stations(source, box):
         p = feature["properties"]
         if stations and p["ident"] not in stations:
             continue
         longitude, latitude = feature["geometry"]["coordinates"]
-        kind = KIND[(p["kind"], p["ils"])]
+        kind = symbol_kind(p)
         got = pixel(latitude, longitude)
         check(exactly(got, DOT[kind]), "%s: %s %s drawn in %s, not %s" % (what, kind, p["ident"], got, DOT[kind]))
     for latitude, longitude in sea:
@@ -279,23 +219,23 @@ def main():
             check(size < MOST_BYTES, "the example's %s map is %d bytes, under 2 MB" % (fmt, size))
             if fmt == "svg":
                 xmllint(path, "the example's map")
-                symbols = check_stations(path, exporter.run(example, "geojson"), None, "the example")
+                symbols = check_stations(path, exporter.stations(example), None, "the example")
                 check(len(symbols) == 5855, "the example draws its 5,855 stations")
         for box in [(40, 45, -90, -80), (41.5, 42.5, -88.5, -87.5), (-50, 75, 100, -100),
                     (-90, 90, -180, 180), (20, 50, -130, -60)]:
             svg = exporter.run(example, "svg", box)
             xmllint(svg, "the example in %s" % (box,))
-            check_stations(svg, exporter.run(example, "geojson", box), box, "the example in %s" % (box,))
+            check_stations(svg, exporter.stations(example, box), box, "the example in %s" % (box,))
         for only in ("vor", "ndb"):
             svg = exporter.run(example, "svg", (40, 45, -90, -80), ("--only", only))
-            check_stations(svg, exporter.run(example, "geojson", (40, 45, -90, -80), ("--only", only)),
+            check_stations(svg, exporter.stations(example, (40, 45, -90, -80), ("--only", only)),
                            (40, 45, -90, -80), "the example's %ss" % only)
 
         # Names of every byte, and a file named with every byte.
         all_bytes = os.path.join(work, "all_bytes.bgl")
         svg = exporter.run(all_bytes, "svg")
         xmllint(svg, "the map of names of every byte")
-        check_stations(svg, exporter.run(all_bytes, "geojson"), None, "names of every byte")
+        check_stations(svg, exporter.stations(all_bytes), None, "names of every byte")
         odd = os.path.join(os.fsencode(work), every_byte_name())
         shutil.copyfile(places, odd)
         run = subprocess.run([args.export, "-f", "svg", every_byte_name()], cwd=work, capture_output=True)
@@ -313,14 +253,14 @@ def main():
             source = os.path.join(work, "random_%d.bgl" % n)
             svg = exporter.run(source, "svg")
             xmllint(svg, "random file %d" % n)
-            check_stations(svg, exporter.run(source, "geojson"), None, "random file %d" % n)
+            check_stations(svg, exporter.stations(source), None, "random file %d" % n)
             for _ in range(3):
                 south, north = sorted(rng.uniform(-89, 89) for _ in range(2))
                 north = max(north, south + 0.5)
                 box = (round(south, 3), round(north, 3), round(rng.uniform(-180, 180), 3),
                        round(rng.uniform(-180, 180), 3))
                 svg = exporter.run(source, "svg", box)
-                check_stations(svg, exporter.run(source, "geojson", box), box,
+                check_stations(svg, exporter.stations(source, box), box,
                                "random file %d in %s" % (n, box))
 
         # Drawn for real: the station's colour at its place, sea and land.
@@ -354,11 +294,7 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
-    if failures:
-        print("%d checks failed" % len(failures))
-        return 1
-    print("all map checks passed (%d exports)" % exporter.runs)
-    return 0
+    return summary("map (%d exports)" % exporter.runs)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,80 @@
+"""What the map tests share: the checks' tally, runs of zendril-export, the
+GeoJSON export as the list of stations a map must draw, and the map's
+projection as a reader of the map works it out."""
+import json
+import os
+import re
+import subprocess
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what)
+    return condition
+
+
+def summary(what):
+    """The exit status of a test: 1 when any check failed."""
+    if failures:
+        print("%d checks failed" % len(failures))
+        return 1
+    print("all %s checks passed" % what)
+    return 0
+
+
+class Export:
+    """Runs of zendril-export, each into a file of its own in `work`."""
+
+    def __init__(self, exe, work):
+        self.exe = exe
+        self.work = work
+        self.runs = 0
+
+    def run(self, source, fmt, box=None, extra=()):
+        self.runs += 1
+        path = os.path.join(self.work, "out%d.%s" % (self.runs, fmt))
+        args = [self.exe, "-f", fmt, "-o", path, *extra]
+        if box is not None:
+            args += ["--box", ",".join(repr(v) for v in box)]
+        args.append(source)
+        run = subprocess.run(args, capture_output=True)
+        check(run.returncode == 0, "%s of %s %s exits 0: %r" % (fmt, source, box, run.stderr))
+        return path
+
+    def stations(self, source, box=None, extra=()):
+        """The features of the GeoJSON export: what a map must draw."""
+        with open(self.run(source, "geojson", box, extra), encoding="utf-8") as f:
+            return json.load(f)["features"]
+
+
+def symbol_kind(properties):
+    """A station's data-kind on the map."""
+    if properties["kind"] == "NDB":
+        return "NDB"
+    return "VOR-ILS" if properties["ils"] else "VOR"
+
+
+def longitude_span(box):
+    south, north, west, east = box
+    return east - west if west <= east else east - west + 360
+
+
+def projected(box, width, height, latitude, longitude):
+    """Where the map of `box`, width x height pixels, draws a position."""
+    south, north, west, east = box
+    if west > east and longitude < west:
+        longitude += 360
+    return ((longitude - west) / longitude_span(box) * width,
+            (north - latitude) / (north - south) * height)
+
+
+def dm_value(text):
+    """41°53.42′N as 41.890333; None when it is not such a text."""
+    parts = re.fullmatch(r"(\d+)°(\d\d\.\d\d)′([NSEW]?)", text)
+    if not parts:
+        return None
+    value = int(parts[1]) + float(parts[2]) / 60
+    return -value if parts[3] in ("S", "W") else value
