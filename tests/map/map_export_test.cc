@@ -84,7 +84,6 @@ TEST(MapExport, ABoxOfNoSizeIsAUsageErrorForAMapOnly) {
 }
 
 TEST(MapExport, PastAMillionStationsNothingIsWrittenAndMemoryStaysBounded) {
-  if (export_under_wine()) GTEST_SKIP() << "the child's peak is wine's under wine";
   // 195 channels all pointing at one chain of 10,000 VORs: 1,950,000
   // stations from half a megabyte.
   SceneryImage many;
@@ -119,7 +118,9 @@ TEST(MapExport, PastAMillionStationsNothingIsWrittenAndMemoryStaysBounded) {
   RunResult result = run_zendril_export(many, {"-f", "svg", "-o", "map.svg"}, keep);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(left, "old map\n");
-  // A million kept stations, about 50 bytes each, and no more.
+  // A million kept stations, about 50 bytes each, and no more (under wine
+  // the child's peak is wine's).
+  if (export_under_wine()) return;
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
   EXPECT_LT(usage.ru_maxrss, 128 * 1024) << "KiB at the peak of the largest run";
