@@ -138,6 +138,17 @@ void write_station(DocumentOutput& output, const MapView& view, const MapStation
   output.xml(station.ident());
   out += "\" data-kind=\"";
   out += style.kind;
+  // The fields the map does not show, for the page's card and for tools.
+  out += "\" data-lat=\"";
+  append_number(out, station.latitude, 6);
+  out += "\" data-lon=\"";
+  append_number(out, station.longitude, 6);
+  if (station.channel >= 0) {
+    out += "\" data-channel=\"";
+    out += std::to_string(station.channel);
+  }
+  out += "\" data-offset=\"";
+  out += std::to_string(station.offset);
   // The title's lines: ident and name; kind and frequency; position.
   out += "\"><title>";
   output.xml(station.ident());

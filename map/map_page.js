@@ -50,7 +50,7 @@
   if (lonSpan <= 0) lonSpan += 360;
 
   // The stations, from their symbols: the title's lines are ident and name;
-  // kind and frequency; position.
+  // kind and frequency; position. The rest is in their data attributes.
   const stations = [];
   const stationOf = new Map();
   for (const el of navaids.children) {
@@ -69,19 +69,13 @@
       identKey: ident.toLowerCase(), row: null,
     };
     station.nameKey = station.name.toLowerCase();
-    station.latitude = degrees(station.latitudeText);
-    station.longitude = degrees(station.longitudeText);
+    station.latitude = Number(el.dataset.lat);
+    station.longitude = Number(el.dataset.lon);
+    station.channel = el.dataset.channel;
+    station.offset = el.dataset.offset;
     station.title = title;
     stations.push(station);
     stationOf.set(el, station);
-  }
-
-  // 41°53.42′N as 41.89; NaN when it is not such a text.
-  function degrees(text) {
-    const parts = /^(\d+)°(\d+(?:\.\d+)?)′([NSEW]?)$/.exec(text);
-    if (!parts) return NaN;
-    const value = Number(parts[1]) + Number(parts[2]) / 60;
-    return parts[3] === "S" || parts[3] === "W" ? -value : value;
   }
 
   // The part of the map in view, in the map's own pixels.
@@ -376,6 +370,9 @@
       ["card-name", station.name],
       ["card-kind", `${KIND_WORDS[station.kind] || station.kind} · ${station.frequency}`],
       ["card-position", `${station.latitudeText} ${station.longitudeText}`],
+      ["card-degrees", `${station.latitude}, ${station.longitude}`],
+      ["card-record", (station.channel !== undefined ? `channel ${station.channel}, ` : "") +
+                      `record at byte ${station.offset}`],
     ];
     card.replaceChildren(...lines.map(([name, text]) => {
       const line = document.createElement("div");

@@ -51,6 +51,8 @@ void MapStations::add(const Station& station) {
   kept.latitude = station.latitude;
   kept.longitude = station.longitude;
   kept.kind = symbol_kind(station);
+  kept.offset = station.offset;
+  kept.channel = static_cast<int16_t>(station.channel);
   kept.texts = keep_texts(station);
   kept_.push_back(kept);
   ++kind_counts_[static_cast<int>(kept.kind)];

@@ -22,6 +22,8 @@ struct MapStation {
   double latitude = 0;
   double longitude = 0;
   const char* texts = nullptr;  // ident, name, frequency text, each ended by a zero byte
+  uint64_t offset = 0;          // of the record's type byte in the file
+  int16_t channel = -1;         // VOR: 0..194; NDB: -1
   SymbolKind kind = SymbolKind::VOR;
 
   const char* ident() const { return texts; }

@@ -244,7 +244,10 @@ def main():
         search_for(driver, "DPA")
         ActionChains(driver).move_to_element(symbol(driver, "DPA")).perform()
         card = driver.find_element(By.ID, "card")
-        check(card.is_displayed() and "DU PAGE" in card.text and "108.40 MHz" in card.text,
+        dpa_fields = next(f["properties"] for f in stations if f["properties"]["ident"] == "DPA")
+        check(card.is_displayed() and "DU PAGE" in card.text and "108.40 MHz" in card.text and
+              "41°53.42′N 88°21.01′W" in card.text and
+              "record at byte %d" % dpa_fields["offset"] in card.text,
               "hovering DPA shows its card: %r" % card.text)
 
         # The table: a click on a column head sorts it, a click on a row

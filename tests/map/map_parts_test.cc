@@ -399,6 +399,8 @@ Station station_of(NavaidKind kind, bool ils, const char* ident, const char* nam
                 kind == NavaidKind::VOR ? "108.40" : "352.5");
   station.latitude = lat;
   station.longitude = lon;
+  station.channel = kind == NavaidKind::VOR ? 4 : -1;
+  station.offset = 0x123456789;
   return station;
 }
 
@@ -416,6 +418,9 @@ TEST(MapStations, KeepsWhatTheMapShows) {
   EXPECT_STREQ(stations.kept()[2].name(), "");
   EXPECT_STREQ(stations.kept()[2].frequency_text(), "352.5");
   EXPECT_EQ(stations.kept()[1].kind, SymbolKind::VOR_ILS);
+  EXPECT_EQ(stations.kept()[0].channel, 4);
+  EXPECT_EQ(stations.kept()[2].channel, -1);
+  EXPECT_EQ(stations.kept()[2].offset, 0x123456789u);
   EXPECT_EQ(stations.count_of(SymbolKind::VOR), 1);
   EXPECT_EQ(stations.count_of(SymbolKind::VOR_ILS), 1);
   EXPECT_EQ(stations.count_of(SymbolKind::NDB), 1);

@@ -5,7 +5,7 @@ xmllint reads the map of the bundled example, of boxes of it, and of
 fixtures whose station names and file name hold every byte. Every station
 of the GeoJSON export is drawn once, in the same order, at the place the
 projection gives it (an equirectangular map whose standard parallel is the
-middle of the view), with its fields in its title. rsvg-convert draws maps
+middle of the view), with its fields in its title and attributes. rsvg-convert draws maps
 of chosen boxes, and the pixels are checked: each station's colour at its
 place, the sea at 30 N 40 W, land at 38 N 98 W. The example's map stays
 under 2 MB as SVG and as HTML.
@@ -84,6 +84,12 @@ def check_stations(svg_path, features, box, what):
         kind = symbol_kind(p)
         check(symbol.get("data-ident") == p["ident"], "%s: ident %r" % (what, p["ident"]))
         check(symbol.get("data-kind") == kind, "%s: %s is a %s" % (what, p["ident"], kind))
+        check(abs(float(symbol.get("data-lat")) - latitude) < 5e-7 and
+              abs(float(symbol.get("data-lon")) - longitude) < 5e-7,
+              "%s: %s carries its position" % (what, p["ident"]))
+        check(symbol.get("data-channel") == (None if p["channel"] is None else str(p["channel"])) and
+              symbol.get("data-offset") == str(p["offset"]),
+              "%s: %s carries its channel and offset" % (what, p["ident"]))
         x, y = projected(box, width, height, latitude, longitude)
         worst = max(worst, abs(float(symbol.get("x")) - x), abs(float(symbol.get("y")) - y))
         lines = symbol.find(SVG + "title").text.split("\n")
