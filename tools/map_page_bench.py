@@ -69,7 +69,9 @@ def main():
             print("%s: %s, %d bytes, %d runs (after one to warm up)"
                   % (fmt.upper(), args.file, os.path.getsize(path), args.runs))
             for key, values in samples.items():
-                values = values[1:] if len(values) > 1 else values
+                if len(values) < args.runs + 1:
+                    continue  # not in every run: no figure
+                values = values[1:]
                 print("  %-24s median %7.1f ms   least %7.1f   most %7.1f"
                       % (key.replace("_", " "), statistics.median(values), min(values), max(values)))
     finally:
