@@ -340,10 +340,29 @@ const SignalCase kSignalCases[] = {
     {"SIGXCPU", SIGXCPU, nullptr, false, SIGXCPU},
     {"SIGXFSZ", SIGXFSZ, nullptr, false, SIGXFSZ},
     {"SIGABRT", SIGABRT, nullptr, false, SIGABRT},
+    // The signals of a fault, here sent by kill (kill -SEGV, a debugger's
+    // SIGTRAP, a seccomp filter's SIGSYS): they end the run all the same.
+    {"SIGSYS", SIGSYS, nullptr, false, SIGSYS},
+    {"SIGILL", SIGILL, nullptr, false, SIGILL},
+    {"SIGTRAP", SIGTRAP, nullptr, false, SIGTRAP},
+    {"SIGBUS", SIGBUS, nullptr, false, SIGBUS},
+    {"SIGFPE", SIGFPE, nullptr, false, SIGFPE},
+    {"SIGSEGV", SIGSEGV, nullptr, false, SIGSEGV},
     {"SIGHUP ignored at the start", SIGHUP, nullptr, true, 0},
 };
 
+// A sanitizer build takes SIGSEGV, SIGBUS and SIGFPE for faults it found:
+// it reports one and aborts. Sent by kill here, they are left to zendril.
+// Other builds never read the variable.
+void leave_fault_signals_to_the_program() {
+  const char* now = std::getenv("ASAN_OPTIONS");
+  std::string options = now != nullptr && now[0] != '\0' ? std::string(now) + ":" : "";
+  options += "handle_segv=0:handle_sigbus=0:handle_sigfpe=0";
+  setenv("ASAN_OPTIONS", options.c_str(), 1);
+}
+
 TEST_F(KeyboardStop, ASignalRestoresTheTerminalAndStillKills) {
+  leave_fault_signals_to_the_program();
   for (const SignalCase& c : kSignalCases) {
     SCOPED_TRACE(c.name);
     SessionOptions options;
