@@ -782,39 +782,57 @@ TEST_F(KeyboardStop, RunsOnTwoTerminalsEachHaveTheirKeyboard) {
 
 // While one run has the keyboard (held by SIGSTOP, with its modes on and a
 // key waiting), runs started beside it read their whole listing: no key
-// stop, and the terminal is left as the first run has it.
+// stop, and the terminal is left as the first run has it. A Ctrl-Z gives
+// the keyboard up with the modes, and the fg after it takes it back: runs
+// started then are just as much beside it.
 TEST_F(KeyboardStop, RunsBesideTheKeyboardFinishTheirListing) {
   constexpr int kBeside = 5;
-  SessionOptions options;
-  options.dir = long_dir;
-  options.output = Output::File;
-  options.later_runs = kBeside;
-  options.later_dir = short_dir;
-  options.later_args = {"/T"};
-  ASSERT_TRUE(start(options));
-  ASSERT_TRUE(pump_until(session, keyboard_modes_on, kModesTimeoutMs));
-  termios ours = modes_now(session);
-  kill(session.program, SIGSTOP);
-  ASSERT_TRUE(pump_until(session, program_stopped, kStopTimeoutMs));
-  type_keys(session, "x");
-  start_later_runs(session);
-  for (size_t run = 1; run <= kBeside; ++run) {
-    SCOPED_TRACE("run " + std::to_string(run));
-    ASSERT_TRUE(wait_run_exit(session, run, kRunTimeoutMs));
-    const ProgramRun& r = session.runs[run];
-    ASSERT_TRUE(WIFEXITED(r.status)) << "wait status " << r.status;
-    EXPECT_EQ(WEXITSTATUS(r.status), 0);
-    std::string out = run_output(session, run);
-    expect_closed_report(out);
-    EXPECT_EQ(count_of(out, "Null\n"), kShortChain) << "a key stopped a run without the keyboard";
+  for (bool ctrl_z_and_fg_first : {false, true}) {
+    SCOPED_TRACE(ctrl_z_and_fg_first ? "after Ctrl-Z and fg" : "as it started");
+    SessionOptions options;
+    options.dir = long_dir;
+    options.output = Output::File;
+    options.later_runs = kBeside;
+    options.later_dir = short_dir;
+    options.later_args = {"/T"};
+    ASSERT_TRUE(start(options));
+    ASSERT_TRUE(pump_until(session, keyboard_modes_on, kModesTimeoutMs));
+    if (ctrl_z_and_fg_first) {
+      type_keys(session, "\x1a");
+      ASSERT_TRUE(pump_until(session, program_stopped, kStopTimeoutMs));
+      expect_terminal_as_found();
+      kill(session.program, SIGCONT);
+      ASSERT_TRUE(pump_until(
+          session, [](const Session& s) { return s.continues == s.stops; }, kStopTimeoutMs));
+      ASSERT_TRUE(pump_until(session, keyboard_modes_on, kModesTimeoutMs));
+    }
+    termios ours = modes_now(session);
+    const int stops_before = session.stops;
+    kill(session.program, SIGSTOP);
+    ASSERT_TRUE(pump_until(
+        session, [](const Session& s) { return s.stops == s.continues + 1; }, kStopTimeoutMs));
+    ASSERT_EQ(session.stops, stops_before + 1);
+    type_keys(session, "x");
+    start_later_runs(session);
+    for (size_t run = 1; run <= kBeside; ++run) {
+      SCOPED_TRACE("run " + std::to_string(run));
+      ASSERT_TRUE(wait_run_exit(session, run, kRunTimeoutMs));
+      const ProgramRun& r = session.runs[run];
+      ASSERT_TRUE(WIFEXITED(r.status)) << "wait status " << r.status;
+      EXPECT_EQ(WEXITSTATUS(r.status), 0);
+      std::string out = run_output(session, run);
+      expect_closed_report(out);
+      EXPECT_EQ(count_of(out, "Null\n"), kShortChain) << "a key stopped a run without the keyboard";
+    }
+    expect_terminal(ours);
+    kill(session.program, SIGCONT);
+    ASSERT_TRUE(wait_exit(session, kStopTimeoutMs)) << "the key did not stop the first run";
+    expect_exit_zero();
+    expect_closed_report(program_output(session));
+    expect_terminal_as_found();
+    EXPECT_EQ(read_left_keys(session), "x");
+    end_session(session);
   }
-  expect_terminal(ours);
-  kill(session.program, SIGCONT);
-  ASSERT_TRUE(wait_exit(session, kStopTimeoutMs)) << "the key did not stop the first run";
-  expect_exit_zero();
-  expect_closed_report(program_output(session));
-  expect_terminal_as_found();
-  EXPECT_EQ(read_left_keys(session), "x");
 }
 
 }  // namespace
