@@ -604,10 +604,16 @@ struct EndStep {
   bool last;   // the signal goes to the last run still running, not the first
 };
 
+enum class Begin {
+  Together,    // all start at once in the foreground
+  OneFirst,    // one run takes the keyboard before the others start
+  Background,  // all start at once in the background (`make -j &`), then fg
+};
+
 struct SeveralRunsCase {
   const char* name;
   int runs;
-  bool one_first;  // one run takes the keyboard before the others start
+  Begin begin;
   EndStep steps[8];
   int step_count;
 };
@@ -617,12 +623,12 @@ constexpr EndStep kKey = {0, false};
 const SeveralRunsCase kSeveralRunsCases[] = {
     {"six at once: a key, then signals to the first still running",
      6,
-     false,
+     Begin::Together,
      {kKey, {SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGUSR1, false}, {SIGQUIT, false}},
      6},
     {"six at once: signals only, the last started first",
      6,
-     false,
+     Begin::Together,
      {{SIGTERM, true},
       {SIGINT, true},
       {SIGHUP, true},
@@ -632,7 +638,7 @@ const SeveralRunsCase kSeveralRunsCases[] = {
      6},
     {"eight at once: a key, then signals to the first and the last in turn",
      8,
-     false,
+     Begin::Together,
      {kKey,
       {SIGTERM, false},
       {SIGTERM, true},
@@ -644,12 +650,12 @@ const SeveralRunsCase kSeveralRunsCases[] = {
      8},
     {"one has the keyboard, five start after it: a key ends it first",
      6,
-     true,
+     Begin::OneFirst,
      {kKey, {SIGTERM, true}, {SIGINT, false}, {SIGHUP, true}, {SIGUSR2, false}, {SIGTERM, false}},
      6},
     {"one has the keyboard, five start after it: it is killed third",
      6,
-     true,
+     Begin::OneFirst,
      {{SIGTERM, true},
       {SIGINT, true},
       {SIGTERM, false},
@@ -659,9 +665,22 @@ const SeveralRunsCase kSeveralRunsCases[] = {
      6},
     {"one has the keyboard, four start after it: a key ends it last",
      5,
-     true,
+     Begin::OneFirst,
      {{SIGTERM, true}, {SIGINT, true}, {SIGHUP, true}, {SIGQUIT, true}, kKey},
      5},
+    // Each run that comes to the foreground and finds the keyboard taken
+    // does without it from then on: the key ends one run, not one after
+    // another.
+    {"six in the background, then fg: a key, then signals to the first still running",
+     6,
+     Begin::Background,
+     {kKey, {SIGTERM, false}, {SIGINT, true}, {SIGHUP, false}, {SIGTERM, true}, {SIGINT, false}},
+     6},
+    {"six in the background, then fg: a key ends the third",
+     6,
+     Begin::Background,
+     {{SIGTERM, true}, {SIGINT, false}, kKey, {SIGHUP, true}, {SIGTERM, false}, {SIGQUIT, true}},
+     6},
 };
 
 size_t running_run(const Session& session, bool last) {
@@ -686,11 +705,19 @@ TEST_F(KeyboardStop, SeveralRunsOnOneTerminal) {
     SessionOptions options;
     options.dir = long_dir;
     options.output = Output::DevNull;
-    options.runs = c.one_first ? 1 : c.runs;
-    options.later_runs = c.one_first ? c.runs - 1 : 0;
+    const bool one_first = c.begin == Begin::OneFirst;
+    options.runs = one_first ? 1 : c.runs;
+    options.later_runs = one_first ? c.runs - 1 : 0;
+    options.background = c.begin == Begin::Background;
     ASSERT_TRUE(start(options));
+    if (options.background) {
+      ASSERT_TRUE(pump_until(session, all_runs_reading, kModesTimeoutMs));
+      pump(session, 50);
+      expect_terminal_as_found();
+      to_foreground(session);
+    }
     ASSERT_TRUE(pump_until(session, keyboard_modes_on, kModesTimeoutMs));
-    if (c.one_first) start_later_runs(session);
+    if (one_first) start_later_runs(session);
     ASSERT_EQ(session.runs.size(), static_cast<size_t>(c.runs));
     // Each run has asked for the keyboard once it reads past the header.
     ASSERT_TRUE(pump_until(session, all_runs_reading, kModesTimeoutMs));
@@ -698,7 +725,7 @@ TEST_F(KeyboardStop, SeveralRunsOnOneTerminal) {
     EXPECT_TRUE(keyboard_modes_on(session));
     EXPECT_EQ(runs_ended(session), 0);
 
-    size_t holder = c.one_first ? 0 : session.runs.size();  // unknown until the key
+    size_t holder = one_first ? 0 : session.runs.size();  // unknown until the key
     bool key_typed = false;
     for (int i = 0; i < c.step_count; ++i) {
       const EndStep& step = c.steps[i];
