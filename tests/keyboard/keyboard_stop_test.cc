@@ -481,29 +481,65 @@ TEST_F(KeyboardStop, SuspendRestoresAndResumeReapplies) {
   }
 }
 
-// Ctrl-Z, bg, fg: while it runs in the background it leaves the terminal
+// Stopped, bg, fg: while it runs in the background it leaves the terminal
 // alone (no SIGTTOU); bash's fg then sends no SIGCONT, and the program must
-// still notice that the terminal is its own again.
+// still notice that the terminal is its own again. After SIGSTOP its modes
+// stay on through bg (nobody repairs them here), and a SIGTSTP in the
+// background then finds nothing it could put back: the modes found at the
+// start are still the ones to leave at the end.
+struct BackgroundCase {
+  const char* name;
+  Halt halt;
+  bool tstp_in_background;  // kill -TSTP while it runs in the background
+};
+
+const BackgroundCase kBackgroundCases[] = {
+    {"Ctrl-Z, bg, fg", Halt::CtrlZ, false},
+    {"SIGSTOP, bg, SIGTSTP in the background, fg", Halt::Stop, true},
+};
+
 TEST_F(KeyboardStop, SuspendBackgroundForeground) {
-  SessionOptions options;
-  options.dir = long_dir;
-  ASSERT_TRUE(start(options));
-  ASSERT_TRUE(pump_until(session, keyboard_modes_on, kModesTimeoutMs));
-  type_keys(session, "\x1a");
-  ASSERT_TRUE(pump_until(session, program_stopped, kStopTimeoutMs));
-  to_background(session);
-  kill(session.program, SIGCONT);
-  pump(session, 300);
-  ASSERT_FALSE(session.exited);
-  EXPECT_EQ(session.stops, 1) << "stopped again in the background (SIGTTOU)";
-  expect_terminal_as_found();
-  to_foreground(session);
-  expect_key_stops("x");
-  if (HasFatalFailure()) return;
-  expect_exit_zero();
-  expect_closed_report(program_output(session));
-  expect_terminal_as_found();
-  EXPECT_EQ(read_left_keys(session), "x");
+  for (const BackgroundCase& c : kBackgroundCases) {
+    SCOPED_TRACE(c.name);
+    SessionOptions options;
+    options.dir = long_dir;
+    ASSERT_TRUE(start(options));
+    ASSERT_TRUE(pump_until(session, keyboard_modes_on, kModesTimeoutMs));
+    if (c.halt == Halt::CtrlZ) {
+      type_keys(session, "\x1a");
+    } else {
+      kill(session.program, SIGSTOP);
+    }
+    ASSERT_TRUE(pump_until(session, program_stopped, kStopTimeoutMs));
+    to_background(session);
+    kill(session.program, SIGCONT);
+    pump(session, 300);
+    ASSERT_FALSE(session.exited);
+    EXPECT_EQ(session.stops, 1) << "stopped again in the background (SIGTTOU)";
+    if (c.halt == Halt::CtrlZ) {
+      expect_terminal_as_found();
+    } else {
+      EXPECT_TRUE(keyboard_modes_on(session));  // SIGSTOP cannot be caught
+    }
+    if (c.tstp_in_background) {
+      kill(session.program, SIGTSTP);
+      ASSERT_TRUE(pump_until(
+          session, [](const Session& s) { return s.stops == 2; }, kStopTimeoutMs));
+      to_foreground(session);
+      kill(session.program, SIGCONT);
+      ASSERT_TRUE(pump_until(
+          session, [](const Session& s) { return s.continues == s.stops; }, kStopTimeoutMs));
+    } else {
+      to_foreground(session);
+    }
+    expect_key_stops("x");
+    if (HasFatalFailure()) return;
+    expect_exit_zero();
+    expect_closed_report(program_output(session));
+    expect_terminal_as_found();
+    EXPECT_EQ(read_left_keys(session), "x");
+    end_session(session);
+  }
 }
 
 TEST_F(KeyboardStop, StartedInTheBackgroundThenBroughtToTheForeground) {
