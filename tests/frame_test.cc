@@ -77,7 +77,15 @@ TEST(Open, FindsTheFileWhateverTheCaseOfItsName) {
                               kCannotOpen, 1));
 }
 
-TEST(Open, OfSeveralCaseVariantsTheLeastNameInByteOrderIsRead) {
+// What a name written first may be instead of a file of its own.
+RunOptions file_of(const std::string& name) { return named(name); }
+RunOptions link_to_dev_null(const std::string& name) {
+  RunOptions options = symlink_to("/dev/null");
+  options.file_name = name;
+  return options;
+}
+
+TEST(Open, OfSeveralCaseVariantsTheExactNameElseTheLeastFileInByteOrderIsRead) {
   if (under_wine()) GTEST_SKIP() << "names on Windows ignore case: the variants cannot exist side by side";
   // Each file holds one VOR named after the file, to show which was read.
   auto vor_named = [](const std::string& name) {
@@ -88,14 +96,27 @@ TEST(Open, OfSeveralCaseVariantsTheLeastNameInByteOrderIsRead) {
   const struct {
     std::vector<std::string> names;  // the first is written first
     std::string read;
+    RunOptions (*first)(const std::string& name) = file_of;
   } cases[] = {
       {{"WORLD3.BGL", "world3.BGL"}, "WORLD3.BGL"},
       {{"world3.BGL", "WORLD3.BGL"}, "WORLD3.BGL"},
       {{"world3.Bgl", "World3.bgl", "wORLD3.BGL"}, "World3.bgl"},
+      // The exact name comes first, though others sort before it.
+      {{"world3.bgl", "WORLD3.BGL"}, "world3.bgl"},
+      {{"WORLD3.BGL", "World3.bgl", "world3.bgl"}, "world3.bgl"},
+      // A name that is no readable regular file is passed over, also where
+      // it sorts first or is the exact name.
+      {{"WORLD3.BGL", "World3.bgl"}, "World3.bgl", directory_named},
+      {{"WORLD3.BGL", "World3.bgl"}, "World3.bgl", fifo_named},
+      {{"WORLD3.BGL", "World3.bgl"}, "World3.bgl", link_to_dev_null},
+      {{"world3.bgl", "WORLD3.BGL"}, "WORLD3.BGL", directory_named},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.names[0] + " first");
-    RunOptions options = named(c.names[0]);
+    std::string names;
+    for (const std::string& name : c.names) names += " " + name;
+    SCOPED_TRACE("case " + std::to_string(&c - cases) + ":" + names);
+    RunOptions options = c.first(c.names[0]);
+    options.time_limit_ms = 5000;  // a FIFO must never be waited on
     for (size_t i = 1; i < c.names.size(); ++i)
       options.more_files.emplace_back(c.names[i], vor_named(c.names[i]));
     std::string line = vor_line("108.20", c.read, "  0  0.00N", "  0  0.00E") + "\n";
