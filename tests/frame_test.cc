@@ -240,6 +240,44 @@ TEST(Input, AReadErrorKeepsTheReportAndFailsTheRun) {
   }
 }
 
+TEST(Input, AReadErrorAmongGoodReadsFailsTheRunToo) {
+  // Two NDBs, the second running past the end of the stretch so that the
+  // scan ends there; the header is all zero, no VOR chain is read.
+  SceneryImage ndbs;
+  truncate(ndbs, 2000);
+  ndb_stretch(ndbs, {ndb(0x52, 0x03, 5, 0, 0, "NB  BEACON")});
+  place(ndbs, kNdbStretchEnd - 20, ndb(0x09, 0x02, 0, 0, 0, "DKB DE KALB"));
+  const std::string ndb_lines = ndb_line("352.5", "NB  BEACON", "  0  0.00N", "  0  0.00E") +
+                                "\n" +
+                                ndb_line("209.0", "DKB DE KALB", "  0  0.00N", "  0  0.00E") + "\n";
+  ImageInMemory in_memory(ndbs, kNdbStretchStart);
+  ASSERT_TRUE(in_memory.held()) << "no helper process holds the image";
+  const struct {
+    const char* what;
+    std::string path;
+    std::string out;
+    const char* error;  // strerror, and under wine what its C runtime names it
+    const char* wine_error;
+  } cases[] = {
+      // Every read from the NDB stretch on succeeds: only the header's
+      // failure can fail the run.
+      {"the first read fails, the later ones succeed", in_memory.path(),
+       report("", 0, ndb_lines, 2), "Input/output error", "Invalid argument"},
+      // The header reads as 250 zero entries of the page map; reads from an
+      // offset that is no multiple of 8 fail, as the NDB stretch's first does.
+      {"the first read succeeds, a later one fails", "/proc/self/pagemap", report("", 0, "", 0),
+       "Invalid argument", "Invalid argument"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunResult result = run_zendril(kEmpty, {}, symlink_to(c.path));
+    EXPECT_EQ(result.out, as_printed(c.out));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, as_printed(std::string("zendril: world3.bgl: read error: ") +
+                                     (under_wine() ? c.wine_error : c.error) + "\n"));
+  }
+}
+
 TEST(Output, AReaderThatGoesAwayStopsTheReading) {
   // Every channel points at one chain of 256 MiB of null records: reading
   // it 195 times takes minutes, so a run that ends at once has stopped
