@@ -14,7 +14,9 @@
 // console_keys [options] EVENTS KEY ZENDRIL_EXE [ARGS...]
 //   EVENTS  comma-separated non-key events, each NAME or NAME*COUNT:
 //           keyup shift ctrl alt caps mouse focus size menu; "-" for none
-//   KEY     the keystroke that follows: key (q), f5, altx; "none" for none
+//   KEY     the keystroke that follows: key (q), f5, altx, or a cursor key
+//           (up down left right home end pgup pgdn insert delete); "none"
+//           for none
 //   --out FILE     zendril's standard output (default: NUL)
 //   --pipe         standard output is a pipe, copied to the --out file
 //   --stdin-nul    standard input from NUL instead of the console
@@ -44,6 +46,21 @@ INPUT_RECORD key_event(WORD vk, wchar_t ch, bool down, DWORD state) {
   r.Event.KeyEvent.uChar.UnicodeChar = ch;
   r.Event.KeyEvent.dwControlKeyState = state;
   return r;
+}
+
+// The arrows and the six keys above them; 0 for any other name.
+WORD cursor_key(const char* name) {
+  const struct {
+    const char* name;
+    WORD vk;
+  } keys[] = {
+      {"up", VK_UP},     {"down", VK_DOWN}, {"left", VK_LEFT},   {"right", VK_RIGHT},
+      {"home", VK_HOME}, {"end", VK_END},   {"pgup", VK_PRIOR},  {"pgdn", VK_NEXT},
+      {"insert", VK_INSERT}, {"delete", VK_DELETE},
+  };
+  for (const auto& key : keys)
+    if (std::strcmp(name, key.name) == 0) return key.vk;
+  return 0;
 }
 
 bool make_event(const char* name, INPUT_RECORD& r) {
@@ -77,6 +94,9 @@ bool make_event(const char* name, INPUT_RECORD& r) {
     r = key_event(VK_F5, 0, true, 0);
   } else if (std::strcmp(name, "altx") == 0) {
     r = key_event('X', 0, true, LEFT_ALT_PRESSED);
+  } else if (WORD cursor = cursor_key(name); cursor != 0) {
+    // The gray cursor block: no character, flagged as an extended key.
+    r = key_event(cursor, 0, true, ENHANCED_KEY);
   } else {
     return false;
   }

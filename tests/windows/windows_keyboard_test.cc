@@ -207,6 +207,21 @@ TEST_F(WindowsKeyboard, AKeyTypedAheadStopsAtOnceEvenWithStandardInputRedirected
   }
 }
 
+TEST_F(WindowsKeyboard, TheArrowsAndTheCursorBlockAreKeysToo) {
+  // They give no character; typed ahead, each stops the run before the
+  // first null record and stays for cmd.exe.
+  for (const char* key :
+       {"up", "down", "left", "right", "home", "end", "pgup", "pgdn", "insert", "delete"}) {
+    SCOPED_TRACE(key);
+    DriverResult r = run_driver(short_dir, {"--ahead"}, "-", key, {"/T"});
+    EXPECT_EQ(r.status, 0) << r.driver;
+    EXPECT_EQ(r.key_left, 1) << r.driver;
+    EXPECT_EQ(r.left, 1) << r.driver;
+    EXPECT_EQ(count_of(r.report, "Null"), 0);
+    EXPECT_NE(r.report.find("\r\n 0 NDBs in list.\r\n"), std::string::npos);
+  }
+}
+
 TEST_F(WindowsKeyboard, OutputToAPipeIsNeverStopped) {
   // `zendril | more`: the pager reads the same console.
   DriverResult r = run_driver(short_dir, {"--ahead", "--pipe"}, "-", "key", {"/T"});
