@@ -1,6 +1,6 @@
-// A stand-in for the few Win32 declarations the console keyboard uses, with
-// the values of the real headers, so that console_keyboard_win32.cc builds
-// and runs natively in a test that plays the console (the test defines the
+// A stand-in for the few Win32 declarations the Windows files of zendril
+// use, with the values of the real headers, so that they build and run
+// natively in a test that plays the system (the test defines the
 // functions).
 #pragma once
 
@@ -81,6 +81,7 @@ constexpr WORD VK_LMENU = 0xA4;
 constexpr WORD VK_RMENU = 0xA5;
 
 constexpr DWORD STD_OUTPUT_HANDLE = static_cast<DWORD>(-11);
+constexpr DWORD FILE_TYPE_UNKNOWN = 0x0000;
 constexpr DWORD FILE_TYPE_DISK = 0x0001;
 constexpr DWORD FILE_TYPE_CHAR = 0x0002;
 constexpr DWORD FILE_TYPE_PIPE = 0x0003;
@@ -89,6 +90,26 @@ constexpr DWORD GENERIC_WRITE = 0x40000000u;
 constexpr DWORD FILE_SHARE_READ = 0x00000001;
 constexpr DWORD FILE_SHARE_WRITE = 0x00000002;
 constexpr DWORD OPEN_EXISTING = 3;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
+
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+
+struct BY_HANDLE_FILE_INFORMATION {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD dwVolumeSerialNumber;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD nNumberOfLinks;
+  DWORD nFileIndexHigh;
+  DWORD nFileIndexLow;
+};
 
 HANDLE GetStdHandle(DWORD which);
 DWORD GetFileType(HANDLE file);
@@ -96,6 +117,7 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
 HANDLE CreateFileA(const char* name, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security,
                    DWORD disposition, DWORD flags, HANDLE model);
+BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info);
 BOOL GetConsoleMode(HANDLE console, DWORD* mode);
 BOOL CloseHandle(HANDLE handle);
 BOOL GetNumberOfConsoleInputEvents(HANDLE input, DWORD* count);
