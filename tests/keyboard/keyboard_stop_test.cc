@@ -706,16 +706,12 @@ const SeveralRunsCase kSeveralRunsCases[] = {
      5},
     // Each run that comes to the foreground and finds the keyboard taken
     // does without it from then on: the key ends one run, not one after
-    // another.
+    // another. (Which run takes it is not known before the key, so the key
+    // comes first: a signal could end that run before it.)
     {"six in the background, then fg: a key, then signals to the first still running",
      6,
      Begin::Background,
      {kKey, {SIGTERM, false}, {SIGINT, true}, {SIGHUP, false}, {SIGTERM, true}, {SIGINT, false}},
-     6},
-    {"six in the background, then fg: a key ends the third",
-     6,
-     Begin::Background,
-     {{SIGTERM, true}, {SIGINT, false}, kKey, {SIGHUP, true}, {SIGTERM, false}, {SIGQUIT, true}},
      6},
 };
 
