@@ -99,6 +99,14 @@ Settings switches(bool hex_dump, bool csv, bool trace) {
   return settings;
 }
 
+long long unknown_types(const std::string& out) {
+  long long n = 0;
+  for (size_t at = out.find("Unknown record type"); at != std::string::npos;
+       at = out.find("Unknown record type", at + 1))
+    ++n;
+  return n;
+}
+
 long long navaid_lines(const std::string& out) {
   long long lines = 0;
   for (size_t at = 0; at < out.size();) {
@@ -112,14 +120,19 @@ long long navaid_lines(const std::string& out) {
   return lines;
 }
 
-// VOR chains of every record type and an NDB stretch with gaps; no byte is
-// 0xFF, so an FF in the output could only come from a record cut short.
+// VOR chains of every record type, one of them ended by a type byte of no
+// known record (its eight bytes after it are printed), and an NDB stretch
+// with gaps; no byte is 0xFF, so an FF in the output could only come from a
+// record cut short.
 SceneryImage mixed_listing() {
   SceneryImage image;
   chain(image, 0, 2000,
         {null_record(), vor(4000000, -3000000, "ABCD ALPHA", 0x04, 0x11),
          vor(1234567, 1000000, "ILS1 BRAVO", 0x05, 0x22), null_record(), separator(0x33)});
   chain(image, 7, 2300, {separator(0x44), vor(-2500428, 4194304, "CHRL CHARLIE"), separator()});
+  chain(image, 60, 2700,
+        {null_record(), vor(-1000000, -2000000, "ECHO ECHO", 0x04, 0x13),
+         raw({0x2A, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}), separator()});
   chain(image, 150, 2500,
         {vor(0, 0, "DLTA DELTA", 0x05), null_record(), null_record(), separator(0x55)});
   uint32_t end = ndb_stretch(
@@ -138,8 +151,11 @@ TEST(KeyStop, AKeyAtAnyMomentEndsTheListsBetweenWholeRecords) {
     SCOPED_TRACE(testing::Message() << "/D " << settings.hex_dump << " /E " << settings.csv
                                     << " /T " << settings.trace);
     const Stopped whole = list_with_key_at(image, 0, settings);
-    ASSERT_EQ(whole.vors, 4);
+    ASSERT_EQ(whole.vors, 5);
     ASSERT_EQ(whole.ndbs, 3);
+    const std::string unknown = "Unknown record type: 2A 01 02 03 04 05 06 07 08 \n";
+    ASSERT_EQ(unknown_types(whole.out), 1);
+    ASSERT_NE(whole.out.find(unknown), std::string::npos) << whole.out;
     // Every question the whole listing asks is a moment for the key.
     for (long k = 1; k <= whole.asked; ++k) {
       SCOPED_TRACE(testing::Message() << "key at question " << k);
@@ -150,7 +166,11 @@ TEST(KeyStop, AKeyAtAnyMomentEndsTheListsBetweenWholeRecords) {
                                                std::max(0L, stopped.printed_at_key)));
       EXPECT_EQ(whole.out.compare(0, stopped.out.size(), stopped.out), 0) << stopped.out;
       EXPECT_TRUE(stopped.out.empty() || stopped.out.back() == '\n');
-      EXPECT_EQ(stopped.out.find("Unknown record type"), std::string::npos);
+      // A key never reads as a type byte, nor cuts the unknown type's line.
+      EXPECT_LE(unknown_types(stopped.out), 1);
+      if (unknown_types(stopped.out) == 1) {
+        EXPECT_NE(stopped.out.find(unknown), std::string::npos) << stopped.out;
+      }
       EXPECT_EQ(stopped.out.find("FF"), std::string::npos) << stopped.out;
       EXPECT_EQ(stopped.out.find('\xFF'), std::string::npos);
       EXPECT_EQ(stopped.vors + stopped.ndbs, navaid_lines(stopped.out));

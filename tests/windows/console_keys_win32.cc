@@ -5,17 +5,22 @@
 // into that console's input buffer, the way a user's hands would, then
 // reports what happened as one line on standard output:
 //
-//   running=R status=S stop_ms=T left=N key_left=K
+//   running=R status=S stop_ms=T left=N key_left=K on_screen=O
 //
 // R: 1 if zendril was still running after the non-key events; S its exit
 // status; T milliseconds from the key to its end; N the events still waiting
-// in the input buffer afterwards; K 1 if the key is among them.
+// in the input buffer afterwards; K 1 if the key is among them; O 1 if the
+// --console-out text was on the console's screen then, before the key.
 //
 // console_keys [options] EVENTS KEY ZENDRIL_EXE [ARGS...]
 //   EVENTS  comma-separated non-key events, each NAME or NAME*COUNT:
 //           keyup shift ctrl alt caps mouse focus size menu; "-" for none
-//   KEY     the keystroke that follows: key (q), f5, altx; "none" for none
+//   KEY     the keystroke that follows: key (q), f5, altx, or a cursor key
+//           (up down left right home end pgup pgdn insert delete); "none"
+//           for none
 //   --out FILE     zendril's standard output (default: NUL)
+//   --console-out TEXT  standard output is the console, and TEXT is looked
+//                  for on its screen
 //   --pipe         standard output is a pipe, copied to the --out file
 //   --stdin-nul    standard input from NUL instead of the console
 //   --ahead        write the events and the key before zendril starts
@@ -44,6 +49,21 @@ INPUT_RECORD key_event(WORD vk, wchar_t ch, bool down, DWORD state) {
   r.Event.KeyEvent.uChar.UnicodeChar = ch;
   r.Event.KeyEvent.dwControlKeyState = state;
   return r;
+}
+
+// The arrows and the six keys above them; 0 for any other name.
+WORD cursor_key(const char* name) {
+  const struct {
+    const char* name;
+    WORD vk;
+  } keys[] = {
+      {"up", VK_UP},     {"down", VK_DOWN}, {"left", VK_LEFT},   {"right", VK_RIGHT},
+      {"home", VK_HOME}, {"end", VK_END},   {"pgup", VK_PRIOR},  {"pgdn", VK_NEXT},
+      {"insert", VK_INSERT}, {"delete", VK_DELETE},
+  };
+  for (const auto& key : keys)
+    if (std::strcmp(name, key.name) == 0) return key.vk;
+  return 0;
 }
 
 bool make_event(const char* name, INPUT_RECORD& r) {
@@ -77,6 +97,9 @@ bool make_event(const char* name, INPUT_RECORD& r) {
     r = key_event(VK_F5, 0, true, 0);
   } else if (std::strcmp(name, "altx") == 0) {
     r = key_event('X', 0, true, LEFT_ALT_PRESSED);
+  } else if (WORD cursor = cursor_key(name); cursor != 0) {
+    // The gray cursor block: no character, flagged as an extended key.
+    r = key_event(cursor, 0, true, ENHANCED_KEY);
   } else {
     return false;
   }
@@ -124,6 +147,21 @@ bool same_key(const INPUT_RECORD& a, const INPUT_RECORD& b) {
          a.Event.KeyEvent.uChar.UnicodeChar == b.Event.KeyEvent.uChar.UnicodeChar;
 }
 
+// True when `text` stands on one line of the console's screen buffer.
+bool on_screen(HANDLE console, const char* text) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(console, &info) || info.dwSize.X <= 0) return false;
+  static char line[32768];
+  const auto width = static_cast<DWORD>(info.dwSize.X < 32767 ? info.dwSize.X : 32767);
+  for (SHORT row = 0; row < info.dwSize.Y; ++row) {
+    DWORD got = 0;
+    if (!ReadConsoleOutputCharacterA(console, line, width, COORD{0, row}, &got)) return false;
+    line[got] = '\0';
+    if (std::strstr(line, text) != nullptr) return true;
+  }
+  return false;
+}
+
 struct Copy {
   HANDLE from;
   HANDLE to;
@@ -149,12 +187,15 @@ int fail(const char* what) {
 
 int main(int argc, char** argv) {
   const char* out_path = "NUL";
+  const char* screen_text = nullptr;
   bool pipe_out = false, stdin_nul = false, ahead = false;
   DWORD settle_ms = 1000;
   int at = 1;
   for (; at < argc && std::strncmp(argv[at], "--", 2) == 0; ++at) {
     if (std::strcmp(argv[at], "--out") == 0 && at + 1 < argc) {
       out_path = argv[++at];
+    } else if (std::strcmp(argv[at], "--console-out") == 0 && at + 1 < argc) {
+      screen_text = argv[++at];
     } else if (std::strcmp(argv[at], "--pipe") == 0) {
       pipe_out = true;
     } else if (std::strcmp(argv[at], "--stdin-nul") == 0) {
@@ -199,6 +240,13 @@ int main(int argc, char** argv) {
     if (!CreatePipe(&pipe_read, &pipe_write, &inherit, 0)) return fail("CreatePipe");
     SetHandleInformation(pipe_read, HANDLE_FLAG_INHERIT, 0);
   }
+  HANDLE console_out = INVALID_HANDLE_VALUE;
+  if (screen_text != nullptr) {
+    console_out = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                              nullptr);
+    if (console_out == INVALID_HANDLE_VALUE) return fail("no console output");
+  }
   HANDLE in_handle = GetStdHandle(STD_INPUT_HANDLE);
   if (stdin_nul) {
     in_handle = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
@@ -216,7 +264,7 @@ int main(int argc, char** argv) {
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in_handle;
-  startup.hStdOutput = pipe_out ? pipe_write : out_file;
+  startup.hStdOutput = pipe_out ? pipe_write : screen_text != nullptr ? console_out : out_file;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION child{};
   if (!CreateProcessA(nullptr, command, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
@@ -231,6 +279,7 @@ int main(int argc, char** argv) {
   }
 
   int running = 1;
+  int seen = 0;
   DWORD stop_ms = 0;
   if (!ahead) {
     // The other half of the non-key events arrives while it reads.
@@ -238,6 +287,7 @@ int main(int argc, char** argv) {
     if (!write_events(input, pending + nonkey_count / 2, nonkey_count - nonkey_count / 2))
       return fail("WriteConsoleInput");
     running = WaitForSingleObject(child.hProcess, settle_ms) == WAIT_TIMEOUT ? 1 : 0;
+    if (screen_text != nullptr) seen = on_screen(console_out, screen_text) ? 1 : 0;
     if (with_key && !write_events(input, &key, 1)) return fail("WriteConsoleInput");
   }
   ULONGLONG key_time = GetTickCount64();
@@ -261,7 +311,7 @@ int main(int argc, char** argv) {
   }
   // Leave the console as the test found it.
   FlushConsoleInputBuffer(input);
-  std::printf("running=%d status=%lu stop_ms=%lu left=%lu key_left=%d\n", running, status, stop_ms,
-              left, key_left);
+  std::printf("running=%d status=%lu stop_ms=%lu left=%lu key_left=%d on_screen=%d\n", running,
+              status, stop_ms, left, key_left, seen);
   return 0;
 }

@@ -44,6 +44,27 @@ std::string make_fixture(const char* name, long long chain_length, int channels)
   return write_null_chain_file(dir + "/world3.bgl", chain_length, channels) ? dir : "";
 }
 
+// Every channel points at one chain: a null record, which prints a Null
+// line under /T, then a million separators and a VOR outside the box of
+// kQuietArgs, which print nothing. A run over it prints one line, then
+// reads for some milliseconds, and so on for each channel: seconds in all.
+const std::vector<std::string> kQuietArgs = {"/T", "/R0,0,0,0"};
+
+std::string make_quiet_fixture(const char* name) {
+  std::string dir = scratch + "/" + name;
+  mkdir(dir.c_str(), 0755);
+  SceneryImage image;
+  for (int channel = 0; channel < 195; ++channel) index_entry(image, channel, 2000 - 0x80);
+  Bytes records = null_record();
+  for (int i = 0; i < 1000000; ++i) records.insert(records.end(), {0x15, 0, 0, 0, 0, 0, 0, 0, 0});
+  place(image, 2000, concat({records, vor(1000000, 1000000, "OUT  OF THE BOX"), separator()}));
+  std::ofstream file(dir + "/world3.bgl", std::ios::binary);
+  file.write(reinterpret_cast<const char*>(image.bytes.data()),
+             static_cast<std::streamsize>(image.bytes.size()));
+  file.close();
+  return file.good() ? dir : "";
+}
+
 class WindowsKeyboard : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -64,6 +85,7 @@ struct DriverResult {
   long stop_ms = -1;     // from the key to its end
   long left = -1;        // events left in the console input buffer
   int key_left = -1;     // the key among them
+  int on_screen = -1;    // the --console-out text was on the screen before the key
   std::string report;    // what zendril wrote to its standard output
   std::string driver;    // the driver's own output, for failure messages
 };
@@ -131,8 +153,10 @@ DriverResult run_driver(const std::string& dir, const std::vector<std::string>& 
   close(out_pipe[0]);
   close(master);
   result.driver += "terminal: " + terminal;
-  std::sscanf(result.driver.c_str(), "running=%d status=%d stop_ms=%ld left=%ld key_left=%d",
-              &result.running, &result.status, &result.stop_ms, &result.left, &result.key_left);
+  std::sscanf(result.driver.c_str(),
+              "running=%d status=%d stop_ms=%ld left=%ld key_left=%d on_screen=%d",
+              &result.running, &result.status, &result.stop_ms, &result.left, &result.key_left,
+              &result.on_screen);
   result.report = read_file(dir + "/out.txt");
   return result;
 }
@@ -205,6 +229,36 @@ TEST_F(WindowsKeyboard, AKeyTypedAheadStopsAtOnceEvenWithStandardInputRedirected
     EXPECT_EQ(count_of(r.report, "Null"), 0);
     EXPECT_NE(r.report.find("\r\n 0 NDBs in list.\r\n"), std::string::npos) << r.report.substr(0, 2000);
   }
+}
+
+TEST_F(WindowsKeyboard, TheArrowsAndTheCursorBlockAreKeysToo) {
+  // They give no character; typed ahead, each stops the run before the
+  // first null record and stays for cmd.exe.
+  for (const char* key :
+       {"up", "down", "left", "right", "home", "end", "pgup", "pgdn", "insert", "delete"}) {
+    SCOPED_TRACE(key);
+    DriverResult r = run_driver(short_dir, {"--ahead"}, "-", key, {"/T"});
+    EXPECT_EQ(r.status, 0) << r.driver;
+    EXPECT_EQ(r.key_left, 1) << r.driver;
+    EXPECT_EQ(r.left, 1) << r.driver;
+    EXPECT_EQ(count_of(r.report, "Null"), 0);
+    EXPECT_NE(r.report.find("\r\n 0 NDBs in list.\r\n"), std::string::npos);
+  }
+}
+
+TEST_F(WindowsKeyboard, OnTheConsoleTheReportShowsAsItIsPrinted) {
+  // A Null line for each channel, read for some milliseconds each: all of
+  // them fill less than 16 KB, so a buffer that waits to be full would keep
+  // every one of them to itself until the end of the run. (Null lines leave
+  // in one write with their newlines; a station line ends in a newline
+  // written alone, and wine's C runtime flushes any buffer there.)
+  const std::string quiet_dir = make_quiet_fixture("quiet");
+  ASSERT_FALSE(quiet_dir.empty());
+  DriverResult r = run_driver(quiet_dir, {"--console-out", "Null"}, "-", "key", kQuietArgs);
+  EXPECT_EQ(r.running, 1) << r.driver;
+  EXPECT_EQ(r.on_screen, 1) << "no Null line on the console while the run went on\n" << r.driver;
+  EXPECT_EQ(r.status, 0) << r.driver;
+  EXPECT_EQ(r.key_left, 1) << r.driver;
 }
 
 TEST_F(WindowsKeyboard, OutputToAPipeIsNeverStopped) {
