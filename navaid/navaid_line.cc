@@ -39,7 +39,8 @@ char* put_text(char* out, char* end, const char* text) {
   return out;
 }
 
-void print_report_line(NavaidKind kind, NavaidBuffers& navaid, const Settings& settings) {
+// Returns the number of lines it makes: 2 with an ILS line.
+int print_report_line(NavaidKind kind, NavaidBuffers& navaid, const Settings& settings) {
   // " %s  %s  %s  %s " for a VOR, " %s   %s  %s  %s  " for an NDB.
   bool vor = kind == NavaidKind::VOR;
   char* out = navaid.line.chars;
@@ -59,8 +60,9 @@ void print_report_line(NavaidKind kind, NavaidBuffers& navaid, const Settings& s
   if (settings.hex_dump)
     dump_bytes(navaid.record.bytes, kind == NavaidKind::VOR ? VOR_DUMP_COUNT : NDB_DUMP_COUNT,
                settings);
-  if (kind == NavaidKind::VOR && navaid.record.bytes[0] == RECORD_VOR_ILS)
-    std::fputs("\n              ILS", stdout);
+  if (kind != NavaidKind::VOR || navaid.record.bytes[0] != RECORD_VOR_ILS) return 1;
+  std::fputs("\n              ILS", stdout);
+  return 2;
 }
 
 }  // namespace
@@ -70,13 +72,14 @@ void dump_bytes(const uint8_t* bytes, int count, const Settings& settings) {
   for (int i = 0; i < count; ++i) std::printf("%02X ", unsigned{bytes[i]});
 }
 
-bool list_navaid(NavaidKind kind, NavaidBuffers& navaid, const Settings& settings) {
-  if (!in_range(navaid.texts, settings)) return false;
+int list_navaid(NavaidKind kind, NavaidBuffers& navaid, const Settings& settings) {
+  if (!in_range(navaid.texts, settings)) return 0;
   ++navaid.list_count;
+  int lines = 1;
   if (settings.csv)
     print_csv_line(kind, navaid);
   else
-    print_report_line(kind, navaid, settings);
+    lines = print_report_line(kind, navaid, settings);
   std::fputs("\n", stdout);
-  return true;
+  return lines;
 }

@@ -33,5 +33,6 @@ struct NavaidBuffers {
 void dump_bytes(const uint8_t* bytes, int count, const Settings& settings);
 
 // Handles the navaid just read into navaid: when it lies in the range box,
-// counts it and prints its line. Returns whether it was printed.
-bool list_navaid(NavaidKind kind, NavaidBuffers& navaid, const Settings& settings);
+// counts it and prints its line. Returns the number of lines printed: 0
+// outside the box, 2 for a VOR with an ILS in the text report, else 1.
+int list_navaid(NavaidKind kind, NavaidBuffers& navaid, const Settings& settings);

@@ -48,6 +48,7 @@ int read_chain_record(ByteSource& src, RecordBuffer& record) {
     std::printf("Unknown record type: %02X ", as_16_bit(type));
     for (int i = 0; i < 8; ++i) std::printf("%02X ", as_16_bit(read_record_byte(src)));
     std::fputs("\n", stdout);
+    count_printed_lines(src, 1);
     return 0;
   }
   record.bytes[0] = static_cast<uint8_t>(type);
@@ -69,7 +70,10 @@ int64_t scan_ndb_record(ByteSource& src, RecordBuffer& record, bool& in_gap, int
     ++examined;
     if (type == RECORD_VOR || type == RECORD_VOR_ILS) break;
     if (type == RECORD_SEPARATOR) {
-      if (settings.hex_dump && !in_gap) std::fputs("--- \n", stdout);
+      if (settings.hex_dump && !in_gap) {
+        std::fputs("--- \n", stdout);
+        count_printed_lines(src, 1);
+      }
       in_gap = true;
       skip_bytes(src, SEPARATOR_RECORD_LENGTH - 1, settings);
     }
