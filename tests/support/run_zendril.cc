@@ -180,7 +180,7 @@ RunResult run_zendril(const SceneryImage& image, const std::vector<std::string>&
       dup2(fd, 1);
     }
     dup2(err_pipe[1], 2);
-    if (options.reader_gone_after != 0) signal(SIGPIPE, SIG_IGN);
+    if (options.reader_gone_after != 0) signal(SIGPIPE, options.sigpipe_default ? SIG_DFL : SIG_IGN);
     close(out_pipe[0]);
     close(err_pipe[0]);
     // No controlling terminal: the run can never be stopped by a key.
