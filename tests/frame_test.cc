@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 
 #include "report_text.h"
 #include "run_zendril.h"
@@ -295,6 +296,22 @@ TEST(Output, AReaderThatGoesAwayStopsTheReading) {
   EXPECT_EQ(result.err, under_wine() ? "zendril: write error: Invalid argument\r\n"
                                      : "zendril: write error: Broken pipe\n");
   EXPECT_LT(seconds, 10.0);
+}
+
+TEST(Output, AReaderThatGoesAwayEndsTheRunBySigpipeAsAnyFilter) {
+  // `zendril | head` in a shell: SIGPIPE as the shell leaves it ends the
+  // run, with no line of its own; the shell shows 141.
+  if (under_wine()) GTEST_SKIP() << "Windows has no SIGPIPE";
+  SceneryImage image;
+  for (int channel = 0; channel < 195; ++channel) index_entry(image, channel, 2000 - 0x80);
+  truncate(image, 2000);
+  RunOptions options = reader_gone_after(10);
+  options.sigpipe_default = true;
+  options.zeros_to = 2000 + (size_t{256} << 20);
+  RunResult result = run_zendril(image, {"/T"}, options);
+  EXPECT_EQ(result.status, 128 + SIGPIPE);
+  EXPECT_EQ(result.err, "");
+  EXPECT_FALSE(result.timed_out);
 }
 
 }  // namespace

@@ -269,7 +269,7 @@ RunResult run_program(Program program, const SceneryImage& image,
       dup2(fd, 1);
     }
     dup2(err_pipe[1], 2);
-    if (options.reader_gone_after != 0) signal(SIGPIPE, SIG_IGN);
+    if (options.reader_gone_after != 0) signal(SIGPIPE, options.sigpipe_default ? SIG_DFL : SIG_IGN);
     if (options.file_size_limit >= 0) {
       rlimit limit{static_cast<rlim_t>(options.file_size_limit),
                    static_cast<rlim_t>(options.file_size_limit)};

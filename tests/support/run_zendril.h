@@ -35,8 +35,9 @@ struct RunOptions {
   int time_limit_ms = 60000;  // a run still going then is killed and counts as failed
   size_t zeros_to = 0;        // the file runs on in zeros to this length (sparse)
   // Non-zero: the reader of stdout goes away after this many bytes, and the
-  // run starts with SIGPIPE ignored, as some supervisors start children.
+  // run starts with SIGPIPE ignored, as some supervisors start children...
   size_t reader_gone_after = 0;
+  bool sigpipe_default = false;  // ... or, set, with SIGPIPE as a shell leaves it
   // Non-zero: the run gets `signal` this many milliseconds after its start.
   int signal_after_ms = 0;
   int signal = 0;

@@ -86,6 +86,10 @@ struct DriverResult {
   long left = -1;        // events left in the console input buffer
   int key_left = -1;     // the key among them
   int on_screen = -1;    // the --console-out text was on the screen before the key
+  long write_ms = -1;    // the console's own times: to take the key,
+  long ask_us = -1;      // to answer how many events wait (the longest),
+  long line_us = -1;     // to show a line written at once (with --console),
+  long char_us = -1;     // and a character written on its own
   std::string report;    // what zendril wrote to its standard output
   std::string driver;    // the driver's own output, for failure messages
 };
@@ -154,9 +158,11 @@ DriverResult run_driver(const std::string& dir, const std::vector<std::string>& 
   close(master);
   result.driver += "terminal: " + terminal;
   std::sscanf(result.driver.c_str(),
-              "running=%d status=%d stop_ms=%ld left=%ld key_left=%d on_screen=%d",
+              "running=%d status=%d stop_ms=%ld left=%ld key_left=%d on_screen=%d write_ms=%ld "
+              "ask_us=%ld line_us=%ld char_us=%ld",
               &result.running, &result.status, &result.stop_ms, &result.left, &result.key_left,
-              &result.on_screen);
+              &result.on_screen, &result.write_ms, &result.ask_us, &result.line_us,
+              &result.char_us);
   result.report = read_file(dir + "/out.txt");
   return result;
 }
@@ -259,6 +265,26 @@ TEST_F(WindowsKeyboard, OnTheConsoleTheReportShowsAsItIsPrinted) {
   EXPECT_EQ(r.on_screen, 1) << "no Null line on the console while the run went on\n" << r.driver;
   EXPECT_EQ(r.status, 0) << r.driver;
   EXPECT_EQ(r.key_left, 1) << r.driver;
+}
+
+TEST_F(WindowsKeyboard, AKeyStopsARunThatFloodsTheConsoleWithinAFewLines) {
+  // /T straight to the console: a line for every null record. wine shows
+  // the report a character at a time, each an update of its console, about
+  // a millisecond a line; the key must still end the run at once, not after
+  // thousands of lines. The console's own times are printed beside it.
+  constexpr long kFloodStopLimitMs = 1000;
+  for (int trial = 0; trial < 3; ++trial) {
+    SCOPED_TRACE(trial);
+    DriverResult r = run_driver(long_dir, {"--console", "--settle", "1500"}, "-", "key", {"/T"});
+    EXPECT_EQ(r.running, 1) << r.driver.substr(0, 300);
+    EXPECT_EQ(r.status, 0) << r.driver.substr(0, 300);
+    EXPECT_EQ(r.key_left, 1) << r.driver.substr(0, 300);
+    EXPECT_LT(r.stop_ms, kFloodStopLimitMs) << r.driver.substr(0, 300);
+    std::printf("key to end %ld ms; the console took %ld ms to take the key, at most %ld us to "
+                "say how many events wait, %ld us a line written at once, %ld us a character "
+                "written alone\n",
+                r.stop_ms, r.write_ms, r.ask_us, r.line_us, r.char_us);
+  }
 }
 
 TEST_F(WindowsKeyboard, OutputToAPipeIsNeverStopped) {
