@@ -8,8 +8,8 @@
 #
 # The programs and their manual pages. Everything below goes by these two
 # lists: installing, stripping, gzipping, the manuals as text in the zip.
-set(zendril_programs zendril)
-set(zendril_manual_pages doc/zendril.1)
+set(zendril_programs zendril zendril-export)
+set(zendril_manual_pages doc/zendril.1 doc/zendril-export.1)
 
 set(zendril_description "List the VOR and NDB radio navaids of an FS5 world3.bgl scenery file")
 set(example_files ${PROJECT_SOURCE_DIR}/examples/world3.bgl ${PROJECT_SOURCE_DIR}/examples/README.md)
@@ -140,8 +140,10 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 simulator (1993), and lists the VOR stations (with their ILS) and the NDBs
 it holds: frequency, identifier, name, latitude and longitude, as a text
 report or as CSV lines, optionally limited to a box of whole degrees, with
-hex dumps of the raw records for exploring the file. An example world3.bgl
-written from public-domain navaid data is in /usr/share/doc/zendril/examples.")
+hex dumps of the raw records for exploring the file. zendril-export writes
+the same stations for today's map, GIS and GPS tools: GeoJSON, KML, GPX and
+CSV. An example world3.bgl written from public-domain navaid data is in
+/usr/share/doc/zendril/examples.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 # Installed programs are stripped of their symbols and debugging data.
 set(CPACK_STRIP_FILES ON)
