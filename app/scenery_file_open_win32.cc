@@ -33,6 +33,11 @@ std::FILE* open_scenery_path(const char* name, const char*& reason) {
   // One open, then questions to that handle: nothing can swap the file
   // between the check and the read. A directory does not open without
   // FILE_FLAG_BACKUP_SEMANTICS; a device or pipe of that name is refused.
+  // Only a disk file counts, as on POSIX: a link named world3.bgl may lead
+  // to a named pipe or a device (NUL, a serial port, the console), and
+  // reading one would wait on its writer or the keyboard, or read on without
+  // end, where the listing seeks to chains by offset. Its file information
+  // need not tell: ask for the type.
   HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {

@@ -10,8 +10,9 @@
 // its cause. Only the console keeps that, so that lines show as they come.
 // Standard output stays in text mode: each newline leaves as CR LF, as the
 // DOS program wrote it.
-void prepare_standard_output() {
+bool prepare_standard_output() {
   DWORD mode = 0;
-  if (GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout))), &mode)) return;
+  if (GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout))), &mode)) return true;
   std::setvbuf(stdout, nullptr, _IOFBF, 16384);
+  return false;
 }

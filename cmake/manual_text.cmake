@@ -1,9 +1,24 @@
-# Renders the manual page as plain UTF-8 text: no bold by overstriking, no
-# underlines, no terminal escapes.
+# Renders a manual page as plain ASCII text with CR LF line ends, to read
+# the same in Notepad and with `type` in cmd.exe: no hyphenation and left
+# adjusted, so that no word is broken across lines and no blanks are
+# stretched; no bold or underlining by overstriking, no terminal escapes.
+# The degree sign becomes a blank that never breaks, as in the report's own
+# "45 59.00N". Any groff warning, or any byte left that is not printable
+# ASCII, fails the build.
+set(prologue ${OUTPUT}.prologue)
+file(WRITE ${prologue} ".nh\n.ad l\n.char \\[de] \\~\n")
 execute_process(
-  COMMAND ${GROFF} -man -Tutf8 -P-c -P-b -P-u ${INPUT}
-  OUTPUT_FILE ${OUTPUT}
+  COMMAND ${GROFF} -ww -man -Tascii -rHY=0 -P-c -P-b -P-u ${prologue} ${INPUT}
+  OUTPUT_VARIABLE text
+  ERROR_VARIABLE warnings
   RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "groff failed on ${INPUT}: ${result}")
+file(REMOVE ${prologue})
+if(NOT result EQUAL 0 OR NOT warnings STREQUAL "")
+  message(FATAL_ERROR "groff failed on ${INPUT} (${result}):\n${warnings}")
 endif()
+string(REGEX MATCH "[^\n -~]" stray "${text}")
+if(NOT stray STREQUAL "")
+  message(FATAL_ERROR "the text of ${INPUT} holds a byte that is not printable ASCII")
+endif()
+string(REPLACE "\n" "\r\n" text "${text}")
+file(WRITE ${OUTPUT} "${text}")

@@ -1,42 +1,124 @@
 # What `cmake --install` puts where, and the release packages:
-#   (cd build-win && cpack -G ZIP)   zendril.exe, README, manual as text, example
-#   (cd build && cpack -G DEB)       /usr/bin/zendril, manual page, example
-set(zendril_description "List the VOR and NDB radio navaids of an FS5 world3.bgl scenery file")
+#   (cd build-win && cpack -G ZIP)   the programs at the top of the zip, with
+#                                    README, manuals as text, LICENSE.txt,
+#                                    and the example in example\
+#   (cd build && cpack -G DEB)       /usr/bin, the manual pages gzipped, and
+#                                    copyright, changelog, README and the
+#                                    example under /usr/share/doc/zendril
+#
+# The programs and their manual pages. Everything below goes by these two
+# lists: installing, stripping, gzipping, the manuals as text in the zip.
+set(zendril_programs zendril zendril-export)
+set(zendril_manual_pages doc/zendril.1 doc/zendril-export.1)
 
-# The manual page as plain text, for systems without man.
+set(zendril_description "List the VOR and NDB radio navaids of an FS5 world3.bgl scenery file")
+set(example_files ${PROJECT_SOURCE_DIR}/examples/world3.bgl ${PROJECT_SOURCE_DIR}/examples/README.md)
+set(package_dir ${CMAKE_BINARY_DIR}/package)
+file(MAKE_DIRECTORY ${package_dir})
+# The documents below are written when CMake configures; a change to one of
+# their sources configures again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/packaging/copyright.in
+  ${PROJECT_SOURCE_DIR}/packaging/windows-notices.txt)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license_text)
+
+# The manual pages as plain text, for systems without man.
 find_program(ZENDRIL_GROFF groff)
+set(manual_texts "")
 if(ZENDRIL_GROFF)
-  set(manual_text ${CMAKE_BINARY_DIR}/zendril.txt)
-  add_custom_command(OUTPUT ${manual_text}
-    COMMAND ${CMAKE_COMMAND} -DGROFF=${ZENDRIL_GROFF} -DINPUT=${PROJECT_SOURCE_DIR}/doc/zendril.1
-      -DOUTPUT=${manual_text} -P ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake
-    DEPENDS ${PROJECT_SOURCE_DIR}/doc/zendril.1 ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake
-    COMMENT "Manual page as plain text")
-  add_custom_target(zendril_manual_text ALL DEPENDS ${manual_text})
+  foreach(page IN LISTS zendril_manual_pages)
+    cmake_path(GET page STEM name)
+    set(text ${CMAKE_BINARY_DIR}/${name}.txt)
+    add_custom_command(OUTPUT ${text}
+      COMMAND ${CMAKE_COMMAND} -DGROFF=${ZENDRIL_GROFF} -DINPUT=${PROJECT_SOURCE_DIR}/${page}
+        -DOUTPUT=${text} -P ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake
+      DEPENDS ${PROJECT_SOURCE_DIR}/${page} ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake
+      COMMENT "Manual page ${page} as plain text")
+    list(APPEND manual_texts ${text})
+  endforeach()
+  add_custom_target(zendril_manual_text ALL DEPENDS ${manual_texts})
 endif()
 
-set(example_files ${PROJECT_SOURCE_DIR}/examples/world3.bgl ${PROJECT_SOURCE_DIR}/examples/README.md)
 if(WIN32)
-  # The zip unpacks to one folder: the program with its documents, and the
-  # example in a folder of its own so that it never lands on a real
-  # WORLD3.BGL.
-  install(TARGETS zendril RUNTIME DESTINATION .)
+  # Unpacked in the folder that holds WORLD3.BGL, the zip puts the programs
+  # right beside it; the example has a folder of its own, so that it can
+  # never land on a real WORLD3.BGL.
+  install(TARGETS ${zendril_programs} RUNTIME DESTINATION .)
   install(FILES README.md DESTINATION .)
   if(ZENDRIL_GROFF)
-    install(FILES ${manual_text} DESTINATION .)
+    install(FILES ${manual_texts} DESTINATION .)
   else()
-    message(WARNING "groff not found: the zip will not hold the manual as text")
+    message(WARNING "groff not found: the zip will not hold the manuals as text")
   endif()
+  # The licence with the notices of all else the zip carries: the example's
+  # data, and the compiler's runtime inside the .exe. CR LF, for Notepad.
+  file(READ ${PROJECT_SOURCE_DIR}/packaging/windows-notices.txt notices_text)
+  string(REPLACE "\n" "\r\n" windows_license "${license_text}${notices_text}")
+  file(WRITE ${package_dir}/LICENSE.txt "${windows_license}")
+  install(FILES ${package_dir}/LICENSE.txt DESTINATION .)
   install(FILES ${example_files} DESTINATION example)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win64)
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
   include(GNUInstallDirs)
-  install(TARGETS zendril RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES doc/zendril.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(TARGETS ${zendril_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Stripped as Debian strips a program: its symbols, and the compilers'
+  # notes in .comment and .note too.
+  foreach(program IN LISTS zendril_programs)
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\")
+endif()")
+  endforeach()
+
+  # Manual pages and the changelog go gzipped, as Debian has them: gzip -9n,
+  # no name or time stamp inside.
+  find_program(ZENDRIL_GZIP gzip)
+  if(NOT ZENDRIL_GZIP)
+    message(STATUS "gzip not found: the manual pages and the changelog are installed uncompressed")
+  endif()
+  set(gzipped_files "")
+  function(install_documents destination)
+    foreach(source IN LISTS ARGN)
+      if(NOT ZENDRIL_GZIP)
+        install(FILES ${source} DESTINATION ${destination})
+        continue()
+      endif()
+      cmake_path(GET source FILENAME name)
+      set(gzipped ${package_dir}/${name}.gz)
+      add_custom_command(OUTPUT ${gzipped}
+        COMMAND ${CMAKE_COMMAND} -DGZIP=${ZENDRIL_GZIP} -DINPUT=${source} -DOUTPUT=${gzipped}
+          -P ${PROJECT_SOURCE_DIR}/cmake/gzip_file.cmake
+        DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/gzip_file.cmake
+        COMMENT "Compressing ${name}")
+      install(FILES ${gzipped} DESTINATION ${destination})
+      set_property(GLOBAL APPEND PROPERTY zendril_gzipped_files ${gzipped})
+    endforeach()
+  endfunction()
+  foreach(page IN LISTS zendril_manual_pages)
+    cmake_path(GET page EXTENSION LAST_ONLY section)
+    string(SUBSTRING ${section} 1 -1 section)
+    install_documents(${CMAKE_INSTALL_MANDIR}/man${section} ${PROJECT_SOURCE_DIR}/${page})
+  endforeach()
+  install_documents(${CMAKE_INSTALL_DOCDIR} ${PROJECT_SOURCE_DIR}/packaging/changelog)
+  get_property(gzipped_files GLOBAL PROPERTY zendril_gzipped_files)
+  if(gzipped_files)
+    add_custom_target(zendril_gzipped_documents ALL DEPENDS ${gzipped_files})
+  endif()
+
+  # Debian's machine-readable copyright file: the licence as the body of a
+  # field, each line indented, an empty line as " .".
+  string(FIND "${license_text}" "Permission is hereby granted" permission_at)
+  string(SUBSTRING "${license_text}" ${permission_at} -1 expat_text)
+  string(STRIP "${expat_text}" expat_text)
+  string(REPLACE "\n\n" "\n.\n" expat_text "${expat_text}")
+  string(REPLACE "\n" "\n " expat_text " ${expat_text}")
+  set(ZENDRIL_EXPAT_TEXT "${expat_text}")
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${package_dir}/copyright @ONLY)
+  install(FILES ${package_dir}/copyright README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${example_files} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -47,17 +129,23 @@ else()
 endif()
 
 set(CPACK_PACKAGE_NAME zendril)
-set(CPACK_PACKAGE_VENDOR "zendril developers")
+set(CPACK_PACKAGE_VENDOR "the zendril authors")
 set(CPACK_PACKAGE_CONTACT "zendril developers <dev@zendril.invalid>")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "zendril developers <dev@zendril.invalid>")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${zendril_description}")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${zendril_description}
- zendril reads world3.bgl, the world scenery file of the FS5 flight
- simulator (1993), and lists the VOR stations (with their ILS) and the NDBs
- it holds: frequency, identifier, name, latitude and longitude, as a text
- report or as CSV lines, optionally limited to a box of whole degrees, with
- hex dumps of the raw records for exploring the file. An example world3.bgl
- written from public-domain navaid data is in /usr/share/doc/zendril/examples.")
+# CPack puts the summary above this as the synopsis line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "zendril reads world3.bgl, the world scenery file of the FS5 flight
+simulator (1993), and lists the VOR stations (with their ILS) and the NDBs
+it holds: frequency, identifier, name, latitude and longitude, as a text
+report or as CSV lines, optionally limited to a box of whole degrees, with
+hex dumps of the raw records for exploring the file. zendril-export writes
+the same stations for today's map, GIS and GPS tools: GeoJSON, KML, GPX and
+CSV. An example world3.bgl written from public-domain navaid data is in
+/usr/share/doc/zendril/examples.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# Installed programs are stripped of their symbols and debugging data.
+set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_IGNORE_FILES "/build[^/]*/;/\\\\.git/")
 include(CPack)

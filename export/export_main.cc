@@ -102,7 +102,7 @@ int export_navaids(const ExportOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  prepare_standard_output();
+  (void)prepare_standard_output();
   ExportOptions options;
   std::string problem;
   if (!parse_export_command_line(argc, argv, options, problem)) return usage_error(problem);

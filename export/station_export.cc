@@ -16,18 +16,21 @@ bool wanted_kind(NavaidKind kind, KindFilter only) {
   return only == KindFilter::ALL || (only == KindFilter::VOR) == (kind == NavaidKind::VOR);
 }
 
-void export_station(void* context, NavaidKind kind, const NavaidBuffers& navaid,
-                    const Settings&) {
+// Always 0 lines: the export has no keyboard stop whose schedule they
+// would count toward.
+int export_station(void* context, NavaidKind kind, const NavaidBuffers& navaid,
+                   const Settings&) {
   auto& state = *static_cast<StationExport*>(context);
-  if (!wanted_kind(kind, state.options->only)) return;
+  if (!wanted_kind(kind, state.options->only)) return 0;
   if (!decode_station(kind, navaid, state.station)) {
     ++state.off_globe;
-    return;
+    return 0;
   }
   if (state.options->has_box &&
       !in_box(state.options->box, state.station.latitude, state.station.longitude))
-    return;
+    return 0;
   state.writer->station(state.station);
+  return 0;
 }
 
 bool no_key() { return false; }

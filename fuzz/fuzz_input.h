@@ -8,7 +8,9 @@
 //                 none); '\t' separates the arguments
 //   control       4 bytes after the '\n':
 //                   0    bits 0-1: FileMode; bit 2: the keyboard is asked at
-//                        every test instead of the program's own interval
+//                        every test instead of the program's own interval;
+//                        bit 3: printed lines count toward the next question
+//                        as they do when the report goes to a terminal
 //                   1    the fill byte, stored XOR 0xFF: whatever no piece
 //                        covers is 0xFF unless the input asks otherwise, so
 //                        that a stray index entry ends at an unknown record

@@ -208,6 +208,7 @@ int main(int argc, char** argv) {
       {"key_in_chain", {FILE_PLAIN | 4, 0xFF, 2100}},
       {"key_in_ndbs", {FILE_PLAIN | 4, 0xFF, 9000}},
       {"key_gated", {FILE_PLAIN, 0xFF, 3}},
+      {"key_gated_terminal_lines", {FILE_PLAIN | 8, 0xFF, 5}},
       {"upper_case_name", {FILE_UPPER_CASE, 0xFF, 0}},
       {"no_file", {FILE_NONE, 0xFF, 0}},
       {"directory_first", {FILE_BEHIND_DIR, 0xFF, 0}},

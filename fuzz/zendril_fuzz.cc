@@ -203,6 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t mode_byte = read_le(data, size, at, 1);
   auto mode = static_cast<FileMode>(mode_byte & 3);
   bool ask_every_test = (mode_byte & 4) != 0;
+  bool lines_count = (mode_byte & 8) != 0;
   auto fill = static_cast<uint8_t>(read_le(data, size, at + 1, 1) ^ 0xFFu);
   key_at = read_le(data, size, at + 2, 2);
   key_questions = 0;
@@ -225,6 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   listing = Listing{};
   listing.source.key_waiting = scripted_key_waiting;
   if (ask_every_test) listing.source.key_test_interval = 1;
+  if (lines_count) listing.source.tests_per_line = KEY_TESTS_PER_TERMINAL_LINE;
   if (apply_command_line(argc, argv, listing.settings)) {
     int status = run_listing(listing);
     int expected = mode == FILE_NONE ? EXIT_CANNOT_OPEN : EXIT_LISTED;

@@ -21,7 +21,7 @@ void list_ndbs(ByteSource& src, uint32_t start, uint32_t end, int ndb_extra, boo
     navaid.field.chars[TEXT_FIELD_LENGTH - 1] = ' ';
     format_latitude(read_s24(&navaid.record.bytes[4]), navaid.texts);
     format_longitude(read_s24(&navaid.record.bytes[7]), navaid.texts);
-    list_navaid(NavaidKind::NDB, navaid, settings);
+    count_printed_lines(src, list_navaid(NavaidKind::NDB, navaid, settings));
     current = src.offset;
   }
 }

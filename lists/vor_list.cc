@@ -29,12 +29,16 @@ void list_chain(ByteSource& src, int channel, NavaidBuffers& navaid, const Setti
     int length = read_chain_record(src, navaid.record);
     if (length == 0) return;
     switch (navaid.record.bytes[0]) {
-      case RECORD_NULL: {
-        // The null records that follow are taken from the block in one step.
-        int nulls = 1 + take_zero_run(src);
-        if (settings.trace) print_null_lines(src.notes, nulls);
+      case RECORD_NULL:
+        // The null records that follow are taken from the block in one step;
+        // under /T each prints a line, and counts so toward the next question.
+        if (settings.trace) {
+          count_printed_lines(src, 1);
+          print_null_lines(src.notes, 1 + take_zero_run(src, 1 + src.tests_per_line));
+        } else {
+          take_zero_run(src);
+        }
         break;
-      }
       case RECORD_VOR:
       case RECORD_VOR_ILS:
         copy_text_field(navaid.record, VOR_TEXT_FIELD_AT, navaid.field);
@@ -42,13 +46,14 @@ void list_chain(ByteSource& src, int channel, NavaidBuffers& navaid, const Setti
         format_longitude(read_s24(&navaid.record.bytes[8]), navaid.texts);
         vor_frequency_text(channel, navaid.texts);
         navaid.channel = channel;
-        list_navaid(NavaidKind::VOR, navaid, settings);
+        count_printed_lines(src, list_navaid(NavaidKind::VOR, navaid, settings));
         seen_vor = true;
         break;
       case RECORD_SEPARATOR:
         if (settings.hex_dump) {
           dump_bytes(src.notes, navaid.record.bytes, length, settings);
           std::fputs("\n", src.notes);
+          count_printed_lines(src, 1);
         }
         if (seen_vor) return;
         break;
@@ -72,6 +77,7 @@ void list_vors(ByteSource& src, const HeaderBlock& header, NavaidBuffers& navaid
       std::fprintf(src.notes, "\n--- %s  ", navaid.texts.freq_text);
       std::fprintf(src.notes, "(offset=%08lX)", static_cast<unsigned long>(chain_start));
       std::fputs("\n\n", src.notes);
+      count_printed_lines(src, 3);
     }
     seek_to(src, chain_start);
     list_chain(src, channel, navaid, settings);

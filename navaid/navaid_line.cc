@@ -41,7 +41,8 @@ char* put_text(char* out, char* end, const char* text) {
   return out;
 }
 
-void print_report_line(NavaidKind kind, const NavaidBuffers& navaid, const Settings& settings) {
+// Returns the number of lines it makes: 2 with an ILS line.
+int print_report_line(NavaidKind kind, const NavaidBuffers& navaid, const Settings& settings) {
   // " %s  %s  %s  %s " for a VOR, " %s   %s  %s  %s  " for an NDB.
   bool vor = kind == NavaidKind::VOR;
   LineBuffer line;
@@ -61,7 +62,9 @@ void print_report_line(NavaidKind kind, const NavaidBuffers& navaid, const Setti
   std::fputs(line.chars, stdout);
   if (settings.hex_dump)
     dump_bytes(stdout, navaid.record.bytes, vor ? VOR_DUMP_COUNT : NDB_DUMP_COUNT, settings);
-  if (vor && navaid.record.bytes[0] == RECORD_VOR_ILS) std::fputs("\n              ILS", stdout);
+  if (!vor || navaid.record.bytes[0] != RECORD_VOR_ILS) return 1;
+  std::fputs("\n              ILS", stdout);
+  return 2;
 }
 
 }  // namespace
@@ -71,18 +74,19 @@ void dump_bytes(std::FILE* out, const uint8_t* bytes, int count, const Settings&
   for (int i = 0; i < count; ++i) std::fprintf(out, "%02X ", unsigned{bytes[i]});
 }
 
-void print_navaid_line(void*, NavaidKind kind, const NavaidBuffers& navaid,
-                       const Settings& settings) {
+int print_navaid_line(void*, NavaidKind kind, const NavaidBuffers& navaid,
+                      const Settings& settings) {
+  int lines = 1;
   if (settings.csv)
     print_csv_line(kind, navaid);
   else
-    print_report_line(kind, navaid, settings);
+    lines = print_report_line(kind, navaid, settings);
   std::fputs("\n", stdout);
+  return lines;
 }
 
-bool list_navaid(NavaidKind kind, NavaidBuffers& navaid, const Settings& settings) {
-  if (!in_range(navaid.texts, settings)) return false;
+int list_navaid(NavaidKind kind, NavaidBuffers& navaid, const Settings& settings) {
+  if (!in_range(navaid.texts, settings)) return 0;
   ++navaid.list_count;
-  navaid.sink.take(navaid.sink.context, kind, navaid, settings);
-  return true;
+  return navaid.sink.take(navaid.sink.context, kind, navaid, settings);
 }

@@ -24,16 +24,19 @@ struct NavaidBuffers;
 
 // The end of each navaid that lies in the range box: zendril's line in the
 // report or as CSV, or a format of the export. context is the sink's own.
+// take returns the number of lines it printed on standard output, which
+// count toward the keyboard's next question.
 struct NavaidSink {
-  void (*take)(void* context, NavaidKind kind, const NavaidBuffers& navaid,
-               const Settings& settings);
+  int (*take)(void* context, NavaidKind kind, const NavaidBuffers& navaid,
+              const Settings& settings);
   void* context;
 };
 
 // zendril's end of a navaid: its report line (with the /D dump and the ILS
-// note) or its CSV line, and the newline, on standard output.
-void print_navaid_line(void* context, NavaidKind kind, const NavaidBuffers& navaid,
-                       const Settings& settings);
+// note) or its CSV line, and the newline, on standard output. Returns the
+// lines printed: 2 for a VOR with an ILS in the text report, else 1.
+int print_navaid_line(void* context, NavaidKind kind, const NavaidBuffers& navaid,
+                      const Settings& settings);
 
 // What the current navaid has been read and formatted into, where it goes,
 // and the count of navaids listed in the current list. The count never
@@ -51,5 +54,6 @@ struct NavaidBuffers {
 void dump_bytes(std::FILE* out, const uint8_t* bytes, int count, const Settings& settings);
 
 // Handles the navaid just read into navaid: when it lies in the range box,
-// counts it and hands it to navaid.sink. Returns whether it was listed.
-bool list_navaid(NavaidKind kind, NavaidBuffers& navaid, const Settings& settings);
+// counts it and hands it to navaid.sink. Returns the number of lines the
+// sink printed on standard output (0 outside the box).
+int list_navaid(NavaidKind kind, NavaidBuffers& navaid, const Settings& settings);

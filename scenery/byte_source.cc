@@ -48,5 +48,8 @@ void skip_bytes(ByteSource& src, int count, const Settings& settings) {
     // The end of the data does not end the loop; it echoes as FF.
     if (settings.hex_dump) std::fprintf(src.notes, "%02X ", static_cast<unsigned>(b) & 0xFFu);
   }
-  if (settings.hex_dump) std::fputs("\n", src.notes);
+  if (settings.hex_dump) {
+    std::fputs("\n", src.notes);
+    count_printed_lines(src, 1);
+  }
 }

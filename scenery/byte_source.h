@@ -19,6 +19,15 @@ constexpr int BYTE_SOURCE_BLOCK = 4000;
 // decrement and still notices a key within microseconds.
 constexpr int KEY_TEST_INTERVAL = 4096;
 
+// What a line printed to a terminal or console counts as toward the next
+// question. Such a line can take far longer than a byte: the console under
+// wine takes over a millisecond to show one, and under /T a chain of null
+// records prints a line a byte, so counting bytes alone let 4096 lines,
+// seconds of output, pass between two questions. Counted so, at most
+// KEY_TEST_INTERVAL / KEY_TESTS_PER_TERMINAL_LINE = 16 lines do. A line into
+// a file or pipe costs next to nothing and counts for nothing.
+constexpr int KEY_TESTS_PER_TERMINAL_LINE = 256;
+
 struct ByteSource {
   std::FILE* stream = nullptr;  // not owned: the run opens and closes it
   uint8_t buffer[BYTE_SOURCE_BLOCK];
@@ -39,6 +48,7 @@ struct ByteSource {
   bool stop_seen = false;  // a key was waiting, or the report can no longer be written
   int key_countdown = 1;   // 1: the very first test asks the console
   int key_test_interval = KEY_TEST_INTERVAL;
+  int tests_per_line = 0;  // KEY_TESTS_PER_TERMINAL_LINE when the report goes to a terminal
   bool (*key_waiting)() = console_key_waiting;
 };
 
@@ -55,6 +65,13 @@ inline bool user_abort(ByteSource& src) {
   src.key_countdown = src.key_test_interval;
   src.stop_seen = reading_must_stop(src);
   return src.stop_seen;
+}
+
+// Counts lines just printed (a few) toward the next question; the test after
+// them asks at the latest.
+inline void count_printed_lines(ByteSource& src, int lines) {
+  int left = src.key_countdown - lines * src.tests_per_line;
+  src.key_countdown = left > 1 ? left : 1;
 }
 
 // Reads up to size bytes from the stream in one request, noting the first
@@ -87,13 +104,15 @@ inline int16_t read_byte(ByteSource& src) {
 // Takes a run of zero bytes out of the current block at once, as if each had
 // been read after a user_abort test of its own (a null record in a chain, a
 // filler byte in the NDB stretch): such runs come in megabytes, and byte by
-// byte each would cost a record read and a keyboard test. Stops at the first
-// non-zero byte, at the end of the block (it never refills), and early
-// enough that the next keyboard question is still asked on time. Returns the
-// number taken.
-inline int take_zero_run(ByteSource& src) {
+// byte each would cost a record read and a keyboard test. Each byte counts
+// as tests_per_byte tests: 1, or 1 + tests_per_line when each prints a line.
+// Stops at the first non-zero byte, at the end of the block (it never
+// refills), and early enough that the next keyboard question is still asked
+// on time. Returns the number taken.
+inline int take_zero_run(ByteSource& src, int tests_per_byte = 1) {
   int available = src.fill - src.pos;
-  int due = src.key_countdown - 1;  // tests that may pass before the next question
+  // Bytes that may pass before the next question.
+  int due = (src.key_countdown - 1) / tests_per_byte;
   if (available > due) available = due;
   const uint8_t* bytes = src.buffer + src.pos;
   int n = 0;
@@ -111,7 +130,7 @@ inline int take_zero_run(ByteSource& src) {
   while (n < available && bytes[n] == 0) ++n;
   src.pos += n;
   src.offset += static_cast<unsigned>(n);
-  src.key_countdown -= n;
+  src.key_countdown -= n * tests_per_byte;
   return n;
 }
 

@@ -54,6 +54,7 @@ int read_chain_record(ByteSource& src, RecordBuffer& record) {
     for (int i = 0; i < 8; ++i)
       std::fprintf(src.notes, "%02X ", as_16_bit(read_record_byte(src)));
     std::fputs("\n", src.notes);
+    count_printed_lines(src, 1);
     return 0;
   }
   record.at = src.offset - 1;  // the type byte just delivered
@@ -76,7 +77,10 @@ int64_t scan_ndb_record(ByteSource& src, RecordBuffer& record, bool& in_gap, int
     ++examined;
     if (type == RECORD_VOR || type == RECORD_VOR_ILS) break;
     if (type == RECORD_SEPARATOR) {
-      if (settings.hex_dump && !in_gap) std::fputs("--- \n", src.notes);
+      if (settings.hex_dump && !in_gap) {
+        std::fputs("--- \n", src.notes);
+        count_printed_lines(src, 1);
+      }
       in_gap = true;
       skip_bytes(src, SEPARATOR_RECORD_LENGTH - 1, settings);
     }

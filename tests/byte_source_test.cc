@@ -155,35 +155,40 @@ TEST(TakeZeroRun, TakesZerosAsIfReadOneByOneAndKeepsTheKeyboardOnSchedule) {
   std::vector<uint8_t> bytes(3 * BYTE_SOURCE_BLOCK, 0);
   bytes[BYTE_SOURCE_BLOCK + 100] = 0x04;
   std::FILE* f = file_of(bytes);
-  ByteSource src = source_over(f, count_questions);
-  asked = 0;
-  // The block is empty before the first read: nothing to take.
-  EXPECT_EQ(take_zero_run(src), 0);
-  EXPECT_EQ(read_byte(src), 0);  // refills, and asks the console first
-  EXPECT_EQ(asked, 1);
-  uint64_t taken = 1;
-  int tests = 1;
-  for (;;) {
-    if (user_abort(src)) break;
-    ++tests;
-    int n = take_zero_run(src);
-    taken += static_cast<uint64_t>(n);
-    tests += n;  // each zero taken stands for a test and a byte
-    if (n == 0) {
-      int16_t b = read_byte(src);
+  // A byte alone is one test; one that prints a line counts that too.
+  for (int tests_per_byte : {1, 1 + KEY_TESTS_PER_TERMINAL_LINE}) {
+    SCOPED_TRACE(tests_per_byte);
+    std::rewind(f);
+    ByteSource src = source_over(f, count_questions);
+    asked = 0;
+    // The block is empty before the first read: nothing to take.
+    EXPECT_EQ(take_zero_run(src, tests_per_byte), 0);
+    EXPECT_EQ(read_byte(src), 0);  // refills, and asks the console first
+    EXPECT_EQ(asked, 1);
+    uint64_t taken = 1;
+    long tests = 1;
+    for (;;) {
+      if (user_abort(src)) break;
       ++tests;
-      if (b != 0) {
-        EXPECT_EQ(b, 0x04);
-        break;
+      int n = take_zero_run(src, tests_per_byte);
+      taken += static_cast<uint64_t>(n);
+      tests += long{n} * tests_per_byte;  // each zero taken stands for its tests and a byte
+      if (n == 0) {
+        int16_t b = read_byte(src);
+        ++tests;
+        if (b != 0) {
+          EXPECT_EQ(b, 0x04);
+          break;
+        }
+        ++taken;
       }
-      ++taken;
     }
+    EXPECT_EQ(taken, BYTE_SOURCE_BLOCK + 100u);
+    EXPECT_EQ(src.offset, BYTE_SOURCE_BLOCK + 101u);
+    // One question per interval of tests, as the byte-by-byte path would ask.
+    EXPECT_GE(asked, tests / KEY_TEST_INTERVAL);
+    EXPECT_LE(asked, tests / KEY_TEST_INTERVAL + 2);
   }
-  EXPECT_EQ(taken, BYTE_SOURCE_BLOCK + 100u);
-  EXPECT_EQ(src.offset, BYTE_SOURCE_BLOCK + 101u);
-  // One question per interval of tests, as the byte-by-byte path would ask.
-  EXPECT_GE(asked, tests / KEY_TEST_INTERVAL);
-  EXPECT_LE(asked, tests / KEY_TEST_INTERVAL + 2);
   std::fclose(f);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 
 #include "report_text.h"
 #include "run_zendril.h"
@@ -77,7 +78,15 @@ TEST(Open, FindsTheFileWhateverTheCaseOfItsName) {
                               kCannotOpen, 1));
 }
 
-TEST(Open, OfSeveralCaseVariantsTheLeastNameInByteOrderIsRead) {
+// What a name written first may be instead of a file of its own.
+RunOptions file_of(const std::string& name) { return named(name); }
+RunOptions link_to_dev_null(const std::string& name) {
+  RunOptions options = symlink_to("/dev/null");
+  options.file_name = name;
+  return options;
+}
+
+TEST(Open, OfSeveralCaseVariantsTheExactNameElseTheLeastFileInByteOrderIsRead) {
   if (under_wine()) GTEST_SKIP() << "names on Windows ignore case: the variants cannot exist side by side";
   // Each file holds one VOR named after the file, to show which was read.
   auto vor_named = [](const std::string& name) {
@@ -88,14 +97,27 @@ TEST(Open, OfSeveralCaseVariantsTheLeastNameInByteOrderIsRead) {
   const struct {
     std::vector<std::string> names;  // the first is written first
     std::string read;
+    RunOptions (*first)(const std::string& name) = file_of;
   } cases[] = {
       {{"WORLD3.BGL", "world3.BGL"}, "WORLD3.BGL"},
       {{"world3.BGL", "WORLD3.BGL"}, "WORLD3.BGL"},
       {{"world3.Bgl", "World3.bgl", "wORLD3.BGL"}, "World3.bgl"},
+      // The exact name comes first, though others sort before it.
+      {{"world3.bgl", "WORLD3.BGL"}, "world3.bgl"},
+      {{"WORLD3.BGL", "World3.bgl", "world3.bgl"}, "world3.bgl"},
+      // A name that is no readable regular file is passed over, also where
+      // it sorts first or is the exact name.
+      {{"WORLD3.BGL", "World3.bgl"}, "World3.bgl", directory_named},
+      {{"WORLD3.BGL", "World3.bgl"}, "World3.bgl", fifo_named},
+      {{"WORLD3.BGL", "World3.bgl"}, "World3.bgl", link_to_dev_null},
+      {{"world3.bgl", "WORLD3.BGL"}, "WORLD3.BGL", directory_named},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.names[0] + " first");
-    RunOptions options = named(c.names[0]);
+    std::string names;
+    for (const std::string& name : c.names) names += " " + name;
+    SCOPED_TRACE("case " + std::to_string(&c - cases) + ":" + names);
+    RunOptions options = c.first(c.names[0]);
+    options.time_limit_ms = 5000;  // a FIFO must never be waited on
     for (size_t i = 1; i < c.names.size(); ++i)
       options.more_files.emplace_back(c.names[i], vor_named(c.names[i]));
     std::string line = vor_line("108.20", c.read, "  0  0.00N", "  0  0.00E") + "\n";
@@ -219,6 +241,44 @@ TEST(Input, AReadErrorKeepsTheReportAndFailsTheRun) {
   }
 }
 
+TEST(Input, AReadErrorAmongGoodReadsFailsTheRunToo) {
+  // Two NDBs, the second running past the end of the stretch so that the
+  // scan ends there; the header is all zero, no VOR chain is read.
+  SceneryImage ndbs;
+  truncate(ndbs, 2000);
+  ndb_stretch(ndbs, {ndb(0x52, 0x03, 5, 0, 0, "NB  BEACON")});
+  place(ndbs, kNdbStretchEnd - 20, ndb(0x09, 0x02, 0, 0, 0, "DKB DE KALB"));
+  const std::string ndb_lines = ndb_line("352.5", "NB  BEACON", "  0  0.00N", "  0  0.00E") +
+                                "\n" +
+                                ndb_line("209.0", "DKB DE KALB", "  0  0.00N", "  0  0.00E") + "\n";
+  ImageInMemory in_memory(ndbs, kNdbStretchStart);
+  ASSERT_TRUE(in_memory.held()) << "no helper process holds the image";
+  const struct {
+    const char* what;
+    std::string path;
+    std::string out;
+    const char* error;  // strerror, and under wine what its C runtime names it
+    const char* wine_error;
+  } cases[] = {
+      // Every read from the NDB stretch on succeeds: only the header's
+      // failure can fail the run.
+      {"the first read fails, the later ones succeed", in_memory.path(),
+       report("", 0, ndb_lines, 2), "Input/output error", "Invalid argument"},
+      // The header reads as 250 zero entries of the page map; reads from an
+      // offset that is no multiple of 8 fail, as the NDB stretch's first does.
+      {"the first read succeeds, a later one fails", "/proc/self/pagemap", report("", 0, "", 0),
+       "Invalid argument", "Invalid argument"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunResult result = run_zendril(kEmpty, {}, symlink_to(c.path));
+    EXPECT_EQ(result.out, as_printed(c.out));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, as_printed(std::string("zendril: world3.bgl: read error: ") +
+                                     (under_wine() ? c.wine_error : c.error) + "\n"));
+  }
+}
+
 TEST(Output, AReaderThatGoesAwayStopsTheReading) {
   // Every channel points at one chain of 256 MiB of null records: reading
   // it 195 times takes minutes, so a run that ends at once has stopped
@@ -236,6 +296,22 @@ TEST(Output, AReaderThatGoesAwayStopsTheReading) {
   EXPECT_EQ(result.err, under_wine() ? "zendril: write error: Invalid argument\r\n"
                                      : "zendril: write error: Broken pipe\n");
   EXPECT_LT(seconds, 10.0);
+}
+
+TEST(Output, AReaderThatGoesAwayEndsTheRunBySigpipeAsAnyFilter) {
+  // `zendril | head` in a shell: SIGPIPE as the shell leaves it ends the
+  // run, with no line of its own; the shell shows 141.
+  if (under_wine()) GTEST_SKIP() << "Windows has no SIGPIPE";
+  SceneryImage image;
+  for (int channel = 0; channel < 195; ++channel) index_entry(image, channel, 2000 - 0x80);
+  truncate(image, 2000);
+  RunOptions options = reader_gone_after(10);
+  options.sigpipe_default = true;
+  options.zeros_to = 2000 + (size_t{256} << 20);
+  RunResult result = run_zendril(image, {"/T"}, options);
+  EXPECT_EQ(result.status, 128 + SIGPIPE);
+  EXPECT_EQ(result.err, "");
+  EXPECT_FALSE(result.timed_out);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "byte_source.h"
 #include "ndb_list.h"
@@ -19,11 +20,13 @@
 
 namespace {
 
-// The stand-in keyboard, and what had been printed when it first said yes.
+// The stand-in keyboard, and what had been printed when it first said yes
+// (and, when asked for, at every question).
 ByteSource* watched = nullptr;
 long key_at = 0;  // 0: no key
 long asked = 0;
 long printed_at_key = -1;
+std::vector<long>* printed_at_questions = nullptr;
 
 long printed_so_far() {
   std::fflush(stdout);
@@ -32,6 +35,7 @@ long printed_so_far() {
 
 bool scripted_key() {
   ++asked;
+  if (printed_at_questions != nullptr) printed_at_questions->push_back(printed_so_far());
   if (key_at == 0 || asked < key_at) return false;
   if (asked == key_at) printed_at_key = printed_so_far();
   return true;
@@ -45,9 +49,10 @@ struct Stopped {
   long printed_at_key = -1;
 };
 
-// Both lists over image, as the run reads them, with the key at question k.
+// Both lists over image, as the run reads them, with the key at question k;
+// tests_per_line is what a printed line counts, as for a terminal.
 Stopped list_with_key_at(const SceneryImage& image, long k, const Settings& settings,
-                         int interval = 1) {
+                         int interval = 1, int tests_per_line = 0) {
   std::FILE* file = std::tmpfile();
   std::fwrite(image.bytes.data(), 1, image.bytes.size(), file);
   std::rewind(file);
@@ -56,6 +61,7 @@ Stopped list_with_key_at(const SceneryImage& image, long k, const Settings& sett
   src.stream = file;
   src.key_waiting = scripted_key;
   src.key_test_interval = interval;
+  src.tests_per_line = tests_per_line;
   watched = &src;
   key_at = k;
   asked = 0;
@@ -99,6 +105,14 @@ Settings switches(bool hex_dump, bool csv, bool trace) {
   return settings;
 }
 
+long long unknown_types(const std::string& out) {
+  long long n = 0;
+  for (size_t at = out.find("Unknown record type"); at != std::string::npos;
+       at = out.find("Unknown record type", at + 1))
+    ++n;
+  return n;
+}
+
 long long navaid_lines(const std::string& out) {
   long long lines = 0;
   for (size_t at = 0; at < out.size();) {
@@ -112,14 +126,19 @@ long long navaid_lines(const std::string& out) {
   return lines;
 }
 
-// VOR chains of every record type and an NDB stretch with gaps; no byte is
-// 0xFF, so an FF in the output could only come from a record cut short.
+// VOR chains of every record type, one of them ended by a type byte of no
+// known record (its eight bytes after it are printed), and an NDB stretch
+// with gaps; no byte is 0xFF, so an FF in the output could only come from a
+// record cut short.
 SceneryImage mixed_listing() {
   SceneryImage image;
   chain(image, 0, 2000,
         {null_record(), vor(4000000, -3000000, "ABCD ALPHA", 0x04, 0x11),
          vor(1234567, 1000000, "ILS1 BRAVO", 0x05, 0x22), null_record(), separator(0x33)});
   chain(image, 7, 2300, {separator(0x44), vor(-2500428, 4194304, "CHRL CHARLIE"), separator()});
+  chain(image, 60, 2700,
+        {null_record(), vor(-1000000, -2000000, "ECHO ECHO", 0x04, 0x13),
+         raw({0x2A, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}), separator()});
   chain(image, 150, 2500,
         {vor(0, 0, "DLTA DELTA", 0x05), null_record(), null_record(), separator(0x55)});
   uint32_t end = ndb_stretch(
@@ -138,8 +157,11 @@ TEST(KeyStop, AKeyAtAnyMomentEndsTheListsBetweenWholeRecords) {
     SCOPED_TRACE(testing::Message() << "/D " << settings.hex_dump << " /E " << settings.csv
                                     << " /T " << settings.trace);
     const Stopped whole = list_with_key_at(image, 0, settings);
-    ASSERT_EQ(whole.vors, 4);
+    ASSERT_EQ(whole.vors, 5);
     ASSERT_EQ(whole.ndbs, 3);
+    const std::string unknown = "Unknown record type: 2A 01 02 03 04 05 06 07 08 \n";
+    ASSERT_EQ(unknown_types(whole.out), 1);
+    ASSERT_NE(whole.out.find(unknown), std::string::npos) << whole.out;
     // Every question the whole listing asks is a moment for the key.
     for (long k = 1; k <= whole.asked; ++k) {
       SCOPED_TRACE(testing::Message() << "key at question " << k);
@@ -150,7 +172,11 @@ TEST(KeyStop, AKeyAtAnyMomentEndsTheListsBetweenWholeRecords) {
                                                std::max(0L, stopped.printed_at_key)));
       EXPECT_EQ(whole.out.compare(0, stopped.out.size(), stopped.out), 0) << stopped.out;
       EXPECT_TRUE(stopped.out.empty() || stopped.out.back() == '\n');
-      EXPECT_EQ(stopped.out.find("Unknown record type"), std::string::npos);
+      // A key never reads as a type byte, nor cuts the unknown type's line.
+      EXPECT_LE(unknown_types(stopped.out), 1);
+      if (unknown_types(stopped.out) == 1) {
+        EXPECT_NE(stopped.out.find(unknown), std::string::npos) << stopped.out;
+      }
       EXPECT_EQ(stopped.out.find("FF"), std::string::npos) << stopped.out;
       EXPECT_EQ(stopped.out.find('\xFF'), std::string::npos);
       EXPECT_EQ(stopped.vors + stopped.ndbs, navaid_lines(stopped.out));
@@ -202,21 +228,97 @@ TEST(KeyStop, LongZeroRunsStopWhereReadingByteByByteWould) {
   SceneryImage filler;
   truncate(filler, 2000);
   ndb_stretch(filler, {zeros(kRun), ndb(0x52, 0x03, 5, 1234567, 1000000, "NB  BEACON")});
+  // Under /T each null record also prints a line, which on a terminal
+  // counts as tests_per_line tests: the null records read, record by record,
+  // before question k says yes.
+  const auto nulls_before_question = [](long k, int tests_per_line) {
+    long countdown = 1, questions = 0, read = 0;
+    const auto test = [&] {
+      if (--countdown > 0) return false;
+      countdown = kInterval;
+      return ++questions == k;
+    };
+    if (test()) return read;  // channel 0's test
+    while (!test()) {
+      ++read;
+      countdown = countdown > tests_per_line + 1 ? countdown - tests_per_line : 1;
+    }
+    return read;
+  };
   for (long k : {2L, 3L, 17L, 40L}) {
     SCOPED_TRACE(testing::Message() << "key at question " << k);
     const long key_test = 1 + (k - 1) * kInterval;
-    // Chain: test 1 is channel 0's, test 2 + j comes before null record j.
-    Stopped in_chain = list_with_key_at(nulls, k, switches(false, false, true), kInterval);
-    long nulls_read = 0;
-    for (size_t at = in_chain.out.find("Null\n"); at != std::string::npos;
-         at = in_chain.out.find("Null\n", at + 5))
-      ++nulls_read;
-    EXPECT_LE(std::labs(nulls_read - (key_test - 2)), 2) << nulls_read << " " << key_test;
+    for (int tests_per_line : {0, KEY_TESTS_PER_TERMINAL_LINE}) {
+      SCOPED_TRACE(testing::Message() << "a line counts " << tests_per_line);
+      Stopped in_chain =
+          list_with_key_at(nulls, k, switches(false, false, true), kInterval, tests_per_line);
+      long nulls_read = 0;
+      for (size_t at = in_chain.out.find("Null\n"); at != std::string::npos;
+           at = in_chain.out.find("Null\n", at + 5))
+        ++nulls_read;
+      EXPECT_EQ(nulls_read, nulls_before_question(k, tests_per_line));
+    }
     // Stretch: 195 channel tests, one before the scan, then one a byte.
     Stopped in_stretch = list_with_key_at(filler, k, switches(false, false, false), kInterval);
     const auto scanned = static_cast<long>(in_stretch.offset - NDB_STRETCH_START);
     EXPECT_LE(std::labs(scanned - (key_test - 197)), 2);
     EXPECT_EQ(in_stretch.ndbs, 0);
+  }
+}
+
+TEST(KeyStop, AtMostSixteenLinesArePrintedToATerminalBetweenTwoQuestions) {
+  // A line can take a millisecond on a console, so there lines count toward
+  // the next question as well as bytes: long null chains under /T (a line a
+  // byte), VORs, separators and gap records under /D, NDBs.
+  constexpr int kMostLines = KEY_TEST_INTERVAL / KEY_TESTS_PER_TERMINAL_LINE;
+  static_assert(kMostLines == 16);
+  const auto repeated = [](int count, const auto& piece_at) {
+    Bytes all;
+    for (int i = 0; i < count; ++i) {
+      Bytes piece = piece_at(i);
+      all.insert(all.end(), piece.begin(), piece.end());
+    }
+    return all;
+  };
+  SceneryImage image;
+  chain(image, 0, 2000, {zeros(30000), vor(2, 2, "NULL AFTER"), separator(0x21)});
+  chain(image, 1, 33000,
+        {repeated(200,
+                  [](int i) {
+                    return vor(4000000 + i, -3000000, "VORS VOR", i % 2 ? RECORD_VOR_ILS : RECORD_VOR);
+                  }),
+         separator()});
+  chain(image, 2, 45000,
+        {repeated(2000, [](int) { return separator(0x31); }), vor(1, 1, "LAST ONE"), separator()});
+  ndb_stretch(image, {zeros(7), repeated(2000, [](int i) {
+                        return i % 3 == 2 ? ndb(0x52, 0x03, 5, 1234567, 1000000, "NB  BEACON")
+                                          : gap(0x41);
+                      })});
+  const Settings forms[] = {switches(false, false, true), switches(true, false, false),
+                            switches(true, false, true), switches(false, true, false),
+                            switches(false, false, false)};
+  for (const Settings& settings : forms) {
+    SCOPED_TRACE(testing::Message() << "/D " << settings.hex_dump << " /E " << settings.csv
+                                    << " /T " << settings.trace);
+    std::vector<long> positions;
+    printed_at_questions = &positions;
+    const Stopped whole =
+        list_with_key_at(image, 0, settings, KEY_TEST_INTERVAL, KEY_TESTS_PER_TERMINAL_LINE);
+    printed_at_questions = nullptr;
+    ASSERT_EQ(whole.vors, 202);
+    ASSERT_EQ(whole.ndbs, 666);
+    positions.push_back(static_cast<long>(whole.out.size()));
+    long most = 0;
+    for (size_t i = 1; i < positions.size(); ++i) {
+      long lines = 0;
+      for (long at = positions[i - 1]; at < positions[i]; ++at)
+        lines += whole.out[static_cast<size_t>(at)] == '\n';
+      most = std::max(most, lines);
+    }
+    // A record's lines count once they are printed: an ILS line, or a
+    // chain head's blank lines, may come on top.
+    EXPECT_LE(most, kMostLines + 2);
+    EXPECT_GT(most, kMostLines / 2);  // and the questions stay few
   }
 }
 

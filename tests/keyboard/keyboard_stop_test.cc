@@ -340,10 +340,29 @@ const SignalCase kSignalCases[] = {
     {"SIGXCPU", SIGXCPU, nullptr, false, SIGXCPU},
     {"SIGXFSZ", SIGXFSZ, nullptr, false, SIGXFSZ},
     {"SIGABRT", SIGABRT, nullptr, false, SIGABRT},
+    // The signals of a fault, here sent by kill (kill -SEGV, a debugger's
+    // SIGTRAP, a seccomp filter's SIGSYS): they end the run all the same.
+    {"SIGSYS", SIGSYS, nullptr, false, SIGSYS},
+    {"SIGILL", SIGILL, nullptr, false, SIGILL},
+    {"SIGTRAP", SIGTRAP, nullptr, false, SIGTRAP},
+    {"SIGBUS", SIGBUS, nullptr, false, SIGBUS},
+    {"SIGFPE", SIGFPE, nullptr, false, SIGFPE},
+    {"SIGSEGV", SIGSEGV, nullptr, false, SIGSEGV},
     {"SIGHUP ignored at the start", SIGHUP, nullptr, true, 0},
 };
 
+// A sanitizer build takes SIGSEGV, SIGBUS and SIGFPE for faults it found:
+// it reports one and aborts. Sent by kill here, they are left to zendril.
+// Other builds never read the variable.
+void leave_fault_signals_to_the_program() {
+  const char* now = std::getenv("ASAN_OPTIONS");
+  std::string options = now != nullptr && now[0] != '\0' ? std::string(now) + ":" : "";
+  options += "handle_segv=0:handle_sigbus=0:handle_sigfpe=0";
+  setenv("ASAN_OPTIONS", options.c_str(), 1);
+}
+
 TEST_F(KeyboardStop, ASignalRestoresTheTerminalAndStillKills) {
+  leave_fault_signals_to_the_program();
   for (const SignalCase& c : kSignalCases) {
     SCOPED_TRACE(c.name);
     SessionOptions options;
@@ -462,29 +481,65 @@ TEST_F(KeyboardStop, SuspendRestoresAndResumeReapplies) {
   }
 }
 
-// Ctrl-Z, bg, fg: while it runs in the background it leaves the terminal
+// Stopped, bg, fg: while it runs in the background it leaves the terminal
 // alone (no SIGTTOU); bash's fg then sends no SIGCONT, and the program must
-// still notice that the terminal is its own again.
+// still notice that the terminal is its own again. After SIGSTOP its modes
+// stay on through bg (nobody repairs them here), and a SIGTSTP in the
+// background then finds nothing it could put back: the modes found at the
+// start are still the ones to leave at the end.
+struct BackgroundCase {
+  const char* name;
+  Halt halt;
+  bool tstp_in_background;  // kill -TSTP while it runs in the background
+};
+
+const BackgroundCase kBackgroundCases[] = {
+    {"Ctrl-Z, bg, fg", Halt::CtrlZ, false},
+    {"SIGSTOP, bg, SIGTSTP in the background, fg", Halt::Stop, true},
+};
+
 TEST_F(KeyboardStop, SuspendBackgroundForeground) {
-  SessionOptions options;
-  options.dir = long_dir;
-  ASSERT_TRUE(start(options));
-  ASSERT_TRUE(pump_until(session, keyboard_modes_on, kModesTimeoutMs));
-  type_keys(session, "\x1a");
-  ASSERT_TRUE(pump_until(session, program_stopped, kStopTimeoutMs));
-  to_background(session);
-  kill(session.program, SIGCONT);
-  pump(session, 300);
-  ASSERT_FALSE(session.exited);
-  EXPECT_EQ(session.stops, 1) << "stopped again in the background (SIGTTOU)";
-  expect_terminal_as_found();
-  to_foreground(session);
-  expect_key_stops("x");
-  if (HasFatalFailure()) return;
-  expect_exit_zero();
-  expect_closed_report(program_output(session));
-  expect_terminal_as_found();
-  EXPECT_EQ(read_left_keys(session), "x");
+  for (const BackgroundCase& c : kBackgroundCases) {
+    SCOPED_TRACE(c.name);
+    SessionOptions options;
+    options.dir = long_dir;
+    ASSERT_TRUE(start(options));
+    ASSERT_TRUE(pump_until(session, keyboard_modes_on, kModesTimeoutMs));
+    if (c.halt == Halt::CtrlZ) {
+      type_keys(session, "\x1a");
+    } else {
+      kill(session.program, SIGSTOP);
+    }
+    ASSERT_TRUE(pump_until(session, program_stopped, kStopTimeoutMs));
+    to_background(session);
+    kill(session.program, SIGCONT);
+    pump(session, 300);
+    ASSERT_FALSE(session.exited);
+    EXPECT_EQ(session.stops, 1) << "stopped again in the background (SIGTTOU)";
+    if (c.halt == Halt::CtrlZ) {
+      expect_terminal_as_found();
+    } else {
+      EXPECT_TRUE(keyboard_modes_on(session));  // SIGSTOP cannot be caught
+    }
+    if (c.tstp_in_background) {
+      kill(session.program, SIGTSTP);
+      ASSERT_TRUE(pump_until(
+          session, [](const Session& s) { return s.stops == 2; }, kStopTimeoutMs));
+      to_foreground(session);
+      kill(session.program, SIGCONT);
+      ASSERT_TRUE(pump_until(
+          session, [](const Session& s) { return s.continues == s.stops; }, kStopTimeoutMs));
+    } else {
+      to_foreground(session);
+    }
+    expect_key_stops("x");
+    if (HasFatalFailure()) return;
+    expect_exit_zero();
+    expect_closed_report(program_output(session));
+    expect_terminal_as_found();
+    EXPECT_EQ(read_left_keys(session), "x");
+    end_session(session);
+  }
 }
 
 TEST_F(KeyboardStop, StartedInTheBackgroundThenBroughtToTheForeground) {
@@ -585,10 +640,16 @@ struct EndStep {
   bool last;   // the signal goes to the last run still running, not the first
 };
 
+enum class Begin {
+  Together,    // all start at once in the foreground
+  OneFirst,    // one run takes the keyboard before the others start
+  Background,  // all start at once in the background (`make -j &`), then fg
+};
+
 struct SeveralRunsCase {
   const char* name;
   int runs;
-  bool one_first;  // one run takes the keyboard before the others start
+  Begin begin;
   EndStep steps[8];
   int step_count;
 };
@@ -598,12 +659,12 @@ constexpr EndStep kKey = {0, false};
 const SeveralRunsCase kSeveralRunsCases[] = {
     {"six at once: a key, then signals to the first still running",
      6,
-     false,
+     Begin::Together,
      {kKey, {SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGUSR1, false}, {SIGQUIT, false}},
      6},
     {"six at once: signals only, the last started first",
      6,
-     false,
+     Begin::Together,
      {{SIGTERM, true},
       {SIGINT, true},
       {SIGHUP, true},
@@ -613,7 +674,7 @@ const SeveralRunsCase kSeveralRunsCases[] = {
      6},
     {"eight at once: a key, then signals to the first and the last in turn",
      8,
-     false,
+     Begin::Together,
      {kKey,
       {SIGTERM, false},
       {SIGTERM, true},
@@ -625,12 +686,12 @@ const SeveralRunsCase kSeveralRunsCases[] = {
      8},
     {"one has the keyboard, five start after it: a key ends it first",
      6,
-     true,
+     Begin::OneFirst,
      {kKey, {SIGTERM, true}, {SIGINT, false}, {SIGHUP, true}, {SIGUSR2, false}, {SIGTERM, false}},
      6},
     {"one has the keyboard, five start after it: it is killed third",
      6,
-     true,
+     Begin::OneFirst,
      {{SIGTERM, true},
       {SIGINT, true},
       {SIGTERM, false},
@@ -640,9 +701,18 @@ const SeveralRunsCase kSeveralRunsCases[] = {
      6},
     {"one has the keyboard, four start after it: a key ends it last",
      5,
-     true,
+     Begin::OneFirst,
      {{SIGTERM, true}, {SIGINT, true}, {SIGHUP, true}, {SIGQUIT, true}, kKey},
      5},
+    // Each run that comes to the foreground and finds the keyboard taken
+    // does without it from then on: the key ends one run, not one after
+    // another. (Which run takes it is not known before the key, so the key
+    // comes first: a signal could end that run before it.)
+    {"six in the background, then fg: a key, then signals to the first still running",
+     6,
+     Begin::Background,
+     {kKey, {SIGTERM, false}, {SIGINT, true}, {SIGHUP, false}, {SIGTERM, true}, {SIGINT, false}},
+     6},
 };
 
 size_t running_run(const Session& session, bool last) {
@@ -667,11 +737,19 @@ TEST_F(KeyboardStop, SeveralRunsOnOneTerminal) {
     SessionOptions options;
     options.dir = long_dir;
     options.output = Output::DevNull;
-    options.runs = c.one_first ? 1 : c.runs;
-    options.later_runs = c.one_first ? c.runs - 1 : 0;
+    const bool one_first = c.begin == Begin::OneFirst;
+    options.runs = one_first ? 1 : c.runs;
+    options.later_runs = one_first ? c.runs - 1 : 0;
+    options.background = c.begin == Begin::Background;
     ASSERT_TRUE(start(options));
+    if (options.background) {
+      ASSERT_TRUE(pump_until(session, all_runs_reading, kModesTimeoutMs));
+      pump(session, 50);
+      expect_terminal_as_found();
+      to_foreground(session);
+    }
     ASSERT_TRUE(pump_until(session, keyboard_modes_on, kModesTimeoutMs));
-    if (c.one_first) start_later_runs(session);
+    if (one_first) start_later_runs(session);
     ASSERT_EQ(session.runs.size(), static_cast<size_t>(c.runs));
     // Each run has asked for the keyboard once it reads past the header.
     ASSERT_TRUE(pump_until(session, all_runs_reading, kModesTimeoutMs));
@@ -679,7 +757,7 @@ TEST_F(KeyboardStop, SeveralRunsOnOneTerminal) {
     EXPECT_TRUE(keyboard_modes_on(session));
     EXPECT_EQ(runs_ended(session), 0);
 
-    size_t holder = c.one_first ? 0 : session.runs.size();  // unknown until the key
+    size_t holder = one_first ? 0 : session.runs.size();  // unknown until the key
     bool key_typed = false;
     for (int i = 0; i < c.step_count; ++i) {
       const EndStep& step = c.steps[i];
@@ -763,39 +841,57 @@ TEST_F(KeyboardStop, RunsOnTwoTerminalsEachHaveTheirKeyboard) {
 
 // While one run has the keyboard (held by SIGSTOP, with its modes on and a
 // key waiting), runs started beside it read their whole listing: no key
-// stop, and the terminal is left as the first run has it.
+// stop, and the terminal is left as the first run has it. A Ctrl-Z gives
+// the keyboard up with the modes, and the fg after it takes it back: runs
+// started then are just as much beside it.
 TEST_F(KeyboardStop, RunsBesideTheKeyboardFinishTheirListing) {
   constexpr int kBeside = 5;
-  SessionOptions options;
-  options.dir = long_dir;
-  options.output = Output::File;
-  options.later_runs = kBeside;
-  options.later_dir = short_dir;
-  options.later_args = {"/T"};
-  ASSERT_TRUE(start(options));
-  ASSERT_TRUE(pump_until(session, keyboard_modes_on, kModesTimeoutMs));
-  termios ours = modes_now(session);
-  kill(session.program, SIGSTOP);
-  ASSERT_TRUE(pump_until(session, program_stopped, kStopTimeoutMs));
-  type_keys(session, "x");
-  start_later_runs(session);
-  for (size_t run = 1; run <= kBeside; ++run) {
-    SCOPED_TRACE("run " + std::to_string(run));
-    ASSERT_TRUE(wait_run_exit(session, run, kRunTimeoutMs));
-    const ProgramRun& r = session.runs[run];
-    ASSERT_TRUE(WIFEXITED(r.status)) << "wait status " << r.status;
-    EXPECT_EQ(WEXITSTATUS(r.status), 0);
-    std::string out = run_output(session, run);
-    expect_closed_report(out);
-    EXPECT_EQ(count_of(out, "Null\n"), kShortChain) << "a key stopped a run without the keyboard";
+  for (bool ctrl_z_and_fg_first : {false, true}) {
+    SCOPED_TRACE(ctrl_z_and_fg_first ? "after Ctrl-Z and fg" : "as it started");
+    SessionOptions options;
+    options.dir = long_dir;
+    options.output = Output::File;
+    options.later_runs = kBeside;
+    options.later_dir = short_dir;
+    options.later_args = {"/T"};
+    ASSERT_TRUE(start(options));
+    ASSERT_TRUE(pump_until(session, keyboard_modes_on, kModesTimeoutMs));
+    if (ctrl_z_and_fg_first) {
+      type_keys(session, "\x1a");
+      ASSERT_TRUE(pump_until(session, program_stopped, kStopTimeoutMs));
+      expect_terminal_as_found();
+      kill(session.program, SIGCONT);
+      ASSERT_TRUE(pump_until(
+          session, [](const Session& s) { return s.continues == s.stops; }, kStopTimeoutMs));
+      ASSERT_TRUE(pump_until(session, keyboard_modes_on, kModesTimeoutMs));
+    }
+    termios ours = modes_now(session);
+    const int stops_before = session.stops;
+    kill(session.program, SIGSTOP);
+    ASSERT_TRUE(pump_until(
+        session, [](const Session& s) { return s.stops == s.continues + 1; }, kStopTimeoutMs));
+    ASSERT_EQ(session.stops, stops_before + 1);
+    type_keys(session, "x");
+    start_later_runs(session);
+    for (size_t run = 1; run <= kBeside; ++run) {
+      SCOPED_TRACE("run " + std::to_string(run));
+      ASSERT_TRUE(wait_run_exit(session, run, kRunTimeoutMs));
+      const ProgramRun& r = session.runs[run];
+      ASSERT_TRUE(WIFEXITED(r.status)) << "wait status " << r.status;
+      EXPECT_EQ(WEXITSTATUS(r.status), 0);
+      std::string out = run_output(session, run);
+      expect_closed_report(out);
+      EXPECT_EQ(count_of(out, "Null\n"), kShortChain) << "a key stopped a run without the keyboard";
+    }
+    expect_terminal(ours);
+    kill(session.program, SIGCONT);
+    ASSERT_TRUE(wait_exit(session, kStopTimeoutMs)) << "the key did not stop the first run";
+    expect_exit_zero();
+    expect_closed_report(program_output(session));
+    expect_terminal_as_found();
+    EXPECT_EQ(read_left_keys(session), "x");
+    end_session(session);
   }
-  expect_terminal(ours);
-  kill(session.program, SIGCONT);
-  ASSERT_TRUE(wait_exit(session, kStopTimeoutMs)) << "the key did not stop the first run";
-  expect_exit_zero();
-  expect_closed_report(program_output(session));
-  expect_terminal_as_found();
-  EXPECT_EQ(read_left_keys(session), "x");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -157,6 +160,70 @@ RunOptions reader_gone_after(size_t bytes) {
   return options;
 }
 
+ImageInMemory::ImageInMemory(const SceneryImage& image, uint32_t from) {
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t start = from & ~(page - 1);
+  if (start < (64u << 10) || start >= image.bytes.size()) return;
+  const size_t length = (image.bytes.size() - start + (64u << 10) + page - 1) & ~(page - 1);
+  int ready[2], release[2];
+  if (pipe(ready) != 0) return;
+  if (pipe(release) != 0) {
+    close(ready[0]);
+    close(ready[1]);
+    return;
+  }
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    close(release[1]);
+    void* want = reinterpret_cast<void*>(start);
+    void* at = mmap(want, length, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    if (at != want) _exit(1);
+    std::copy(image.bytes.begin() + static_cast<std::ptrdiff_t>(start), image.bytes.end(),
+              static_cast<uint8_t*>(at));
+    // Where Yama lets only ancestors read a process's memory, zendril (not
+    // one) may read ours; without Yama the call fails, and is not needed.
+    prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+    char byte = 'R';
+    if (write(ready[1], &byte, 1) != 1) _exit(1);
+    for (ssize_t n; (n = read(release[0], &byte, 1)) != 0 && (n > 0 || errno == EINTR);) {
+    }
+    _exit(0);
+  }
+  close(ready[1]);
+  close(release[0]);
+  char byte = 0;
+  ssize_t got = 0;
+  if (pid > 0) {
+    while ((got = read(ready[0], &byte, 1)) < 0 && errno == EINTR) {
+    }
+  }
+  close(ready[0]);
+  pid_ = pid;
+  release_ = release[1];
+  // A system that lets no one read another process's memory (Yama's
+  // ptrace_scope 2 or 3) would refuse zendril too.
+  int probe = got == 1 ? open(path().c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  if (probe >= 0) {
+    close(probe);
+    return;
+  }
+  // No helper, or one that could not map the image: nothing holds it.
+  close(release_);
+  release_ = -1;
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  pid_ = -1;
+}
+
+ImageInMemory::~ImageInMemory() {
+  if (release_ >= 0) close(release_);
+  if (pid_ > 0) waitpid(pid_, nullptr, 0);
+}
+
+std::string ImageInMemory::path() const { return "/proc/" + std::to_string(pid_) + "/mem"; }
+
 namespace {
 
 RunResult run_program(Program program, const SceneryImage& image,
@@ -202,7 +269,7 @@ RunResult run_program(Program program, const SceneryImage& image,
       dup2(fd, 1);
     }
     dup2(err_pipe[1], 2);
-    if (options.reader_gone_after != 0) signal(SIGPIPE, SIG_IGN);
+    if (options.reader_gone_after != 0) signal(SIGPIPE, options.sigpipe_default ? SIG_DFL : SIG_IGN);
     if (options.file_size_limit >= 0) {
       rlimit limit{static_cast<rlim_t>(options.file_size_limit),
                    static_cast<rlim_t>(options.file_size_limit)};

@@ -7,6 +7,7 @@
 // build, whose standard output is in text mode.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -34,8 +35,9 @@ struct RunOptions {
   int time_limit_ms = 60000;  // a run still going then is killed and counts as failed
   size_t zeros_to = 0;        // the file runs on in zeros to this length (sparse)
   // Non-zero: the reader of stdout goes away after this many bytes, and the
-  // run starts with SIGPIPE ignored, as some supervisors start children.
+  // run starts with SIGPIPE ignored, as some supervisors start children...
   size_t reader_gone_after = 0;
+  bool sigpipe_default = false;  // ... or, set, with SIGPIPE as a shell leaves it
   // Non-zero: the run gets `signal` this many milliseconds after its start.
   int signal_after_ms = 0;
   int signal = 0;
@@ -54,6 +56,27 @@ RunOptions stdout_closed();
 RunOptions fifo_named(const std::string& file_name);
 RunOptions symlink_to(const std::string& target);
 RunOptions reader_gone_after(size_t bytes);
+
+// A world3.bgl whose header read fails while later reads succeed: a helper
+// process holds the image from `from` on at the addresses of the same
+// numbers, and its /proc/PID/mem (path) reads as the file. Nothing is ever
+// mapped in the first 64 KiB of an address space, so a read there fails
+// with EIO; from `from` to some 64 KiB past the image's end reads succeed.
+// `from` must be 64 KiB at least. The helper ends with the object.
+class ImageInMemory {
+ public:
+  ImageInMemory(const SceneryImage& image, uint32_t from);
+  ~ImageInMemory();
+  ImageInMemory(const ImageInMemory&) = delete;
+  ImageInMemory& operator=(const ImageInMemory&) = delete;
+  // False when no helper holds the image, or its memory cannot be read.
+  bool held() const { return pid_ > 0; }
+  std::string path() const;
+
+ private:
+  int pid_ = -1;
+  int release_ = -1;  // the helper runs until this closes
+};
 
 RunResult run_zendril(const SceneryImage& image, const std::vector<std::string>& args,
                       const RunOptions& options = {});

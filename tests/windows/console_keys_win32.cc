@@ -5,17 +5,28 @@
 // into that console's input buffer, the way a user's hands would, then
 // reports what happened as one line on standard output:
 //
-//   running=R status=S stop_ms=T left=N key_left=K
+//   running=R status=S stop_ms=T left=N key_left=K on_screen=O write_ms=W ask_us=A line_us=L
+//   char_us=C
 //
 // R: 1 if zendril was still running after the non-key events; S its exit
 // status; T milliseconds from the key to its end; N the events still waiting
-// in the input buffer afterwards; K 1 if the key is among them.
+// in the input buffer afterwards; K 1 if the key is among them; O 1 if the
+// --console-out text was on the console's screen then, before the key. What the
+// console itself takes, to tell its delays from zendril's: W milliseconds to
+// accept the key; A microseconds, at most, to answer how many events wait,
+// asked every 10 ms while zendril runs; with --console, before zendril
+// starts, L microseconds a line when 256 lines are written at once, and C
+// microseconds a write when they are written a character at a time.
 //
 // console_keys [options] EVENTS KEY ZENDRIL_EXE [ARGS...]
 //   EVENTS  comma-separated non-key events, each NAME or NAME*COUNT:
 //           keyup shift ctrl alt caps mouse focus size menu; "-" for none
-//   KEY     the keystroke that follows: key (q), f5, altx; "none" for none
+//   KEY     the keystroke that follows: key (q), f5, altx, or a cursor key
+//           (up down left right home end pgup pgdn insert delete); "none"
+//           for none
 //   --out FILE     zendril's standard output (default: NUL)
+//   --console      standard output is the console itself (CONOUT$)
+//   --console-out TEXT  the same, and TEXT is looked for on its screen
 //   --pipe         standard output is a pipe, copied to the --out file
 //   --stdin-nul    standard input from NUL instead of the console
 //   --ahead        write the events and the key before zendril starts
@@ -44,6 +55,21 @@ INPUT_RECORD key_event(WORD vk, wchar_t ch, bool down, DWORD state) {
   r.Event.KeyEvent.uChar.UnicodeChar = ch;
   r.Event.KeyEvent.dwControlKeyState = state;
   return r;
+}
+
+// The arrows and the six keys above them; 0 for any other name.
+WORD cursor_key(const char* name) {
+  const struct {
+    const char* name;
+    WORD vk;
+  } keys[] = {
+      {"up", VK_UP},     {"down", VK_DOWN}, {"left", VK_LEFT},   {"right", VK_RIGHT},
+      {"home", VK_HOME}, {"end", VK_END},   {"pgup", VK_PRIOR},  {"pgdn", VK_NEXT},
+      {"insert", VK_INSERT}, {"delete", VK_DELETE},
+  };
+  for (const auto& key : keys)
+    if (std::strcmp(name, key.name) == 0) return key.vk;
+  return 0;
 }
 
 bool make_event(const char* name, INPUT_RECORD& r) {
@@ -77,6 +103,9 @@ bool make_event(const char* name, INPUT_RECORD& r) {
     r = key_event(VK_F5, 0, true, 0);
   } else if (std::strcmp(name, "altx") == 0) {
     r = key_event('X', 0, true, LEFT_ALT_PRESSED);
+  } else if (WORD cursor = cursor_key(name); cursor != 0) {
+    // The gray cursor block: no character, flagged as an extended key.
+    r = key_event(cursor, 0, true, ENHANCED_KEY);
   } else {
     return false;
   }
@@ -140,6 +169,64 @@ DWORD WINAPI copy_pipe(void* arg) {
   return 0;
 }
 
+// True when `text` stands on one line of the console's screen buffer.
+bool on_screen(HANDLE console, const char* text) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(console, &info) || info.dwSize.X <= 0) return false;
+  static char line[32768];
+  const auto width = static_cast<DWORD>(info.dwSize.X < 32767 ? info.dwSize.X : 32767);
+  for (SHORT row = 0; row < info.dwSize.Y; ++row) {
+    DWORD got = 0;
+    if (!ReadConsoleOutputCharacterA(console, line, width, COORD{0, row}, &got)) return false;
+    line[got] = '\0';
+    if (std::strstr(line, text) != nullptr) return true;
+  }
+  return false;
+}
+
+double microseconds_since(const LARGE_INTEGER& start) {
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return 1e6 * static_cast<double>(now.QuadPart - start.QuadPart) /
+         static_cast<double>(frequency.QuadPart);
+}
+
+// Waits up to ms for the process to end, asking the console every 10 ms how
+// many input events wait; returns whether it still runs, and the longest
+// answer in microseconds.
+bool still_running_after(HANDLE process, DWORD ms, HANDLE input, double& longest_answer) {
+  ULONGLONG until = GetTickCount64() + ms;
+  for (;;) {
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    DWORD waiting = 0;
+    GetNumberOfConsoleInputEvents(input, &waiting);
+    double took = microseconds_since(start);
+    if (took > longest_answer) longest_answer = took;
+    ULONGLONG now = GetTickCount64();
+    if (now >= until) return WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    DWORD step = until - now < 10 ? static_cast<DWORD>(until - now) : 10;
+    if (WaitForSingleObject(process, step) != WAIT_TIMEOUT) return false;
+  }
+}
+
+// What the console takes to show 256 lines: in microseconds a line when
+// they go in one write, a write when they go a character a write.
+double console_write_time(HANDLE output, bool by_character) {
+  static char lines[256 * 6];
+  for (size_t i = 0; i < sizeof lines; ++i) lines[i] = "Null\r\n"[i % 6];
+  LARGE_INTEGER start;
+  QueryPerformanceCounter(&start);
+  DWORD put = 0;
+  if (!by_character) {
+    WriteFile(output, lines, sizeof lines, &put, nullptr);
+    return microseconds_since(start) / 256;
+  }
+  for (char c : lines) WriteFile(output, &c, 1, &put, nullptr);
+  return microseconds_since(start) / sizeof lines;
+}
+
 int fail(const char* what) {
   std::fprintf(stderr, "console_keys: %s (error %lu)\n", what, GetLastError());
   return 2;
@@ -149,12 +236,18 @@ int fail(const char* what) {
 
 int main(int argc, char** argv) {
   const char* out_path = "NUL";
-  bool pipe_out = false, stdin_nul = false, ahead = false;
+  const char* screen_text = nullptr;
+  bool pipe_out = false, stdin_nul = false, ahead = false, console_out = false;
   DWORD settle_ms = 1000;
   int at = 1;
   for (; at < argc && std::strncmp(argv[at], "--", 2) == 0; ++at) {
     if (std::strcmp(argv[at], "--out") == 0 && at + 1 < argc) {
       out_path = argv[++at];
+    } else if (std::strcmp(argv[at], "--console") == 0) {
+      console_out = true;
+    } else if (std::strcmp(argv[at], "--console-out") == 0 && at + 1 < argc) {
+      console_out = true;
+      screen_text = argv[++at];
     } else if (std::strcmp(argv[at], "--pipe") == 0) {
       pipe_out = true;
     } else if (std::strcmp(argv[at], "--stdin-nul") == 0) {
@@ -194,6 +287,15 @@ int main(int argc, char** argv) {
   HANDLE out_file = CreateFileA(out_path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out_file == INVALID_HANDLE_VALUE) return fail("cannot create the output file");
+  HANDLE console_output = nullptr;
+  if (console_out) {
+    console_output = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                                 nullptr);
+    if (console_output == INVALID_HANDLE_VALUE) return fail("no console output");
+  }
+  double line_us = console_out ? console_write_time(console_output, false) : 0;
+  double char_us = console_out ? console_write_time(console_output, true) : 0;
   HANDLE pipe_read = nullptr, pipe_write = nullptr;
   if (pipe_out) {
     if (!CreatePipe(&pipe_read, &pipe_write, &inherit, 0)) return fail("CreatePipe");
@@ -216,7 +318,7 @@ int main(int argc, char** argv) {
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in_handle;
-  startup.hStdOutput = pipe_out ? pipe_write : out_file;
+  startup.hStdOutput = console_out ? console_output : pipe_out ? pipe_write : out_file;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION child{};
   if (!CreateProcessA(nullptr, command, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
@@ -231,16 +333,22 @@ int main(int argc, char** argv) {
   }
 
   int running = 1;
-  DWORD stop_ms = 0;
+  int seen = 0;
+  DWORD stop_ms = 0, write_ms = 0;
+  double ask_us = 0;
   if (!ahead) {
     // The other half of the non-key events arrives while it reads.
     Sleep(settle_ms / 4);
     if (!write_events(input, pending + nonkey_count / 2, nonkey_count - nonkey_count / 2))
       return fail("WriteConsoleInput");
-    running = WaitForSingleObject(child.hProcess, settle_ms) == WAIT_TIMEOUT ? 1 : 0;
-    if (with_key && !write_events(input, &key, 1)) return fail("WriteConsoleInput");
+    running = still_running_after(child.hProcess, settle_ms, input, ask_us) ? 1 : 0;
+    if (screen_text != nullptr) seen = on_screen(console_output, screen_text) ? 1 : 0;
   }
   ULONGLONG key_time = GetTickCount64();
+  if (!ahead) {
+    if (with_key && !write_events(input, &key, 1)) return fail("WriteConsoleInput");
+    write_ms = static_cast<DWORD>(GetTickCount64() - key_time);
+  }
   if (WaitForSingleObject(child.hProcess, STOP_TIMEOUT_MS) == WAIT_TIMEOUT) {
     TerminateProcess(child.hProcess, 99);
     WaitForSingleObject(child.hProcess, INFINITE);
@@ -261,7 +369,8 @@ int main(int argc, char** argv) {
   }
   // Leave the console as the test found it.
   FlushConsoleInputBuffer(input);
-  std::printf("running=%d status=%lu stop_ms=%lu left=%lu key_left=%d\n", running, status, stop_ms,
-              left, key_left);
+  std::printf("running=%d status=%lu stop_ms=%lu left=%lu key_left=%d on_screen=%d write_ms=%lu "
+              "ask_us=%.0f line_us=%.0f char_us=%.0f\n",
+              running, status, stop_ms, left, key_left, seen, write_ms, ask_us, line_us, char_us);
   return 0;
 }

@@ -44,6 +44,27 @@ std::string make_fixture(const char* name, long long chain_length, int channels)
   return write_null_chain_file(dir + "/world3.bgl", chain_length, channels) ? dir : "";
 }
 
+// Every channel points at one chain: a null record, which prints a Null
+// line under /T, then a million separators and a VOR outside the box of
+// kQuietArgs, which print nothing. A run over it prints one line, then
+// reads for some milliseconds, and so on for each channel: seconds in all.
+const std::vector<std::string> kQuietArgs = {"/T", "/R0,0,0,0"};
+
+std::string make_quiet_fixture(const char* name) {
+  std::string dir = scratch + "/" + name;
+  mkdir(dir.c_str(), 0755);
+  SceneryImage image;
+  for (int channel = 0; channel < 195; ++channel) index_entry(image, channel, 2000 - 0x80);
+  Bytes records = null_record();
+  for (int i = 0; i < 1000000; ++i) records.insert(records.end(), {0x15, 0, 0, 0, 0, 0, 0, 0, 0});
+  place(image, 2000, concat({records, vor(1000000, 1000000, "OUT  OF THE BOX"), separator()}));
+  std::ofstream file(dir + "/world3.bgl", std::ios::binary);
+  file.write(reinterpret_cast<const char*>(image.bytes.data()),
+             static_cast<std::streamsize>(image.bytes.size()));
+  file.close();
+  return file.good() ? dir : "";
+}
+
 class WindowsKeyboard : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -64,6 +85,11 @@ struct DriverResult {
   long stop_ms = -1;     // from the key to its end
   long left = -1;        // events left in the console input buffer
   int key_left = -1;     // the key among them
+  int on_screen = -1;    // the --console-out text was on the screen before the key
+  long write_ms = -1;    // the console's own times: to take the key,
+  long ask_us = -1;      // to answer how many events wait (the longest),
+  long line_us = -1;     // to show a line written at once (with --console),
+  long char_us = -1;     // and a character written on its own
   std::string report;    // what zendril wrote to its standard output
   std::string driver;    // the driver's own output, for failure messages
 };
@@ -131,8 +157,12 @@ DriverResult run_driver(const std::string& dir, const std::vector<std::string>& 
   close(out_pipe[0]);
   close(master);
   result.driver += "terminal: " + terminal;
-  std::sscanf(result.driver.c_str(), "running=%d status=%d stop_ms=%ld left=%ld key_left=%d",
-              &result.running, &result.status, &result.stop_ms, &result.left, &result.key_left);
+  std::sscanf(result.driver.c_str(),
+              "running=%d status=%d stop_ms=%ld left=%ld key_left=%d on_screen=%d write_ms=%ld "
+              "ask_us=%ld line_us=%ld char_us=%ld",
+              &result.running, &result.status, &result.stop_ms, &result.left, &result.key_left,
+              &result.on_screen, &result.write_ms, &result.ask_us, &result.line_us,
+              &result.char_us);
   result.report = read_file(dir + "/out.txt");
   return result;
 }
@@ -204,6 +234,56 @@ TEST_F(WindowsKeyboard, AKeyTypedAheadStopsAtOnceEvenWithStandardInputRedirected
     // Stopped before the first null record, the report still closed.
     EXPECT_EQ(count_of(r.report, "Null"), 0);
     EXPECT_NE(r.report.find("\r\n 0 NDBs in list.\r\n"), std::string::npos) << r.report.substr(0, 2000);
+  }
+}
+
+TEST_F(WindowsKeyboard, TheArrowsAndTheCursorBlockAreKeysToo) {
+  // They give no character; typed ahead, each stops the run before the
+  // first null record and stays for cmd.exe.
+  for (const char* key :
+       {"up", "down", "left", "right", "home", "end", "pgup", "pgdn", "insert", "delete"}) {
+    SCOPED_TRACE(key);
+    DriverResult r = run_driver(short_dir, {"--ahead"}, "-", key, {"/T"});
+    EXPECT_EQ(r.status, 0) << r.driver;
+    EXPECT_EQ(r.key_left, 1) << r.driver;
+    EXPECT_EQ(r.left, 1) << r.driver;
+    EXPECT_EQ(count_of(r.report, "Null"), 0);
+    EXPECT_NE(r.report.find("\r\n 0 NDBs in list.\r\n"), std::string::npos);
+  }
+}
+
+TEST_F(WindowsKeyboard, OnTheConsoleTheReportShowsAsItIsPrinted) {
+  // A Null line for each channel, read for some milliseconds each: all of
+  // them fill less than 16 KB, so a buffer that waits to be full would keep
+  // every one of them to itself until the end of the run. (Null lines leave
+  // in one write with their newlines; a station line ends in a newline
+  // written alone, and wine's C runtime flushes any buffer there.)
+  const std::string quiet_dir = make_quiet_fixture("quiet");
+  ASSERT_FALSE(quiet_dir.empty());
+  DriverResult r = run_driver(quiet_dir, {"--console-out", "Null"}, "-", "key", kQuietArgs);
+  EXPECT_EQ(r.running, 1) << r.driver;
+  EXPECT_EQ(r.on_screen, 1) << "no Null line on the console while the run went on\n" << r.driver;
+  EXPECT_EQ(r.status, 0) << r.driver;
+  EXPECT_EQ(r.key_left, 1) << r.driver;
+}
+
+TEST_F(WindowsKeyboard, AKeyStopsARunThatFloodsTheConsoleWithinAFewLines) {
+  // /T straight to the console: a line for every null record. wine shows
+  // the report a character at a time, each an update of its console, about
+  // a millisecond a line; the key must still end the run at once, not after
+  // thousands of lines. The console's own times are printed beside it.
+  constexpr long kFloodStopLimitMs = 1000;
+  for (int trial = 0; trial < 3; ++trial) {
+    SCOPED_TRACE(trial);
+    DriverResult r = run_driver(long_dir, {"--console", "--settle", "1500"}, "-", "key", {"/T"});
+    EXPECT_EQ(r.running, 1) << r.driver.substr(0, 300);
+    EXPECT_EQ(r.status, 0) << r.driver.substr(0, 300);
+    EXPECT_EQ(r.key_left, 1) << r.driver.substr(0, 300);
+    EXPECT_LT(r.stop_ms, kFloodStopLimitMs) << r.driver.substr(0, 300);
+    std::printf("key to end %ld ms; the console took %ld ms to take the key, at most %ld us to "
+                "say how many events wait, %ld us a line written at once, %ld us a character "
+                "written alone\n",
+                r.stop_ms, r.write_ms, r.ask_us, r.line_us, r.char_us);
   }
 }
 
