@@ -80,15 +80,15 @@ void write_graticule(std::string& out, const MapView& view) {
   out += std::to_string(step);
   out += "\" fill=\"none\" stroke=\"#000\" stroke-opacity=\".16\" stroke-width=\".6\" "
          "vector-effect=\"non-scaling-stroke\" d=\"";
-  for (double lon = std::ceil(view.west / step) * step; lon <= view.east; lon += step) {
+  for (double longitude = std::ceil(view.west / step) * step; longitude <= view.east; longitude += step) {
     out += 'M';
-    number(out, map_x(view, lon));
+    number(out, map_x(view, longitude));
     out += " 0V";
     number(out, view.height);
   }
-  for (double lat = std::ceil(view.south / step) * step; lat <= view.north; lat += step) {
+  for (double latitude = std::ceil(view.south / step) * step; latitude <= view.north; latitude += step) {
     out += "M0 ";
-    number(out, map_y(view, lat));
+    number(out, map_y(view, latitude));
     out += 'H';
     number(out, view.width);
   }
@@ -104,23 +104,23 @@ void write_degrees(std::string& out, const MapView& view) {
   out += "<g id=\"degrees\" font-size=\"10\" fill=\"#2c4a66\" stroke=\"#fff\" "
          "stroke-width=\"2.5\" stroke-opacity=\".8\" paint-order=\"stroke\">";
   constexpr double CLEAR = 14;
-  for (double lon = first_lon; lon <= view.east; lon += step) {
-    const double x = map_x(view, lon);
+  for (double longitude = first_lon; longitude <= view.east; longitude += step) {
+    const double x = map_x(view, longitude);
     if (x < CLEAR || x > view.width - CLEAR) continue;
     out += "<text text-anchor=\"middle\"";
     attribute(out, "x", x);
     attribute(out, "y", view.height - 4);
     out += '>';
-    append_longitude_label(out, lon);
+    append_longitude_label(out, longitude);
     out += "</text>";
   }
-  for (double lat = first_lat; lat <= view.north; lat += step) {
-    const double y = map_y(view, lat);
+  for (double latitude = first_lat; latitude <= view.north; latitude += step) {
+    const double y = map_y(view, latitude);
     if (y < CLEAR || y > view.height - CLEAR) continue;
     out += "<text x=\"3\"";
     attribute(out, "y", y - 2);
     out += '>';
-    append_latitude_label(out, lat);
+    append_latitude_label(out, latitude);
     out += "</text>";
   }
   out += "</g>\n";
@@ -139,9 +139,9 @@ void write_station(DocumentOutput& output, const MapView& view, const MapStation
   out += "\" data-kind=\"";
   out += style.kind;
   // The fields the map does not show, for the page's card and for tools.
-  out += "\" data-lat=\"";
+  out += "\" data-latitude=\"";
   append_number(out, station.latitude, 6);
-  out += "\" data-lon=\"";
+  out += "\" data-longitude=\"";
   append_number(out, station.longitude, 6);
   if (station.channel >= 0) {
     out += "\" data-channel=\"";

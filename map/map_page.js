@@ -69,8 +69,8 @@
       identKey: ident.toLowerCase(), row: null,
     };
     station.nameKey = station.name.toLowerCase();
-    station.latitude = Number(el.dataset.lat);
-    station.longitude = Number(el.dataset.lon);
+    station.latitude = Number(el.dataset.latitude);
+    station.longitude = Number(el.dataset.longitude);
     station.channel = el.dataset.channel;
     station.offset = el.dataset.offset;
     station.title = title;
@@ -173,19 +173,19 @@
 
   function longitudeAt(x) { return WEST + x / WIDTH * lonSpan; }
   function latitudeAt(y) { return NORTH - y / HEIGHT * (NORTH - SOUTH); }
-  function xOfLongitude(lon) { return (lon - WEST) / lonSpan * WIDTH; }
-  function yOfLatitude(lat) { return (NORTH - lat) / (NORTH - SOUTH) * HEIGHT; }
+  function xOfLongitude(longitude) { return (longitude - WEST) / lonSpan * WIDTH; }
+  function yOfLatitude(latitude) { return (NORTH - latitude) / (NORTH - SOUTH) * HEIGHT; }
 
   function degreeLabel(value, positive, negative) {
     let text = String(Math.round(Math.abs(value) * 100) / 100) + "°";
     if (Math.abs(value) >= 0.005) text += value < 0 ? negative : positive;
     return text;
   }
-  function longitudeLabel(lon) {
-    while (lon > 180) lon -= 360;
-    while (lon < -180) lon += 360;
-    if (Math.abs(Math.abs(lon) - 180) < 0.005) return "180°";
-    return degreeLabel(lon, "E", "W");
+  function longitudeLabel(longitude) {
+    while (longitude > 180) longitude -= 360;
+    while (longitude < -180) longitude += 360;
+    if (Math.abs(Math.abs(longitude) - 180) < 0.005) return "180°";
+    return degreeLabel(longitude, "E", "W");
   }
 
   function svgElement(name, attributes, text) {
@@ -210,19 +210,19 @@
     const texts = [];
     let d = "";
     const clear = 14 * s;
-    for (let lon = Math.ceil(west / step) * step; lon <= east; lon += step) {
-      const x = xOfLongitude(lon);
+    for (let longitude = Math.ceil(west / step) * step; longitude <= east; longitude += step) {
+      const x = xOfLongitude(longitude);
       d += `M${x} 0V${HEIGHT}`;
       if (x - left < clear || right - x < clear) continue;
       texts.push(svgElement("text", { "x": x, "y": bottom - 4 * s, "text-anchor": "middle" },
-        longitudeLabel(lon)));
+        longitudeLabel(longitude)));
     }
-    for (let lat = Math.ceil(south / step) * step; lat <= north; lat += step) {
-      const y = yOfLatitude(lat);
+    for (let latitude = Math.ceil(south / step) * step; latitude <= north; latitude += step) {
+      const y = yOfLatitude(latitude);
       d += `M0 ${y}H${WIDTH}`;
       if (y - top < clear || bottom - y < clear) continue;
       texts.push(svgElement("text", { "x": left + 3 * s, "y": y - 2 * s },
-        degreeLabel(lat, "N", "S")));
+        degreeLabel(latitude, "N", "S")));
     }
     graticule.setAttribute("d", d);
     graticule.dataset.step = step;

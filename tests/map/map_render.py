@@ -84,8 +84,8 @@ def check_stations(svg_path, features, box, what):
         kind = symbol_kind(p)
         check(symbol.get("data-ident") == p["ident"], "%s: ident %r" % (what, p["ident"]))
         check(symbol.get("data-kind") == kind, "%s: %s is a %s" % (what, p["ident"], kind))
-        check(abs(float(symbol.get("data-lat")) - latitude) < 5e-7 and
-              abs(float(symbol.get("data-lon")) - longitude) < 5e-7,
+        check(abs(float(symbol.get("data-latitude")) - latitude) < 5e-7 and
+              abs(float(symbol.get("data-longitude")) - longitude) < 5e-7,
               "%s: %s carries its position" % (what, p["ident"]))
         check(symbol.get("data-channel") == (None if p["channel"] is None else str(p["channel"])) and
               symbol.get("data-offset") == str(p["offset"]),
