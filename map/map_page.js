@@ -46,8 +46,10 @@
   const SOUTH = Number(map.dataset.south);
   const NORTH = Number(map.dataset.north);
   const WEST = Number(map.dataset.west);
-  let lonSpan = Number(map.dataset.east) - WEST;
-  if (lonSpan <= 0) lonSpan += 360;
+  // Degrees from west to east: 360 for the world, a view across the 180th
+  // meridian has its east below its west.
+  const EAST = Number(map.dataset.east);
+  const LONGITUDE_SPAN = EAST > WEST ? EAST - WEST : EAST - WEST + 360;
 
   // The stations, from their symbols: the title's lines are ident and name;
   // kind and frequency; position. The rest is in their data attributes.
@@ -171,9 +173,9 @@
     return { x: rect.left + rect.width / 2, y: rect.top + rect.height / 2 };
   }
 
-  function longitudeAt(x) { return WEST + x / WIDTH * lonSpan; }
+  function longitudeAt(x) { return WEST + x / WIDTH * LONGITUDE_SPAN; }
   function latitudeAt(y) { return NORTH - y / HEIGHT * (NORTH - SOUTH); }
-  function xOfLongitude(longitude) { return (longitude - WEST) / lonSpan * WIDTH; }
+  function xOfLongitude(longitude) { return (longitude - WEST) / LONGITUDE_SPAN * WIDTH; }
   function yOfLatitude(latitude) { return (NORTH - latitude) / (NORTH - SOUTH) * HEIGHT; }
 
   function degreeLabel(value, positive, negative) {
