@@ -13,6 +13,9 @@ namespace {
 // Finer than this a box has no size: positions are exported to a
 // millionth of a degree.
 constexpr double LEAST_SIDE_DEGREES = 1e-6;
+// A box far taller than wide on the map would make a map of millions of
+// pixels that nothing can show; the view round the stations never is.
+constexpr double MOST_HEIGHT_PER_WIDTH = 64;
 
 class MapWriter : public StationWriter {
  public:
@@ -63,6 +66,12 @@ bool check_map_options(const ExportOptions& options, std::string& problem) {
   }
   if (box.north - box.south < LEAST_SIDE_DEGREES || longitude_span(box) < LEAST_SIDE_DEGREES) {
     problem = "--box: a map needs a box of some size, not a line or a point";
+    return false;
+  }
+  if (make_view(box, options.width).height > MOST_HEIGHT_PER_WIDTH * options.width) {
+    problem = "--box: a map of this box would be more than " +
+              std::to_string(static_cast<int>(MOST_HEIGHT_PER_WIDTH)) +
+              " times as high as wide; give it more longitude";
     return false;
   }
   return true;

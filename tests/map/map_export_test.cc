@@ -66,6 +66,26 @@ TEST(MapExport, AFileWithNoStationsDrawsTheLandAndALegendOfZeros) {
   }
 }
 
+TEST(MapExport, ABoxFarTallerThanWideIsAUsageErrorForAMapOnly) {
+  // 1e-5 degrees of longitude by 10 of latitude would be 1.2e9 pixels high;
+  // 64 times as high as wide is the most a map may be.
+  const std::string box_problem =
+      "zendril-export: --box: a map of this box would be more than 64 times as high as wide; "
+      "give it more longitude\n"
+      "Try 'zendril-export --help'.\n";
+  for (const char* box : {"0,10,5,5.00001", "89.9,90,10,10.0001", "-60,60,0,1.8"}) {
+    SCOPED_TRACE(box);
+    RunResult result = run_zendril_export(no_stations(), {"-f", "svg", "--box", box});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, printed(box_problem));
+    EXPECT_EQ(run_zendril_export(no_stations(), {"-f", "csv", "--box", box}).status, 0);
+  }
+  // As tall as that and no taller is drawn.
+  RunResult tall = run_zendril_export(no_stations(), {"-f", "svg", "--box", "-60,60,0,1.9"});
+  EXPECT_EQ(tall.status, 0) << tall.err;
+}
+
 TEST(MapExport, ABoxOfNoSizeIsAUsageErrorForAMapOnly) {
   const std::string box_problem =
       "zendril-export: --box: a map needs a box of some size, not a line or a point\n"
