@@ -1,12 +1,30 @@
 """What the map tests share: the checks' tally, runs of zendril-export, the
 GeoJSON export as the list of stations a map must draw, and the map's
 projection as a reader of the map works it out."""
+import argparse
 import json
 import os
 import re
 import subprocess
 
 failures = []
+
+
+def parse_arguments(doc):
+    """The command line both map tests take: the export, the two fixture
+    writers and the example."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    parser.add_argument("--export", required=True)
+    parser.add_argument("--fixtures", required=True, help="map_fixtures")
+    parser.add_argument("--export-fixtures", required=True, help="export_fixtures (all_bytes.bgl)")
+    parser.add_argument("--example", required=True)
+    return parser.parse_args()
+
+
+def write_fixtures(args, work):
+    """Both fixture writers' files, in work."""
+    subprocess.run([args.fixtures, work], check=True)
+    subprocess.run([args.export_fixtures, work], check=True)
 
 
 def check(condition, what):

@@ -13,17 +13,16 @@ centres the map on its station; Tab reaches the controls and Enter in the
 search picks the first station found. Pages of fixtures check what the
 example lacks: names of every byte, and a view across the 180th meridian.
 """
-import argparse
 import json
 import math
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
-from map_checks import Export, check, dm_value, projected, summary, symbol_kind
+from map_checks import (
+    check, dm_value, Export, parse_arguments, projected, summary, symbol_kind, write_fixtures)
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -150,12 +149,7 @@ def search_for(driver, text):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--export", required=True)
-    parser.add_argument("--fixtures", required=True, help="map_fixtures")
-    parser.add_argument("--export-fixtures", required=True, help="export_fixtures (all_bytes.bgl)")
-    parser.add_argument("--example", required=True)
-    args = parser.parse_args()
+    args = parse_arguments(__doc__)
     if not os.path.exists(CHROMEDRIVER):
         print("FAIL: %s is missing (apt-get install chromium chromium-driver python3-selenium)" % CHROMEDRIVER)
         return 1
@@ -163,8 +157,7 @@ def main():
     work = tempfile.mkdtemp(prefix="map_page.")
     driver = browser()
     try:
-        subprocess.run([args.fixtures, work], check=True)
-        subprocess.run([args.export_fixtures, work], check=True)
+        write_fixtures(args, work)
 
         # --- the example's world map ---
         exporter = Export(args.export, work)

@@ -10,7 +10,6 @@ of chosen boxes, and the pixels are checked: each station's colour at its
 place, the sea at 30 N 40 W, land at 38 N 98 W. The example's map stays
 under 2 MB as SVG and as HTML.
 """
-import argparse
 import math
 import os
 import random
@@ -23,7 +22,9 @@ import tempfile
 import xml.etree.ElementTree as ET
 import zlib
 
-from map_checks import Export, check, dm_value, longitude_span, projected, summary, symbol_kind
+from map_checks import (
+    check, dm_value, Export, longitude_span, parse_arguments, projected, summary, symbol_kind,
+    write_fixtures)
 
 SVG = "{http://www.w3.org/2000/svg}"
 KIND_WORDS = {"VOR": "VOR", "VOR-ILS": "VOR with ILS", "NDB": "NDB"}
@@ -198,12 +199,7 @@ def every_byte_name():
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--export", required=True)
-    parser.add_argument("--fixtures", required=True, help="map_fixtures")
-    parser.add_argument("--export-fixtures", required=True, help="export_fixtures (all_bytes.bgl)")
-    parser.add_argument("--example", required=True)
-    args = parser.parse_args()
+    args = parse_arguments(__doc__)
     for tool in ("xmllint", "rsvg-convert"):
         if shutil.which(tool) is None:
             print("FAIL: %s is not installed (apt-get install libxml2-utils librsvg2-bin)" % tool)
@@ -211,8 +207,7 @@ def main():
 
     work = tempfile.mkdtemp(prefix="map_render.")
     try:
-        subprocess.run([args.fixtures, work], check=True)
-        subprocess.run([args.export_fixtures, work], check=True)
+        write_fixtures(args, work)
         exporter = Export(args.export, work)
         example = args.example
         places = os.path.join(work, "places.bgl")
