@@ -23,6 +23,10 @@ void refill(ByteSource& src) {
   src.pos = 0;
 }
 
+void read_record_bytes_across(ByteSource& src, uint8_t* into, int count) {
+  for (int i = 0; i < count; ++i) into[i] = static_cast<uint8_t>(read_record_byte(src));
+}
+
 void seek_to(ByteSource& src, uint64_t offset) {
   // A target inside the block in hand is served from it: chains of one
   // file lie close together, and every channel seeks anew.
@@ -42,6 +46,12 @@ void seek_to(ByteSource& src, uint64_t offset) {
 }
 
 void skip_bytes(ByteSource& src, int count, const Settings& settings) {
+  if (!settings.hex_dump && count >= 0 && src.fill - src.pos >= count) {
+    // Nothing to echo, and all in the block in hand.
+    src.pos += count;
+    src.offset += static_cast<unsigned>(count);
+    return;
+  }
   if (settings.hex_dump) std::fputs("Gobbling: 15 ", src.notes);
   for (int i = 0; i < count; ++i) {
     int16_t b = read_record_byte(src);

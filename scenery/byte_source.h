@@ -74,6 +74,22 @@ inline int16_t read_record_byte(ByteSource& src) {
   return src.buffer[src.pos++];
 }
 
+// Fills into with the next count bytes of a record already begun, each as
+// read_record_byte would deliver it (the end of the data stored as 0xFF).
+// Record bytes never ask the keyboard, one by one or together, so the
+// keyboard schedule is the same either way. A record lying whole in the
+// block in hand is copied in one step.
+void read_record_bytes_across(ByteSource& src, uint8_t* into, int count);
+inline void read_record_bytes(ByteSource& src, uint8_t* into, int count) {
+  if (src.fill - src.pos < count) {
+    read_record_bytes_across(src, into, count);
+    return;
+  }
+  std::memcpy(into, src.buffer + src.pos, static_cast<size_t>(count));
+  src.pos += count;
+  src.offset += static_cast<unsigned>(count);
+}
+
 // The next byte (0..255), or END_OF_DATA at the end of the data or while a
 // key is waiting: for reading between records. This is the program's hot
 // loop: keep it a few instructions.
@@ -84,17 +100,31 @@ inline int16_t read_byte(ByteSource& src) {
   return src.buffer[src.pos++];
 }
 
+// How many bytes of the block in hand may be taken at once as if each had
+// been read after a user_abort test of its own: all that is left of the
+// block (it never refills), but few enough that the next keyboard question
+// is still asked on time.
+inline int tested_bytes_available(const ByteSource& src) {
+  int available = src.fill - src.pos;
+  int due = src.key_countdown - 1;  // tests that may pass before the next question
+  return available < due ? available : due;
+}
+
+// Takes n bytes so counted: each stands for a byte read and a test passed.
+inline void pass_tested_bytes(ByteSource& src, int n) {
+  src.pos += n;
+  src.offset += static_cast<unsigned>(n);
+  src.key_countdown -= n;
+}
+
 // Takes a run of zero bytes out of the current block at once, as if each had
 // been read after a user_abort test of its own (a null record in a chain, a
 // filler byte in the NDB stretch): such runs come in megabytes, and byte by
 // byte each would cost a record read and a keyboard test. Stops at the first
-// non-zero byte, at the end of the block (it never refills), and early
-// enough that the next keyboard question is still asked on time. Returns the
-// number taken.
+// non-zero byte or where tested_bytes_available ends. Returns the number
+// taken.
 inline int take_zero_run(ByteSource& src) {
-  int available = src.fill - src.pos;
-  int due = src.key_countdown - 1;  // tests that may pass before the next question
-  if (available > due) available = due;
+  int available = tested_bytes_available(src);
   const uint8_t* bytes = src.buffer + src.pos;
   int n = 0;
   // 64 bytes a step while all are zero, then 8, then one by one.
@@ -109,9 +139,7 @@ inline int take_zero_run(ByteSource& src) {
     if (word != 0) break;
   }
   while (n < available && bytes[n] == 0) ++n;
-  src.pos += n;
-  src.offset += static_cast<unsigned>(n);
-  src.key_countdown -= n;
+  pass_tested_bytes(src, n);
   return n;
 }
 
