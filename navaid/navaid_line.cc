@@ -1,83 +1,152 @@
 #include "navaid_line.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "byte_words.h"
 #include "settings.h"
 
 namespace {
 
-// A CSV field in quotation marks, at most `limit` characters of text up to
-// its first zero byte, with any quotation mark inside doubled so that every
-// CSV reader sees the same fields.
-void print_quoted(const char* text, size_t limit) {
-  std::fputc('"', stdout);
-  for (size_t i = 0; i < limit && text[i] != '\0'; ++i) {
-    if (text[i] == '"') std::fputc('"', stdout);
-    std::fputc(text[i], stdout);
+// The line is composed whole and leaves in one write: a call into stdio per
+// field or per character cost more than all the reading of a navaid.
+
+template <size_t N>
+char* put_literal(char* out, const char (&text)[N]) {
+  std::memcpy(out, text, N - 1);
+  return out + (N - 1);
+}
+
+// Appends a text up to its first zero byte, at most all `size` bytes of its
+// array (size >= 8), eight a step. Writes up to `size` bytes at out whatever
+// the text's length; the line buffer has room for that.
+char* put_text(char* out, const char* text, size_t size) {
+  size_t at = 0;
+  for (; at + 8 <= size; at += 8) {
+    uint64_t word = load_word(text + at);
+    store_word(out + at, word);
+    if (uint64_t zeros = zero_bytes(word)) return out + at + first_flagged_byte(zeros);
   }
-  std::fputc('"', stdout);
+  if (at < size) {
+    // The last word overlaps the one before, whose bytes are not zero.
+    at = size - 8;
+    uint64_t word = load_word(text + at);
+    store_word(out + at, word);
+    if (uint64_t zeros = zero_bytes(word)) return out + at + first_flagged_byte(zeros);
+  }
+  return out + size;
 }
 
-constexpr size_t kWhole = static_cast<size_t>(-1);
-
-void print_csv_line(NavaidKind kind, const NavaidBuffers& navaid) {
-  // The identifier is characters 0-3 of the field; the name starts at
-  // character 5, and character 4 is never printed.
-  std::fputs(kind == NavaidKind::VOR ? "\"VOR\"," : "\"NDB\",", stdout);
-  std::fputs(navaid.texts.freq_text, stdout);
-  std::fputc(',', stdout);
-  print_quoted(navaid.field.chars, 4);
-  std::fputc(',', stdout);
-  print_quoted(navaid.field.chars + 5, kWhole);
-  std::fputc(',', stdout);
-  print_quoted(navaid.texts.lat_text, kWhole);
-  std::fputc(',', stdout);
-  print_quoted(navaid.texts.lon_text, kWhole);
+template <size_t N>
+char* put_text(char* out, const char (&text)[N]) {
+  static_assert(N >= 8);
+  return put_text(out, text, N);
 }
 
-// Appends text, keeping room for the terminator, as snprintf would cut it.
-char* put_text(char* out, char* end, const char* text) {
-  while (*text != '\0' && out < end) *out++ = *text++;
+// A CSV field in quotation marks: at most `size` characters of text up to
+// its first zero byte, with any quotation mark inside doubled so that every
+// CSV reader sees the same fields. Eight characters a step while none of
+// them ends the text or is a quotation mark.
+char* put_quoted(char* out, const char* text, size_t size) {
+  *out++ = '"';
+  size_t at = 0;
+  for (; at + 8 <= size; at += 8) {
+    uint64_t word = load_word(text + at);
+    if ((zero_bytes(word) | bytes_equal(word, '"')) != 0) break;
+    store_word(out, word);
+    out += 8;
+  }
+  for (; at < size && text[at] != '\0'; ++at) {
+    if (text[at] == '"') *out++ = '"';
+    *out++ = text[at];
+  }
+  *out++ = '"';
   return out;
 }
 
-void print_report_line(NavaidKind kind, const NavaidBuffers& navaid, const Settings& settings) {
-  // " %s  %s  %s  %s " for a VOR, " %s   %s  %s  %s  " for an NDB.
-  bool vor = kind == NavaidKind::VOR;
-  LineBuffer line;
-  char* out = line.chars;
-  char* end = line.chars + sizeof line.chars - 1;
-  out = put_text(out, end, " ");
-  out = put_text(out, end, navaid.texts.freq_text);
-  out = put_text(out, end, vor ? "  " : "   ");
-  out = put_text(out, end, navaid.field.chars);
-  out = put_text(out, end, "  ");
-  out = put_text(out, end, navaid.texts.lat_text);
-  out = put_text(out, end, "  ");
-  out = put_text(out, end, navaid.texts.lon_text);
-  out = put_text(out, end, vor ? " " : "  ");
-  *out = '\0';
-  // Written as plain text: a '%' in a name prints unchanged.
-  std::fputs(line.chars, stdout);
-  if (settings.hex_dump)
-    dump_bytes(stdout, navaid.record.bytes, vor ? VOR_DUMP_COUNT : NDB_DUMP_COUNT, settings);
-  if (vor && navaid.record.bytes[0] == RECORD_VOR_ILS) std::fputs("\n              ILS", stdout);
+template <size_t N>
+char* put_quoted(char* out, const char (&text)[N]) {
+  return put_quoted(out, text, N);
 }
+
+// Each byte as "%02X ".
+char* put_hex_bytes(char* out, const uint8_t* bytes, int count) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (int i = 0; i < count; ++i) {
+    *out++ = kHex[bytes[i] >> 4];
+    *out++ = kHex[bytes[i] & 0xF];
+    *out++ = ' ';
+  }
+  return out;
+}
+
+char* put_csv_line(char* out, NavaidKind kind, const NavaidBuffers& navaid) {
+  // "\"VOR\",%s,\"%s\",\"%s\",\"%s\",\"%s\"" (or "NDB"). The identifier is
+  // characters 0-3 of the field; the name starts at character 5, and
+  // character 4 is never printed.
+  out = kind == NavaidKind::VOR ? put_literal(out, "\"VOR\",") : put_literal(out, "\"NDB\",");
+  out = put_text(out, navaid.texts.freq_text);
+  *out++ = ',';
+  out = put_quoted(out, navaid.field.chars, 4);
+  *out++ = ',';
+  out = put_quoted(out, navaid.field.chars + 5, sizeof navaid.field.chars - 5);
+  *out++ = ',';
+  out = put_quoted(out, navaid.texts.lat_text);
+  *out++ = ',';
+  out = put_quoted(out, navaid.texts.lon_text);
+  return out;
+}
+
+char* put_report_line(char* out, NavaidKind kind, const NavaidBuffers& navaid,
+                      const Settings& settings) {
+  // " %s  %s  %s  %s " for a VOR, " %s   %s  %s  %s  " for an NDB, then
+  // the /D dump and a VOR's ILS note. A '%' in a name prints unchanged.
+  bool vor = kind == NavaidKind::VOR;
+  *out++ = ' ';
+  out = put_text(out, navaid.texts.freq_text);
+  out = vor ? put_literal(out, "  ") : put_literal(out, "   ");
+  out = put_text(out, navaid.field.chars);
+  out = put_literal(out, "  ");
+  out = put_text(out, navaid.texts.lat_text);
+  out = put_literal(out, "  ");
+  out = put_text(out, navaid.texts.lon_text);
+  out = vor ? put_literal(out, " ") : put_literal(out, "  ");
+  if (settings.hex_dump)
+    out = put_hex_bytes(out, navaid.record.bytes, vor ? VOR_DUMP_COUNT : NDB_DUMP_COUNT);
+  if (vor && navaid.record.bytes[0] == RECORD_VOR_ILS) out = put_literal(out, "\n              ILS");
+  return out;
+}
+
+// The most either line can take, every text at the full size of its array
+// and every character of a CSV field a doubled quotation mark.
+constexpr size_t REPORT_LINE_MOST = 1 + FREQ_TEXT_SIZE + 3 + sizeof(TextField::chars) + 2 +
+                                    COORD_TEXT_SIZE + 2 + COORD_TEXT_SIZE + 2 +
+                                    3 * VOR_DUMP_COUNT + sizeof "\n              ILS";
+constexpr size_t CSV_LINE_MOST = sizeof "\"VOR\"," + FREQ_TEXT_SIZE + 1 + (2 + 2 * 4) + 1 +
+                                 (2 + 2 * (sizeof(TextField::chars) - 5)) + 1 +
+                                 2 * (2 + 2 * COORD_TEXT_SIZE);
+static_assert(REPORT_LINE_MOST + 1 <= LINE_BUFFER_SIZE && CSV_LINE_MOST + 1 <= LINE_BUFFER_SIZE);
 
 }  // namespace
 
 void dump_bytes(std::FILE* out, const uint8_t* bytes, int count, const Settings& settings) {
   if (settings.csv) return;
-  for (int i = 0; i < count; ++i) std::fprintf(out, "%02X ", unsigned{bytes[i]});
+  char text[3 * 64];
+  for (int done = 0; done < count;) {
+    int now = count - done < 64 ? count - done : 64;
+    char* end = put_hex_bytes(text, bytes + done, now);
+    std::fwrite(text, 1, static_cast<size_t>(end - text), out);
+    done += now;
+  }
 }
 
 void print_navaid_line(void*, NavaidKind kind, const NavaidBuffers& navaid,
                        const Settings& settings) {
-  if (settings.csv)
-    print_csv_line(kind, navaid);
-  else
-    print_report_line(kind, navaid, settings);
-  std::fputs("\n", stdout);
+  LineBuffer line;
+  char* out = settings.csv ? put_csv_line(line.chars, kind, navaid)
+                           : put_report_line(line.chars, kind, navaid, settings);
+  *out++ = '\n';
+  std::fwrite(line.chars, 1, static_cast<size_t>(out - line.chars), stdout);
 }
 
 bool list_navaid(NavaidKind kind, NavaidBuffers& navaid, const Settings& settings) {

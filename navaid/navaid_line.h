@@ -14,10 +14,15 @@ enum class NavaidKind { VOR, NDB };
 
 constexpr int VOR_DUMP_COUNT = 15;         // leading record bytes dumped under /D
 constexpr int NDB_DUMP_COUNT = NDB_EXTRA;  // 12
-constexpr int LINE_BUFFER_SIZE = 80;       // a composed line never exceeds 68 characters
+// A text-report line never exceeds 68 characters; the buffer also holds its
+// /D dump, ILS note and newline, or a CSV line, with room to spare for texts
+// copied eight bytes at a time.
+constexpr int LINE_BUFFER_SIZE = 192;
 
+// Where a navaid's line is composed whole before it is written. Left
+// uninitialised: every line writes what it then prints.
 struct LineBuffer {
-  char chars[LINE_BUFFER_SIZE] = {};
+  char chars[LINE_BUFFER_SIZE];
 };
 
 struct NavaidBuffers;

@@ -2,8 +2,6 @@
 // stop, with a stand-in keyboard.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +9,7 @@
 
 #include "byte_source.h"
 #include "settings.h"
+#include "stdout_capture.h"
 
 namespace {
 
@@ -37,24 +36,6 @@ ByteSource source_over(std::FILE* f, bool (*keyboard)() = no_key) {
   src.stream = f;
   src.key_waiting = keyboard;
   return src;
-}
-
-// What f printed to stdout, by way of a temporary file under fd 1.
-template <typename F>
-std::string captured_stdout(F&& f) {
-  std::fflush(stdout);
-  std::FILE* sink = std::tmpfile();
-  int saved = dup(1);
-  dup2(fileno(sink), 1);
-  f();
-  std::fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
-  std::string text;
-  std::rewind(sink);
-  for (int c; (c = std::fgetc(sink)) != EOF;) text += static_cast<char>(c);
-  std::fclose(sink);
-  return text;
 }
 
 TEST(ReadByte, RefillsPastTheBlockAndThenReportsTheEnd) {
