@@ -45,16 +45,30 @@ char* put_text(char* out, const char (&text)[N]) {
 
 // A CSV field in quotation marks: at most `size` characters of text up to
 // its first zero byte, with any quotation mark inside doubled so that every
-// CSV reader sees the same fields. Eight characters a step while none of
-// them ends the text or is a quotation mark.
+// CSV reader sees the same fields. Eight characters a step up to the next
+// quotation mark or the end; may write eight bytes past what it appends.
 char* put_quoted(char* out, const char* text, size_t size) {
   *out++ = '"';
   size_t at = 0;
-  for (; at + 8 <= size; at += 8) {
+  while (at + 8 <= size) {
     uint64_t word = load_word(text + at);
-    if ((zero_bytes(word) | bytes_equal(word, '"')) != 0) break;
     store_word(out, word);
-    out += 8;
+    uint64_t stops = zero_bytes(word) | bytes_equal(word, '"');
+    if (stops == 0) {
+      out += 8;
+      at += 8;
+      continue;
+    }
+    int before = first_flagged_byte(stops);
+    out += before;
+    at += static_cast<size_t>(before);
+    if (text[at] == '\0') {
+      *out++ = '"';
+      return out;
+    }
+    *out++ = '"';  // the quotation mark, doubled
+    *out++ = '"';
+    ++at;
   }
   for (; at < size && text[at] != '\0'; ++at) {
     if (text[at] == '"') *out++ = '"';
@@ -87,7 +101,10 @@ char* put_csv_line(char* out, NavaidKind kind, const NavaidBuffers& navaid) {
   out = kind == NavaidKind::VOR ? put_literal(out, "\"VOR\",") : put_literal(out, "\"NDB\",");
   out = put_text(out, navaid.texts.freq_text);
   *out++ = ',';
-  out = put_quoted(out, navaid.field.chars, 4);
+  char ident[8];  // characters 0-3, ended where character 4 would be
+  std::memcpy(ident, navaid.field.chars, sizeof ident);
+  ident[4] = '\0';
+  out = put_quoted(out, ident);
   *out++ = ',';
   out = put_quoted(out, navaid.field.chars + 5, sizeof navaid.field.chars - 5);
   *out++ = ',';
@@ -125,7 +142,9 @@ constexpr size_t REPORT_LINE_MOST = 1 + FREQ_TEXT_SIZE + 3 + sizeof(TextField::c
 constexpr size_t CSV_LINE_MOST = sizeof "\"VOR\"," + FREQ_TEXT_SIZE + 1 + (2 + 2 * 4) + 1 +
                                  (2 + 2 * (sizeof(TextField::chars) - 5)) + 1 +
                                  2 * (2 + 2 * COORD_TEXT_SIZE);
-static_assert(REPORT_LINE_MOST + 1 <= LINE_BUFFER_SIZE && CSV_LINE_MOST + 1 <= LINE_BUFFER_SIZE);
+// And the newline, and the eight bytes a last word-wide copy may write.
+static_assert(REPORT_LINE_MOST + 1 + 8 <= LINE_BUFFER_SIZE);
+static_assert(CSV_LINE_MOST + 1 + 8 <= LINE_BUFFER_SIZE);
 
 }  // namespace
 

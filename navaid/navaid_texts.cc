@@ -1,49 +1,96 @@
 #include "navaid_texts.h"
 
-#include <cmath>
+#include <array>
+#include <bit>
 #include <cstdio>
-#include <limits>
+#include <cstring>
 
 #include "scenery_file.h"
 #include "settings.h"
 
 namespace {
 
-// Appends the decimal digits of value (0..999) right-aligned in width.
-char* put_int(char* out, int value, int width) {
-  char digits[4];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  for (int pad = width - n; pad > 0; --pad) *out++ = ' ';
-  while (n > 0) *out++ = digits[--n];
-  return out;
+// "%3d" of 0..999 and "%02d" of 0..99, looked up: the coordinate texts are
+// composed for every navaid, and a digit loop with its divisions was most
+// of their cost.
+constexpr auto kThreeWide = [] {
+  std::array<std::array<char, 3>, 1000> table{};
+  for (size_t v = 0; v < table.size(); ++v) {
+    table[v][0] = v >= 100 ? static_cast<char>('0' + v / 100) : ' ';
+    table[v][1] = v >= 10 ? static_cast<char>('0' + v / 10 % 10) : ' ';
+    table[v][2] = static_cast<char>('0' + v % 10);
+  }
+  return table;
+}();
+constexpr auto kTwoDigits = [] {
+  std::array<std::array<char, 2>, 100> table{};
+  for (size_t v = 0; v < table.size(); ++v) {
+    table[v][0] = static_cast<char>('0' + v / 10);
+    table[v][1] = static_cast<char>('0' + v % 10);
+  }
+  return table;
+}();
+
+// "%3d" of value (0..999).
+char* put_three_wide(char* out, int value) {
+  std::memcpy(out, kThreeWide[static_cast<size_t>(value)].data(), 3);
+  return out + 3;
+}
+
+// "%d" of value (0..999).
+char* put_decimal(char* out, int value) {
+  if (value >= 100) {
+    *out++ = static_cast<char>('0' + value / 100);
+    value %= 100;
+  } else if (value < 10) {
+    *out++ = static_cast<char>('0' + value);
+    return out;
+  }
+  std::memcpy(out, kTwoDigits[static_cast<size_t>(value)].data(), 2);
+  return out + 2;
+}
+
+// value * 100 (value finite, 0 <= value < 1000) rounded to the nearest
+// integer, a tie to the even one: "%.2f" prints the digits of that number,
+// rounding the exact binary value as printf does in the default rounding
+// mode. The product is exact in 64 bits: a 53-bit mantissa times 100.
+long long hundredths(double value) {
+  auto bits = std::bit_cast<uint64_t>(value);
+  auto exponent = static_cast<int>(bits >> 52 & 0x7FF);
+  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+  if (exponent == 0)
+    exponent = 1;  // subnormal
+  else
+    mantissa |= uint64_t{1} << 52;
+  // value = mantissa * 2^(exponent - 1075); below 1000 the shift is >= 43.
+  int shift = 1075 - exponent;
+  if (shift > 61) return 0;  // below a quarter of a hundredth
+  uint64_t scaled = mantissa * 100;
+  uint64_t whole = scaled >> shift;
+  uint64_t rest = scaled & ((uint64_t{1} << shift) - 1);
+  uint64_t half = uint64_t{1} << (shift - 1);
+  if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+  return static_cast<long long>(whole);
 }
 
 // "%3d %2.2f%c" or "%3d  %2.2f%c" without printf: the coordinate texts are
-// most of the program's work on a typical file. The minutes are rounded as
-// printf rounds them, to the nearest hundredth of their exact binary value
-// with ties to even: minutes * 100 is exact in a long double of 64 mantissa
-// bits (53 + 7), and llrint rounds it in the current mode as printf does.
-// Where long double is narrower, printf itself does the work.
+// most of the program's work on a typical file. ("%2.2f" never pads: the
+// minutes always take at least four characters.)
 void put_coordinate(char (&text)[COORD_TEXT_SIZE], int whole, bool two_spaces, double minutes,
                     char letter) {
-  constexpr bool exact_cents = std::numeric_limits<long double>::digits >= 60;
-  long long cents = exact_cents ? std::llrint(static_cast<long double>(minutes) * 100.0L) : -1;
-  if (cents < 0 || cents > 99999 || whole < 0 || whole > 999) {
+  if (!(minutes >= 0 && minutes < 1000) || whole < 0 || whole > 999) {
     std::snprintf(text, sizeof text, two_spaces ? "%3d  %2.2f%c" : "%3d %2.2f%c", whole, minutes,
                   letter);
     return;
   }
-  char* out = put_int(text, whole, 3);
+  long long cents = hundredths(minutes);
+  char* out = put_three_wide(text, whole);
   *out++ = ' ';
   if (two_spaces) *out++ = ' ';
-  out = put_int(out, static_cast<int>(cents / 100), 1);
+  out = put_decimal(out, static_cast<int>(cents / 100));
   *out++ = '.';
-  *out++ = static_cast<char>('0' + cents / 10 % 10);
-  *out++ = static_cast<char>('0' + cents % 10);
+  std::memcpy(out, kTwoDigits[static_cast<size_t>(cents % 100)].data(), 2);
+  out += 2;
   *out++ = letter;
   *out = '\0';
 }
@@ -80,7 +127,7 @@ void format_longitude(int32_t raw, NavaidTexts& texts) {
 void vor_frequency_text(int channel, NavaidTexts& texts) {
   // "%3d.%01d%c" for a channel 0..194.
   int b = channel / 2 + 1082;
-  char* out = put_int(texts.freq_text, b / 10, 3);
+  char* out = put_three_wide(texts.freq_text, b / 10);
   *out++ = '.';
   *out++ = static_cast<char>('0' + b % 10);
   *out++ = channel % 2 ? '5' : '0';
@@ -99,7 +146,7 @@ void ndb_frequency_text(const RecordBuffer& record, NavaidTexts& texts) {
   *out++ = '.';
   int tenths = static_cast<int8_t>(record.bytes[3]);
   if (tenths < 0) *out++ = '-';
-  out = put_int(out, tenths < 0 ? -tenths : tenths, 1);
+  out = put_decimal(out, tenths < 0 ? -tenths : tenths);
   *out = '\0';
 }
 
