@@ -17,40 +17,38 @@ char* put_literal(char* out, const char (&text)[N]) {
   return out + (N - 1);
 }
 
-// Appends a text up to its first zero byte, at most all `size` bytes of its
-// array (size >= 8), eight a step. Writes up to `size` bytes at out whatever
-// the text's length; the line buffer has room for that.
-char* put_text(char* out, const char* text, size_t size) {
-  size_t at = 0;
-  for (; at + 8 <= size; at += 8) {
-    uint64_t word = load_word(text + at);
-    store_word(out + at, word);
-    if (uint64_t zeros = zero_bytes(word)) return out + at + first_flagged_byte(zeros);
-  }
-  if (at < size) {
-    // The last word overlaps the one before, whose bytes are not zero.
-    at = size - 8;
-    uint64_t word = load_word(text + at);
-    store_word(out + at, word);
-    if (uint64_t zeros = zero_bytes(word)) return out + at + first_flagged_byte(zeros);
-  }
-  return out + size;
-}
-
+// Appends a text up to its first zero byte, at most all N bytes of its
+// array, eight a step (a template, so that each array size gets its steps
+// laid out). Writes up to N bytes at out whatever the text's length; the
+// line buffer has room for that.
 template <size_t N>
 char* put_text(char* out, const char (&text)[N]) {
   static_assert(N >= 8);
-  return put_text(out, text, N);
+  size_t at = 0;
+  for (; at + 8 <= N; at += 8) {
+    uint64_t word = load_word(text + at);
+    store_word(out + at, word);
+    if (uint64_t zeros = zero_bytes(word)) return out + at + first_flagged_byte(zeros);
+  }
+  if (at < N) {
+    // The last word overlaps the one before, whose bytes are not zero.
+    at = N - 8;
+    uint64_t word = load_word(text + at);
+    store_word(out + at, word);
+    if (uint64_t zeros = zero_bytes(word)) return out + at + first_flagged_byte(zeros);
+  }
+  return out + N;
 }
 
-// A CSV field in quotation marks: at most `size` characters of text up to
-// its first zero byte, with any quotation mark inside doubled so that every
-// CSV reader sees the same fields. Eight characters a step up to the next
+// A CSV field in quotation marks: at most N characters of text up to its
+// first zero byte, with any quotation mark inside doubled so that every CSV
+// reader sees the same fields. Eight characters a step up to the next
 // quotation mark or the end; may write eight bytes past what it appends.
-char* put_quoted(char* out, const char* text, size_t size) {
+template <size_t N>
+char* put_quoted(char* out, const char* text) {
   *out++ = '"';
   size_t at = 0;
-  while (at + 8 <= size) {
+  while (at + 8 <= N) {
     uint64_t word = load_word(text + at);
     store_word(out, word);
     uint64_t stops = zero_bytes(word) | bytes_equal(word, '"');
@@ -70,7 +68,7 @@ char* put_quoted(char* out, const char* text, size_t size) {
     *out++ = '"';
     ++at;
   }
-  for (; at < size && text[at] != '\0'; ++at) {
+  for (; at < N && text[at] != '\0'; ++at) {
     if (text[at] == '"') *out++ = '"';
     *out++ = text[at];
   }
@@ -80,7 +78,7 @@ char* put_quoted(char* out, const char* text, size_t size) {
 
 template <size_t N>
 char* put_quoted(char* out, const char (&text)[N]) {
-  return put_quoted(out, text, N);
+  return put_quoted<N>(out, &text[0]);
 }
 
 // Each byte as "%02X ".
@@ -106,7 +104,7 @@ char* put_csv_line(char* out, NavaidKind kind, const NavaidBuffers& navaid) {
   ident[4] = '\0';
   out = put_quoted(out, ident);
   *out++ = ',';
-  out = put_quoted(out, navaid.field.chars + 5, sizeof navaid.field.chars - 5);
+  out = put_quoted<sizeof navaid.field.chars - 5>(out, navaid.field.chars + 5);
   *out++ = ',';
   out = put_quoted(out, navaid.texts.lat_text);
   *out++ = ',';

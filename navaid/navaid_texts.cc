@@ -149,8 +149,3 @@ void ndb_frequency_text(const RecordBuffer& record, NavaidTexts& texts) {
   out = put_decimal(out, tenths < 0 ? -tenths : tenths);
   *out = '\0';
 }
-
-bool in_range(const NavaidTexts& texts, const Settings& settings) {
-  return settings.min_lat <= texts.lat_deg && texts.lat_deg <= settings.max_lat &&
-         settings.min_long <= texts.lon_deg && texts.lon_deg <= settings.max_long;
-}

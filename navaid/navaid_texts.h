@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-struct Settings;
+#include "settings.h"
+
 struct RecordBuffer;
 
 constexpr double LATITUDE_DIVISOR = 5000857.0;   // raw 5000857 is 90 degrees
@@ -37,4 +38,7 @@ void vor_frequency_text(int channel, NavaidTexts& texts);
 void ndb_frequency_text(const RecordBuffer& record, NavaidTexts& texts);
 
 // Whether the whole degrees last formatted lie in the /R box, bounds included.
-bool in_range(const NavaidTexts& texts, const Settings& settings);
+inline bool in_range(const NavaidTexts& texts, const Settings& settings) {
+  return settings.min_lat <= texts.lat_deg && texts.lat_deg <= settings.max_lat &&
+         settings.min_long <= texts.lon_deg && texts.lon_deg <= settings.max_long;
+}

@@ -74,6 +74,21 @@ inline int16_t read_record_byte(ByteSource& src) {
   return src.buffer[src.pos++];
 }
 
+// Copies count bytes (count >= 0) 16 a step, the last step flush with the
+// end: records are a few dozen bytes, too short to be worth a call of
+// memcpy.
+inline void copy_record_bytes(uint8_t* to, const uint8_t* from, int count) {
+  if (count >= 16) {
+    for (int i = 0; i < count - 16; i += 16) std::memcpy(to + i, from + i, 16);
+    std::memcpy(to + count - 16, from + count - 16, 16);
+  } else if (count >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + count - 8, from + count - 8, 8);
+  } else {
+    for (int i = 0; i < count; ++i) to[i] = from[i];
+  }
+}
+
 // Fills into with the next count bytes of a record already begun, each as
 // read_record_byte would deliver it (the end of the data stored as 0xFF).
 // Record bytes never ask the keyboard, one by one or together, so the
@@ -85,7 +100,7 @@ inline void read_record_bytes(ByteSource& src, uint8_t* into, int count) {
     read_record_bytes_across(src, into, count);
     return;
   }
-  std::memcpy(into, src.buffer + src.pos, static_cast<size_t>(count));
+  copy_record_bytes(into, src.buffer + src.pos, count);
   src.pos += count;
   src.offset += static_cast<unsigned>(count);
 }
@@ -126,6 +141,7 @@ inline void pass_tested_bytes(ByteSource& src, int n) {
 inline int take_zero_run(ByteSource& src) {
   int available = tested_bytes_available(src);
   const uint8_t* bytes = src.buffer + src.pos;
+  if (available <= 0 || bytes[0] != 0) return 0;  // the common case: no run at all
   int n = 0;
   // 64 bytes a step while all are zero, then 8, then one by one.
   for (uint64_t words[8]; n + 64 <= available; n += 64) {

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "byte_words.h"
-
 #include "settings.h"
 
 namespace {
@@ -13,16 +12,6 @@ namespace {
 // record's end: the last navaid listed is always a whole one.
 void read_record_body(ByteSource& src, RecordBuffer& record, int length) {
   read_record_bytes(src, record.bytes + 1, length - 1);
-}
-
-int chain_record_length(int16_t type) {
-  switch (type) {
-    case RECORD_NULL: return NULL_RECORD_LENGTH;
-    case RECORD_VOR: return VOR_RECORD_LENGTH;
-    case RECORD_VOR_ILS: return VOR_ILS_RECORD_LENGTH;
-    case RECORD_SEPARATOR: return SEPARATOR_RECORD_LENGTH;
-    default: return 0;
-  }
 }
 
 // Whether the NDB scan stops at byte: a record start or a gap record.
@@ -37,6 +26,7 @@ bool is_ndb_scan_mark(uint8_t byte) {
 int take_ndb_filler(ByteSource& src) {
   int available = tested_bytes_available(src);
   const uint8_t* bytes = src.buffer + src.pos;
+  if (available <= 0 || is_ndb_scan_mark(bytes[0])) return 0;  // records back to back
   int n = 0;
   for (; n + 8 <= available; n += 8) {
     uint64_t word = load_word(bytes + n);
@@ -57,19 +47,11 @@ unsigned as_16_bit(int16_t value) { return static_cast<uint16_t>(value); }
 
 }  // namespace
 
-int32_t read_s24(const uint8_t* bytes) {
-  uint32_t v = bytes[0] | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16);
-  if (v > 0x7FFFFF) v |= 0xFF000000u;
-  return static_cast<int32_t>(v);
-}
-
 int32_t vor_index_value(const HeaderBlock& header, int channel) {
   return read_s24(&header.bytes[VOR_INDEX_OFFSET + VOR_INDEX_ENTRY_SIZE * channel]);
 }
 
-int read_chain_record(ByteSource& src, RecordBuffer& record) {
-  // The chain loop has asked for a key just before: a key that came since
-  // ends the chain at the next record, never as an unknown type here.
+int read_chain_record_across(ByteSource& src, RecordBuffer& record) {
   int16_t type = read_record_byte(src);
   int length = chain_record_length(type);
   if (length == 0) {
@@ -119,10 +101,4 @@ int64_t scan_ndb_record(ByteSource& src, RecordBuffer& record, bool& in_gap, int
   record.bytes[0] = static_cast<uint8_t>(type);
   read_record_body(src, record, length);
   return examined + ndb_extra + 28;
-}
-
-void copy_text_field(const RecordBuffer& record, int first, TextField& field) {
-  for (int i = 0; i < TEXT_FIELD_LENGTH; ++i)
-    field.chars[i] = static_cast<char>(record.bytes[first + i]);
-  field.chars[TEXT_FIELD_LENGTH] = '\0';
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "byte_source.h"
 
@@ -56,16 +57,50 @@ struct TextField {
 };
 
 // Three bytes, least significant first, as a signed 24-bit value.
-int32_t read_s24(const uint8_t* bytes);
+inline int32_t read_s24(const uint8_t* bytes) {
+  uint32_t v = bytes[0] | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16);
+  if (v > 0x7FFFFF) v |= 0xFF000000u;
+  return static_cast<int32_t>(v);
+}
 
 // The index value of a VOR channel: 0 for no chain, else the chain lies at
 // file offset value + 0x80.
 int32_t vor_index_value(const HeaderBlock& header, int channel);
 
+// The length of a chain record of type byte t, type byte included; 0 for a
+// type no chain holds (END_OF_DATA included).
+inline int chain_record_length(int16_t t) {
+  switch (t) {
+    case RECORD_NULL: return NULL_RECORD_LENGTH;
+    case RECORD_VOR: return VOR_RECORD_LENGTH;
+    case RECORD_VOR_ILS: return VOR_ILS_RECORD_LENGTH;
+    case RECORD_SEPARATOR: return SEPARATOR_RECORD_LENGTH;
+    default: return 0;
+  }
+}
+
+// read_chain_record for a record that is not whole in the block in hand, or
+// of a type no chain holds.
+int read_chain_record_across(ByteSource& src, RecordBuffer& record);
+
 // Reads one chain record into record. Returns its length (1, 44, 54 or 9), or
 // 0 after counting and noting an "Unknown record type" line (to src.notes)
-// for any other type byte, the end of the data included.
-int read_chain_record(ByteSource& src, RecordBuffer& record);
+// for any other type byte, the end of the data included. The chain loop has
+// asked for a key just before: a key that came since ends the chain at the
+// next record, never as an unknown type here. A record whole in the block is
+// taken in one step.
+inline int read_chain_record(ByteSource& src, RecordBuffer& record) {
+  int available = src.fill - src.pos;
+  if (available <= 0) return read_chain_record_across(src, record);
+  const uint8_t* bytes = src.buffer + src.pos;
+  int length = chain_record_length(bytes[0]);
+  if (length == 0 || length > available) return read_chain_record_across(src, record);
+  record.at = src.offset;
+  copy_record_bytes(record.bytes, bytes, length);
+  src.pos += length;
+  src.offset += static_cast<unsigned>(length);
+  return length;
+}
 
 // Looks for the next NDB record from the current place, passing over gap
 // records and stray bytes (echoed under /D), and reads it into record.
@@ -76,4 +111,7 @@ int64_t scan_ndb_record(ByteSource& src, RecordBuffer& record, bool& in_gap, int
                         const Settings& settings);
 
 // Copies the 29 characters from record byte `first` on into field.
-void copy_text_field(const RecordBuffer& record, int first, TextField& field);
+inline void copy_text_field(const RecordBuffer& record, int first, TextField& field) {
+  std::memcpy(field.chars, record.bytes + first, TEXT_FIELD_LENGTH);
+  field.chars[TEXT_FIELD_LENGTH] = '\0';
+}
