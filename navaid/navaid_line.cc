@@ -17,12 +17,12 @@ char* put_literal(char* out, const char (&text)[N]) {
   return out + (N - 1);
 }
 
-// Appends a text up to its first zero byte, at most all N bytes of its
-// array, eight a step (a template, so that each array size gets its steps
-// laid out). Writes up to N bytes at out whatever the text's length; the
-// line buffer has room for that.
+// Appends a text up to its first zero byte, at most all N bytes at text
+// (N >= 8), eight a step (a template, so that each size gets its steps laid
+// out). Writes up to N bytes at out whatever the text's length; the line
+// buffer has room for that.
 template <size_t N>
-char* put_text(char* out, const char (&text)[N]) {
+char* put_text(char* out, const char* text) {
   static_assert(N >= 8);
   size_t at = 0;
   for (; at + 8 <= N; at += 8) {
@@ -40,13 +40,16 @@ char* put_text(char* out, const char (&text)[N]) {
   return out + N;
 }
 
-// A CSV field in quotation marks: at most N characters of text up to its
-// first zero byte, with any quotation mark inside doubled so that every CSV
-// reader sees the same fields. Eight characters a step up to the next
-// quotation mark or the end; may write eight bytes past what it appends.
 template <size_t N>
-char* put_quoted(char* out, const char* text) {
-  *out++ = '"';
+char* put_text(char* out, const char (&text)[N]) {
+  return put_text<N>(out, &text[0]);
+}
+
+// put_text with every quotation mark doubled, so that every CSV reader sees
+// the same fields. Eight characters a step up to the next quotation mark or
+// the end; may write eight bytes past what it appends.
+template <size_t N>
+char* put_doubling_quotes(char* out, const char* text) {
   size_t at = 0;
   while (at + 8 <= N) {
     uint64_t word = load_word(text + at);
@@ -60,10 +63,7 @@ char* put_quoted(char* out, const char* text) {
     int before = first_flagged_byte(stops);
     out += before;
     at += static_cast<size_t>(before);
-    if (text[at] == '\0') {
-      *out++ = '"';
-      return out;
-    }
+    if (text[at] == '\0') return out;
     *out++ = '"';  // the quotation mark, doubled
     *out++ = '"';
     ++at;
@@ -72,13 +72,29 @@ char* put_quoted(char* out, const char* text) {
     if (text[at] == '"') *out++ = '"';
     *out++ = text[at];
   }
-  *out++ = '"';
   return out;
 }
 
+// Whether a quotation mark stands anywhere in the N bytes at text (N >= 8),
+// before its end or after it.
 template <size_t N>
-char* put_quoted(char* out, const char (&text)[N]) {
-  return put_quoted<N>(out, &text[0]);
+bool holds_quote(const char (&text)[N]) {
+  static_assert(N >= 8);
+  uint64_t marks = 0;
+  for (size_t at = 0; at + 8 <= N; at += 8) marks |= bytes_equal(load_word(text + at), '"');
+  if (N % 8 != 0) marks |= bytes_equal(load_word(text + N - 8), '"');
+  return marks != 0;
+}
+
+// A CSV field in quotation marks: at most N characters of text up to its
+// first zero byte, quotation marks inside doubled unless the caller knows
+// there are none.
+template <bool kMayHoldQuotes, size_t N>
+char* put_quoted(char* out, const char* text) {
+  *out++ = '"';
+  out = kMayHoldQuotes ? put_doubling_quotes<N>(out, text) : put_text<N>(out, text);
+  *out++ = '"';
+  return out;
 }
 
 // Each byte as "%02X ".
@@ -92,24 +108,36 @@ char* put_hex_bytes(char* out, const uint8_t* bytes, int count) {
   return out;
 }
 
-char* put_csv_line(char* out, NavaidKind kind, const NavaidBuffers& navaid) {
-  // "\"VOR\",%s,\"%s\",\"%s\",\"%s\",\"%s\"" (or "NDB"). The identifier is
-  // characters 0-3 of the field; the name starts at character 5, and
-  // character 4 is never printed.
-  out = kind == NavaidKind::VOR ? put_literal(out, "\"VOR\",") : put_literal(out, "\"NDB\",");
-  out = put_text(out, navaid.texts.freq_text);
-  *out++ = ',';
-  char ident[8];  // characters 0-3, ended where character 4 would be
+// The quoted fields of a CSV line: identifier, name, latitude, longitude.
+template <bool kMayHoldQuotes>
+char* put_csv_fields(char* out, const NavaidBuffers& navaid) {
+  // The identifier is characters 0-3 of the field; the name starts at
+  // character 5, and character 4 is never printed.
+  char ident[8];
   std::memcpy(ident, navaid.field.chars, sizeof ident);
   ident[4] = '\0';
-  out = put_quoted(out, ident);
+  constexpr size_t name_size = sizeof navaid.field.chars - 5;
   *out++ = ',';
-  out = put_quoted<sizeof navaid.field.chars - 5>(out, navaid.field.chars + 5);
+  out = put_quoted<kMayHoldQuotes, sizeof ident>(out, ident);
   *out++ = ',';
-  out = put_quoted(out, navaid.texts.lat_text);
+  out = put_quoted<kMayHoldQuotes, name_size>(out, navaid.field.chars + 5);
   *out++ = ',';
-  out = put_quoted(out, navaid.texts.lon_text);
+  out = put_quoted<kMayHoldQuotes, COORD_TEXT_SIZE>(out, navaid.texts.lat_text);
+  *out++ = ',';
+  out = put_quoted<kMayHoldQuotes, COORD_TEXT_SIZE>(out, navaid.texts.lon_text);
   return out;
+}
+
+char* put_csv_line(char* out, NavaidKind kind, const NavaidBuffers& navaid) {
+  // "\"VOR\",%s,\"%s\",\"%s\",\"%s\",\"%s\"" (or "NDB"), quotation marks in
+  // the quoted fields doubled; most lines have none, and one test for them
+  // all is cheaper than one for each word.
+  out = kind == NavaidKind::VOR ? put_literal(out, "\"VOR\",") : put_literal(out, "\"NDB\",");
+  out = put_text(out, navaid.texts.freq_text);
+  if (holds_quote(navaid.field.chars) || holds_quote(navaid.texts.lat_text) ||
+      holds_quote(navaid.texts.lon_text))
+    return put_csv_fields<true>(out, navaid);
+  return put_csv_fields<false>(out, navaid);
 }
 
 char* put_report_line(char* out, NavaidKind kind, const NavaidBuffers& navaid,

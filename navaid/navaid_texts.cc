@@ -50,49 +50,41 @@ char* put_decimal(char* out, int value) {
   return out + 2;
 }
 
-// value * 100 (value finite, 0 <= value < 1000) rounded to the nearest
-// integer, a tie to the even one: "%.2f" prints the digits of that number,
-// rounding the exact binary value as printf does in the default rounding
-// mode. The product is exact in 64 bits: a 53-bit mantissa times 100.
-long long hundredths(double value) {
+// value * 100 (0 <= value < 1024) rounded to the nearest integer, a tie to
+// the even one: "%.2f" prints the digits of that number, rounding the exact
+// binary value as printf does in the default rounding mode. The product is
+// exact in 64 bits: a 53-bit mantissa times 100.
+uint64_t hundredths(double value) {
+  // Below 2^-10 the product is below 0.1 (this also leaves out zero and the
+  // subnormals, whose exponent field means something else).
+  if (!(value >= 0x1p-10)) return 0;
   auto bits = std::bit_cast<uint64_t>(value);
-  auto exponent = static_cast<int>(bits >> 52 & 0x7FF);
-  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
-  if (exponent == 0)
-    exponent = 1;  // subnormal
-  else
-    mantissa |= uint64_t{1} << 52;
-  // value = mantissa * 2^(exponent - 1075); below 1000 the shift is >= 43.
-  int shift = 1075 - exponent;
-  if (shift > 61) return 0;  // below a quarter of a hundredth
-  uint64_t scaled = mantissa * 100;
+  constexpr uint64_t implicit_one = uint64_t{1} << 52;
+  uint64_t scaled = ((bits & (implicit_one - 1)) | implicit_one) * 100;
+  // value = mantissa * 2^(exponent - 1075): a shift of 43 to 62 here.
+  int shift = 1075 - static_cast<int>(bits >> 52);
   uint64_t whole = scaled >> shift;
-  uint64_t rest = scaled & ((uint64_t{1} << shift) - 1);
-  uint64_t half = uint64_t{1} << (shift - 1);
-  if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
-  return static_cast<long long>(whole);
+  uint64_t rest = scaled << (64 - shift);  // what the shift drops, at the top
+  constexpr uint64_t half = uint64_t{1} << 63;
+  return whole + ((rest > half) | ((rest == half) & (whole & 1)));
 }
 
-// "%3d %2.2f%c" or "%3d  %2.2f%c" without printf: the coordinate texts are
-// most of the program's work on a typical file. ("%2.2f" never pads: the
-// minutes always take at least four characters.)
-void put_coordinate(char (&text)[COORD_TEXT_SIZE], int whole, bool two_spaces, double minutes,
+// "%3d %2.2f%c" or "%3d  %2.2f%c" without printf, from the whole degrees
+// (0..999) and the minutes in hundredths, rounded as printf rounds them
+// (0..99999): the coordinate texts are most of the program's work on a
+// typical file. ("%2.2f" never pads: the minutes take at least four
+// characters.)
+void put_coordinate(char (&text)[COORD_TEXT_SIZE], int whole, bool two_spaces, unsigned cents,
                     char letter) {
-  if (!(minutes >= 0 && minutes < 1000) || whole < 0 || whole > 999) {
-    std::snprintf(text, sizeof text, two_spaces ? "%3d  %2.2f%c" : "%3d %2.2f%c", whole, minutes,
-                  letter);
-    return;
-  }
-  long long cents = hundredths(minutes);
   char* out = put_three_wide(text, whole);
-  *out++ = ' ';
-  if (two_spaces) *out++ = ' ';
+  out[0] = ' ';
+  out[1] = ' ';
+  out += two_spaces ? 2 : 1;
   out = put_decimal(out, static_cast<int>(cents / 100));
   *out++ = '.';
-  std::memcpy(out, kTwoDigits[static_cast<size_t>(cents % 100)].data(), 2);
-  out += 2;
-  *out++ = letter;
-  *out = '\0';
+  std::memcpy(out, kTwoDigits[cents % 100].data(), 2);
+  out[2] = letter;
+  out[3] = '\0';
 }
 
 // Degrees are truncated while the minutes are rounded by the format, so
@@ -109,7 +101,52 @@ void format_coordinate(int32_t raw, double divisor, double span, double threshol
   auto whole = static_cast<int16_t>(deg);
   whole_deg = static_cast<int16_t>(sign * whole);
   double minutes = (deg - whole) * MINUTES_PER_DEGREE;
-  put_coordinate(text, whole, !(minutes > threshold), minutes, letter);
+  bool two_spaces = !(minutes > threshold);
+  // Minutes lie below 60 and whole degrees below 181; printf keeps anything
+  // else honest.
+  if (!(minutes >= 0 && minutes < 100) || whole < 0 || whole > 999) {
+    std::snprintf(text, sizeof text, two_spaces ? "%3d  %2.2f%c" : "%3d %2.2f%c", whole, minutes,
+                  letter);
+    return;
+  }
+  put_coordinate(text, whole, two_spaces, static_cast<unsigned>(hundredths(minutes)), letter);
+}
+
+// The longitude in integers. Its divisor is 2^23, so every step of the
+// computation in doubles is exact: the degrees are a * 180 / 2^23 =
+// a * 45 / 2^21, and with r = a * 45 mod 2^21 the minutes are exactly
+// r * 60 / 2^21 = r * 15 / 2^19. The same value, the same rounding and the
+// same spacing test, without a division or a conversion.
+static_assert(LONGITUDE_DIVISOR == 8388608.0 && LONGITUDE_SPAN == 180.0 &&
+              MINUTES_PER_DEGREE == 60.0);
+constexpr uint32_t LONGITUDE_DEGREE_SHIFT = 21;  // a * 45 / 2^21 degrees
+constexpr uint32_t LONGITUDE_MINUTE_SHIFT = 19;  // r * 15 / 2^19 minutes
+// minutes > threshold, for minutes = m / 2^19 with m an integer: m exceeds
+// the threshold times 2^19 (exact in a double) exactly when it exceeds its
+// integer part.
+constexpr auto LONGITUDE_THRESHOLD_SCALED = static_cast<uint64_t>(
+    LONGITUDE_SPACING_THRESHOLD * static_cast<double>(uint64_t{1} << LONGITUDE_MINUTE_SHIFT));
+
+void format_longitude_exactly(int32_t raw, char (&text)[COORD_TEXT_SIZE], int16_t& whole_deg) {
+  auto a = static_cast<uint64_t>(raw < 0 ? -static_cast<int64_t>(raw) : raw);
+  uint64_t scaled_deg = a * 45;
+  auto whole = static_cast<int>(scaled_deg >> LONGITUDE_DEGREE_SHIFT);  // 0..180 from 24 bits
+  if (whole > 999) [[unlikely]] {
+    // Wider than a record's 24 bits: the general way.
+    format_coordinate(raw, LONGITUDE_DIVISOR, LONGITUDE_SPAN, LONGITUDE_SPACING_THRESHOLD, 'E',
+                      'W', text, whole_deg);
+    return;
+  }
+  whole_deg = static_cast<int16_t>(raw < 0 ? -whole : whole);
+  uint64_t minutes = (scaled_deg & ((uint64_t{1} << LONGITUDE_DEGREE_SHIFT) - 1)) * 15;
+  // minutes * 100 / 2^19, the nearest integer, a tie to the even one.
+  uint64_t hundred_times = minutes * 100;
+  uint64_t cents = hundred_times >> LONGITUDE_MINUTE_SHIFT;
+  uint64_t rest = hundred_times & ((uint64_t{1} << LONGITUDE_MINUTE_SHIFT) - 1);
+  constexpr uint64_t half = uint64_t{1} << (LONGITUDE_MINUTE_SHIFT - 1);
+  cents += (rest > half) | ((rest == half) & (cents & 1));
+  put_coordinate(text, whole, !(minutes > LONGITUDE_THRESHOLD_SCALED),
+                 static_cast<unsigned>(cents), raw < 0 ? 'W' : 'E');
 }
 
 }  // namespace
@@ -120,8 +157,7 @@ void format_latitude(int32_t raw, NavaidTexts& texts) {
 }
 
 void format_longitude(int32_t raw, NavaidTexts& texts) {
-  format_coordinate(raw, LONGITUDE_DIVISOR, LONGITUDE_SPAN, LONGITUDE_SPACING_THRESHOLD, 'E', 'W',
-                    texts.lon_text, texts.lon_deg);
+  format_longitude_exactly(raw, texts.lon_text, texts.lon_deg);
 }
 
 void vor_frequency_text(int channel, NavaidTexts& texts) {

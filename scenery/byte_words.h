@@ -18,15 +18,21 @@ inline uint64_t load_word(const void* bytes) {
 
 inline void store_word(void* to, uint64_t word) { std::memcpy(to, &word, sizeof word); }
 
-// 0x80 in every byte of word that is zero and nothing in the others. Exact
-// (the shorter form with a subtraction can flag a byte after a zero), so
-// the first flag is the first zero byte.
+// 0x80 in the bytes of word that are zero: not 0 exactly when one is, and
+// the first flag in memory order is the first zero byte. (Flags after it
+// may be wrong; nothing reads them.) On a little-endian machine the short
+// form with a subtraction gives that: it can only flag a byte above a zero.
 inline uint64_t zero_bytes(uint64_t word) {
-  constexpr uint64_t low_seven = 0x7F * EVERY_BYTE;
-  return ~(((word & low_seven) + low_seven) | word | low_seven);
+  constexpr uint64_t high_bits = 0x80 * EVERY_BYTE;
+  if constexpr (std::endian::native == std::endian::little) {
+    return (word - EVERY_BYTE) & ~word & high_bits;
+  } else {
+    constexpr uint64_t low_seven = 0x7F * EVERY_BYTE;
+    return ~(((word & low_seven) + low_seven) | word | low_seven);
+  }
 }
 
-// 0x80 in every byte of word that holds value.
+// 0x80 in the bytes of word that hold value, as zero_bytes flags zeros.
 inline uint64_t bytes_equal(uint64_t word, uint8_t value) {
   return zero_bytes(word ^ (value * EVERY_BYTE));
 }

@@ -220,6 +220,23 @@ TEST_P(EveryRawValue, ComposesTheCoordinatesExactlyAsPrintf) {
 
 INSTANTIATE_TEST_SUITE_P(Slices, EveryRawValue, testing::Range(0, kRawSlices));
 
+TEST(FormatCoordinates, ValuesWiderThan24BitsMatchPrintfToo) {
+  // Records hold 24 bits, but the formatting takes any 32-bit value; a text
+  // too long for its array is cut as snprintf cuts it.
+  NavaidTexts texts;
+  for (int64_t raw = INT32_MIN; raw <= INT32_MAX; raw += 21474837) {
+    const auto value = static_cast<int32_t>(raw);
+    format_latitude(value, texts);
+    format_longitude(value, texts);
+    ASSERT_EQ(texts.lat_text, printf_coordinate(value, 5000857.0, 90.0, 9.99, 'N', 'S')
+                                  .substr(0, COORD_TEXT_SIZE - 1))
+        << raw;
+    ASSERT_EQ(texts.lon_text, printf_coordinate(value, 8388608.0, 180.0, 9.9, 'E', 'W')
+                                  .substr(0, COORD_TEXT_SIZE - 1))
+        << raw;
+  }
+}
+
 TEST(NdbFrequencyText, ComposesEveryValueOfEachByteExactlyAsPrintf) {
   // The three bytes print apart: every value of each beside every value of
   // the next.
