@@ -24,7 +24,23 @@ void refill(ByteSource& src) {
 }
 
 void read_record_bytes_across(ByteSource& src, uint8_t* into, int count) {
-  for (int i = 0; i < count; ++i) into[i] = static_cast<uint8_t>(read_record_byte(src));
+  // What the block holds is copied at once; then the next block, and past
+  // the end of the data one END_OF_DATA a byte, each after a refill, as
+  // read_record_byte reads.
+  while (count > 0) {
+    if (src.pos >= src.fill) refill(src);
+    if (src.fill == 0) {
+      *into++ = static_cast<uint8_t>(END_OF_DATA);
+      --count;
+      continue;
+    }
+    int now = src.fill - src.pos < count ? src.fill - src.pos : count;
+    std::memcpy(into, src.buffer + src.pos, static_cast<size_t>(now));
+    src.pos += now;
+    src.offset += static_cast<unsigned>(now);
+    into += now;
+    count -= now;
+  }
 }
 
 void seek_to(ByteSource& src, uint64_t offset) {

@@ -76,10 +76,16 @@ inline int16_t read_record_byte(ByteSource& src) {
 
 // Copies count bytes (count >= 0) 16 a step, the last step flush with the
 // end: records are a few dozen bytes, too short to be worth a call of
-// memcpy.
+// memcpy. Up to 64 bytes the steps are laid out without a loop.
 inline void copy_record_bytes(uint8_t* to, const uint8_t* from, int count) {
   if (count >= 16) {
-    for (int i = 0; i < count - 16; i += 16) std::memcpy(to + i, from + i, 16);
+    if (count > 64) {
+      for (int i = 0; i < count - 16; i += 16) std::memcpy(to + i, from + i, 16);
+    } else {
+      std::memcpy(to, from, 16);
+      if (count > 32) std::memcpy(to + 16, from + 16, 16);
+      if (count > 48) std::memcpy(to + 32, from + 32, 16);
+    }
     std::memcpy(to + count - 16, from + count - 16, 16);
   } else if (count >= 8) {
     std::memcpy(to, from, 8);

@@ -72,8 +72,8 @@ int read_chain_record_across(ByteSource& src, RecordBuffer& record) {
   return length;
 }
 
-int64_t scan_ndb_record(ByteSource& src, RecordBuffer& record, bool& in_gap, int ndb_extra,
-                        const Settings& settings) {
+int64_t scan_ndb_record_across(ByteSource& src, RecordBuffer& record, bool& in_gap,
+                               int ndb_extra, const Settings& settings) {
   // Counted in 64 bits: a long run of skipped bytes can neither wrap the
   // count nor make it look like END_OF_DATA.
   int64_t examined = 0;

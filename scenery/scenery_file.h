@@ -8,6 +8,7 @@
 // file that is scanned byte by byte. Numbers are little-endian.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -58,9 +59,13 @@ struct TextField {
 
 // Three bytes, least significant first, as a signed 24-bit value.
 inline int32_t read_s24(const uint8_t* bytes) {
-  uint32_t v = bytes[0] | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16);
-  if (v > 0x7FFFFF) v |= 0xFF000000u;
-  return static_cast<int32_t>(v);
+  uint32_t v = 0;
+  if constexpr (std::endian::native == std::endian::little)
+    std::memcpy(&v, bytes, 3);
+  else
+    v = bytes[0] | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16);
+  // Bit 23 shifted into the sign bit and back again carries the sign.
+  return static_cast<int32_t>(v << 8) >> 8;
 }
 
 // The index value of a VOR channel: 0 for no chain, else the chain lies at
@@ -102,13 +107,34 @@ inline int read_chain_record(ByteSource& src, RecordBuffer& record) {
   return length;
 }
 
+// scan_ndb_record where the next byte does not start a record lying whole
+// in the block in hand.
+int64_t scan_ndb_record_across(ByteSource& src, RecordBuffer& record, bool& in_gap,
+                               int ndb_extra, const Settings& settings);
+
 // Looks for the next NDB record from the current place, passing over gap
 // records and stray bytes (echoed under /D), and reads it into record.
 // Returns the number of bytes examined while looking plus the record's
 // NDB_EXTRA + 28 further bytes, or END_OF_DATA when the data ended first.
 // in_gap carries over between calls so that a run of gaps is announced once.
-int64_t scan_ndb_record(ByteSource& src, RecordBuffer& record, bool& in_gap, int ndb_extra,
-                        const Settings& settings);
+// The stretch holds its records mostly back to back: one that starts at the
+// next byte and lies whole in the block is taken in one step, its type byte
+// after a keyboard test of its own as read_byte reads it.
+inline int64_t scan_ndb_record(ByteSource& src, RecordBuffer& record, bool& in_gap, int ndb_extra,
+                               const Settings& settings) {
+  const int length = 1 + ndb_extra + 28;
+  const uint8_t* bytes = src.buffer + src.pos;
+  if (length < 1 || length > static_cast<int>(sizeof record.bytes) ||
+      src.fill - src.pos < length || (bytes[0] != RECORD_VOR && bytes[0] != RECORD_VOR_ILS))
+    return scan_ndb_record_across(src, record, in_gap, ndb_extra, settings);
+  if (user_abort(src)) return END_OF_DATA;
+  in_gap = false;
+  record.at = src.offset;
+  copy_record_bytes(record.bytes, bytes, length);
+  src.pos += length;
+  src.offset += static_cast<unsigned>(length);
+  return length;
+}
 
 // Copies the 29 characters from record byte `first` on into field.
 inline void copy_text_field(const RecordBuffer& record, int first, TextField& field) {
