@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "byte_words.h"
+#include "line_output.h"
 #include "settings.h"
 
 namespace {
@@ -43,6 +44,14 @@ char* put_text(char* out, const char* text) {
 template <size_t N>
 char* put_text(char* out, const char (&text)[N]) {
   return put_text<N>(out, &text[0]);
+}
+
+// Appends one of the navaid's texts, whose length is known: the whole array
+// is copied, the length taken from it.
+template <size_t N>
+char* put_sized(char* out, const char (&text)[N], uint8_t length) {
+  std::memcpy(out, text, N);
+  return out + (length < N ? length : N - 1);
 }
 
 // put_text with every quotation mark doubled, so that every CSV reader sees
@@ -97,6 +106,15 @@ char* put_quoted(char* out, const char* text) {
   return out;
 }
 
+// A text of the navaid in quotation marks: it holds none itself.
+template <size_t N>
+char* put_quoted_sized(char* out, const char (&text)[N], uint8_t length) {
+  *out++ = '"';
+  out = put_sized(out, text, length);
+  *out++ = '"';
+  return out;
+}
+
 // Each byte as "%02X ".
 char* put_hex_bytes(char* out, const uint8_t* bytes, int count) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -122,21 +140,19 @@ char* put_csv_fields(char* out, const NavaidBuffers& navaid) {
   *out++ = ',';
   out = put_quoted<kMayHoldQuotes, name_size>(out, navaid.field.chars + 5);
   *out++ = ',';
-  out = put_quoted<kMayHoldQuotes, COORD_TEXT_SIZE>(out, navaid.texts.lat_text);
+  out = put_quoted_sized(out, navaid.texts.lat_text, navaid.texts.lat_length);
   *out++ = ',';
-  out = put_quoted<kMayHoldQuotes, COORD_TEXT_SIZE>(out, navaid.texts.lon_text);
+  out = put_quoted_sized(out, navaid.texts.lon_text, navaid.texts.lon_length);
   return out;
 }
 
 char* put_csv_line(char* out, NavaidKind kind, const NavaidBuffers& navaid) {
   // "\"VOR\",%s,\"%s\",\"%s\",\"%s\",\"%s\"" (or "NDB"), quotation marks in
-  // the quoted fields doubled; most lines have none, and one test for them
-  // all is cheaper than one for each word.
+  // the identifier and name doubled; most fields have none, and one test
+  // for the whole field is cheaper than one for each word.
   out = kind == NavaidKind::VOR ? put_literal(out, "\"VOR\",") : put_literal(out, "\"NDB\",");
-  out = put_text(out, navaid.texts.freq_text);
-  if (holds_quote(navaid.field.chars) || holds_quote(navaid.texts.lat_text) ||
-      holds_quote(navaid.texts.lon_text))
-    return put_csv_fields<true>(out, navaid);
+  out = put_sized(out, navaid.texts.freq_text, navaid.texts.freq_length);
+  if (holds_quote(navaid.field.chars)) return put_csv_fields<true>(out, navaid);
   return put_csv_fields<false>(out, navaid);
 }
 
@@ -146,13 +162,13 @@ char* put_report_line(char* out, NavaidKind kind, const NavaidBuffers& navaid,
   // the /D dump and a VOR's ILS note. A '%' in a name prints unchanged.
   bool vor = kind == NavaidKind::VOR;
   *out++ = ' ';
-  out = put_text(out, navaid.texts.freq_text);
+  out = put_sized(out, navaid.texts.freq_text, navaid.texts.freq_length);
   out = vor ? put_literal(out, "  ") : put_literal(out, "   ");
   out = put_text(out, navaid.field.chars);
   out = put_literal(out, "  ");
-  out = put_text(out, navaid.texts.lat_text);
+  out = put_sized(out, navaid.texts.lat_text, navaid.texts.lat_length);
   out = put_literal(out, "  ");
-  out = put_text(out, navaid.texts.lon_text);
+  out = put_sized(out, navaid.texts.lon_text, navaid.texts.lon_length);
   out = vor ? put_literal(out, " ") : put_literal(out, "  ");
   if (settings.hex_dump)
     out = put_hex_bytes(out, navaid.record.bytes, vor ? VOR_DUMP_COUNT : NDB_DUMP_COUNT);
@@ -191,7 +207,7 @@ void print_navaid_line(void*, NavaidKind kind, const NavaidBuffers& navaid,
   char* out = settings.csv ? put_csv_line(line.chars, kind, navaid)
                            : put_report_line(line.chars, kind, navaid, settings);
   *out++ = '\n';
-  std::fwrite(line.chars, 1, static_cast<size_t>(out - line.chars), stdout);
+  write_standard_output(line.chars, static_cast<size_t>(out - line.chars));
 }
 
 bool list_navaid(NavaidKind kind, NavaidBuffers& navaid, const Settings& settings) {

@@ -74,8 +74,9 @@ uint64_t hundredths(double value) {
 // (0..99999): the coordinate texts are most of the program's work on a
 // typical file. ("%2.2f" never pads: the minutes take at least four
 // characters.)
-void put_coordinate(char (&text)[COORD_TEXT_SIZE], int whole, bool two_spaces, unsigned cents,
-                    char letter) {
+// Returns the text's length.
+uint8_t put_coordinate(char (&text)[COORD_TEXT_SIZE], int whole, bool two_spaces, unsigned cents,
+                       char letter) {
   char* out = put_three_wide(text, whole);
   out[0] = ' ';
   out[1] = ' ';
@@ -85,6 +86,14 @@ void put_coordinate(char (&text)[COORD_TEXT_SIZE], int whole, bool two_spaces, u
   std::memcpy(out, kTwoDigits[cents % 100].data(), 2);
   out[2] = letter;
   out[3] = '\0';
+  return static_cast<uint8_t>(out + 3 - text);
+}
+
+// What snprintf wrote into text: its length, cut as the text is.
+uint8_t printed_length(int printed, size_t size) {
+  if (printed < 0) return 0;
+  auto length = static_cast<size_t>(printed);
+  return static_cast<uint8_t>(length < size ? length : size - 1);
 }
 
 // Degrees are truncated while the minutes are rounded by the format, so
@@ -92,7 +101,7 @@ void put_coordinate(char (&text)[COORD_TEXT_SIZE], int whole, bool two_spaces, u
 // spacing test sees the unrounded minutes.
 void format_coordinate(int32_t raw, double divisor, double span, double threshold,
                        char positive, char negative, char (&text)[COORD_TEXT_SIZE],
-                       int16_t& whole_deg) {
+                       uint8_t& length, int16_t& whole_deg) {
   char letter = raw < 0 ? negative : positive;
   int sign = raw < 0 ? -1 : 1;
   // The magnitude of the most negative 24-bit value still fits in 32 bits.
@@ -105,11 +114,12 @@ void format_coordinate(int32_t raw, double divisor, double span, double threshol
   // Minutes lie below 60 and whole degrees below 181; printf keeps anything
   // else honest.
   if (!(minutes >= 0 && minutes < 100) || whole < 0 || whole > 999) {
-    std::snprintf(text, sizeof text, two_spaces ? "%3d  %2.2f%c" : "%3d %2.2f%c", whole, minutes,
-                  letter);
+    length = printed_length(std::snprintf(text, sizeof text, two_spaces ? "%3d  %2.2f%c" : "%3d %2.2f%c",
+                                          whole, minutes, letter),
+                            sizeof text);
     return;
   }
-  put_coordinate(text, whole, two_spaces, static_cast<unsigned>(hundredths(minutes)), letter);
+  length = put_coordinate(text, whole, two_spaces, static_cast<unsigned>(hundredths(minutes)), letter);
 }
 
 // The longitude in integers. Its divisor is 2^23, so every step of the
@@ -127,14 +137,15 @@ constexpr uint32_t LONGITUDE_MINUTE_SHIFT = 19;  // r * 15 / 2^19 minutes
 constexpr auto LONGITUDE_THRESHOLD_SCALED = static_cast<uint64_t>(
     LONGITUDE_SPACING_THRESHOLD * static_cast<double>(uint64_t{1} << LONGITUDE_MINUTE_SHIFT));
 
-void format_longitude_exactly(int32_t raw, char (&text)[COORD_TEXT_SIZE], int16_t& whole_deg) {
+void format_longitude_exactly(int32_t raw, char (&text)[COORD_TEXT_SIZE], uint8_t& length,
+                              int16_t& whole_deg) {
   auto a = static_cast<uint64_t>(raw < 0 ? -static_cast<int64_t>(raw) : raw);
   uint64_t scaled_deg = a * 45;
   auto whole = static_cast<int>(scaled_deg >> LONGITUDE_DEGREE_SHIFT);  // 0..180 from 24 bits
   if (whole > 999) [[unlikely]] {
     // Wider than a record's 24 bits: the general way.
     format_coordinate(raw, LONGITUDE_DIVISOR, LONGITUDE_SPAN, LONGITUDE_SPACING_THRESHOLD, 'E',
-                      'W', text, whole_deg);
+                      'W', text, length, whole_deg);
     return;
   }
   whole_deg = static_cast<int16_t>(raw < 0 ? -whole : whole);
@@ -145,19 +156,19 @@ void format_longitude_exactly(int32_t raw, char (&text)[COORD_TEXT_SIZE], int16_
   uint64_t rest = hundred_times & ((uint64_t{1} << LONGITUDE_MINUTE_SHIFT) - 1);
   constexpr uint64_t half = uint64_t{1} << (LONGITUDE_MINUTE_SHIFT - 1);
   cents += (rest > half) | ((rest == half) & (cents & 1));
-  put_coordinate(text, whole, !(minutes > LONGITUDE_THRESHOLD_SCALED),
-                 static_cast<unsigned>(cents), raw < 0 ? 'W' : 'E');
+  length = put_coordinate(text, whole, !(minutes > LONGITUDE_THRESHOLD_SCALED),
+                          static_cast<unsigned>(cents), raw < 0 ? 'W' : 'E');
 }
 
 }  // namespace
 
 void format_latitude(int32_t raw, NavaidTexts& texts) {
   format_coordinate(raw, LATITUDE_DIVISOR, LATITUDE_SPAN, LATITUDE_SPACING_THRESHOLD, 'N', 'S',
-                    texts.lat_text, texts.lat_deg);
+                    texts.lat_text, texts.lat_length, texts.lat_deg);
 }
 
 void format_longitude(int32_t raw, NavaidTexts& texts) {
-  format_longitude_exactly(raw, texts.lon_text, texts.lon_deg);
+  format_longitude_exactly(raw, texts.lon_text, texts.lon_length, texts.lon_deg);
 }
 
 void vor_frequency_text(int channel, NavaidTexts& texts) {
@@ -168,6 +179,7 @@ void vor_frequency_text(int channel, NavaidTexts& texts) {
   *out++ = static_cast<char>('0' + b % 10);
   *out++ = channel % 2 ? '5' : '0';
   *out = '\0';
+  texts.freq_length = static_cast<uint8_t>(out - texts.freq_text);
 }
 
 void ndb_frequency_text(const RecordBuffer& record, NavaidTexts& texts) {
@@ -184,4 +196,5 @@ void ndb_frequency_text(const RecordBuffer& record, NavaidTexts& texts) {
   if (tenths < 0) *out++ = '-';
   out = put_decimal(out, tenths < 0 ? -tenths : tenths);
   *out = '\0';
+  texts.freq_length = static_cast<uint8_t>(out - texts.freq_text);
 }

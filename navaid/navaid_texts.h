@@ -20,12 +20,19 @@ constexpr double LONGITUDE_SPACING_THRESHOLD = 9.9;  // not 9.99: the two differ
 constexpr int FREQ_TEXT_SIZE = 16;
 constexpr int COORD_TEXT_SIZE = 16;
 
+// The texts hold digits, blanks, '.', '-', hexadecimal digits and a
+// hemisphere letter: nothing a CSV field would have to escape. Each is set
+// together with its length, so that a line can take it whole without
+// looking for its end.
 struct NavaidTexts {
   char freq_text[FREQ_TEXT_SIZE] = {};
   char lat_text[COORD_TEXT_SIZE] = {};  // 10 characters as a rule
   char lon_text[COORD_TEXT_SIZE] = {};  // 10 characters as a rule
   int16_t lat_deg = 0;                  // whole degrees, negative south
   int16_t lon_deg = 0;                  // whole degrees, negative west
+  uint8_t freq_length = 0;              // strlen of each text
+  uint8_t lat_length = 0;
+  uint8_t lon_length = 0;
 };
 
 void format_latitude(int32_t raw, NavaidTexts& texts);

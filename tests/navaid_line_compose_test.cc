@@ -56,14 +56,22 @@ std::string reference_line(NavaidKind kind, const NavaidBuffers& navaid, const S
   return line + "\n";
 }
 
+// Sets one of the navaid's texts with its length, as the formatting does.
+template <size_t N>
+void set_text(char (&text)[N], uint8_t& length, const std::string& value) {
+  std::memcpy(text, value.c_str(), value.size() + 1);
+  length = static_cast<uint8_t>(value.size());
+}
+
 NavaidBuffers typical_navaid(NavaidKind kind) {
   NavaidBuffers navaid;
   const char* field = kind == NavaidKind::VOR ? "DPA  DU PAGE                " : "DKB  DE KALB                ";
   std::memcpy(navaid.field.chars, field, 29);
   navaid.field.chars[29] = '\0';
-  std::strcpy(navaid.texts.freq_text, kind == NavaidKind::VOR ? "108.40" : "209.0");
-  std::strcpy(navaid.texts.lat_text, " 41 53.42N");
-  std::strcpy(navaid.texts.lon_text, "  0 9.95W");
+  NavaidTexts& t = navaid.texts;
+  set_text(t.freq_text, t.freq_length, kind == NavaidKind::VOR ? "108.40" : "209.0");
+  set_text(t.lat_text, t.lat_length, " 41 53.42N");
+  set_text(t.lon_text, t.lon_length, "  0 9.95W");
   for (int i = 0; i < 54; ++i) navaid.record.bytes[i] = static_cast<uint8_t>(i * 37 + 4);
   return navaid;
 }
@@ -92,13 +100,18 @@ std::vector<Variant> variants(NavaidKind kind) {
   Variant quotes{"all quotation marks", typical};
   std::memset(quotes.navaid.field.chars, '"', 29);
   all.push_back(quotes);
-  // The other texts at every length their arrays allow, quotation marks too.
-  for (int length = 0; length < FREQ_TEXT_SIZE; ++length) {
-    Variant v{printf_text("texts of %d characters", length), typical};
-    for (char* text : {v.navaid.texts.freq_text, v.navaid.texts.lat_text, v.navaid.texts.lon_text}) {
-      for (int i = 0; i < length; ++i) text[i] = "1\" 9.-NSEW"[(i + length) % 10];
-      text[length] = '\0';
-    }
+  // The other texts at every length their arrays allow, of the characters
+  // they can hold, over what longer texts left behind them.
+  NavaidBuffers longer = typical;
+  for (int length = FREQ_TEXT_SIZE - 1; length >= 0; --length) {
+    Variant v{printf_text("texts of %d characters", length), longer};
+    std::string text;
+    for (int i = 0; i < length; ++i) text += "1 9.-NSEWF"[(i + length) % 10];
+    NavaidTexts& t = v.navaid.texts;
+    set_text(t.freq_text, t.freq_length, text);
+    set_text(t.lat_text, t.lat_length, text);
+    set_text(t.lon_text, t.lon_length, text);
+    longer = v.navaid;
     all.push_back(v);
   }
   // Every byte value at every place of the dump, the type byte included.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "navaid_texts.h"
@@ -215,6 +216,8 @@ TEST_P(EveryRawValue, ComposesTheCoordinatesExactlyAsPrintf) {
     format_longitude(raw, texts);
     ASSERT_EQ(texts.lat_text, printf_coordinate(raw, 5000857.0, 90.0, 9.99, 'N', 'S')) << raw;
     ASSERT_EQ(texts.lon_text, printf_coordinate(raw, 8388608.0, 180.0, 9.9, 'E', 'W')) << raw;
+    ASSERT_EQ(texts.lat_length, std::strlen(texts.lat_text)) << raw;
+    ASSERT_EQ(texts.lon_length, std::strlen(texts.lon_text)) << raw;
   }
 }
 
@@ -234,6 +237,8 @@ TEST(FormatCoordinates, ValuesWiderThan24BitsMatchPrintfToo) {
     ASSERT_EQ(texts.lon_text, printf_coordinate(value, 8388608.0, 180.0, 9.9, 'E', 'W')
                                   .substr(0, COORD_TEXT_SIZE - 1))
         << raw;
+    ASSERT_EQ(texts.lat_length, std::strlen(texts.lat_text)) << raw;
+    ASSERT_EQ(texts.lon_length, std::strlen(texts.lon_text)) << raw;
   }
 }
 
@@ -254,6 +259,7 @@ TEST(NdbFrequencyText, ComposesEveryValueOfEachByteExactlyAsPrintf) {
         std::snprintf(expected, sizeof expected, "%1X%02X.%01d", c[0], c[1],
                       int{static_cast<int8_t>(c[2])});
         ASSERT_STREQ(texts.freq_text, expected) << c[0] << " " << c[1] << " " << c[2];
+        ASSERT_EQ(texts.freq_length, std::strlen(expected));
       }
     }
   }
@@ -267,6 +273,7 @@ TEST(VorFrequencyText, ComposesEveryChannelExactlyAsPrintf) {
     char expected[32];
     std::snprintf(expected, sizeof expected, "%3d.%01d%c", b / 10, b % 10, channel % 2 ? '5' : '0');
     EXPECT_STREQ(texts.freq_text, expected) << channel;
+    EXPECT_EQ(texts.freq_length, std::strlen(expected)) << channel;
   }
 }
 
