@@ -84,24 +84,12 @@ char* put_doubling_quotes(char* out, const char* text) {
   return out;
 }
 
-// Whether a quotation mark stands anywhere in the N bytes at text (N >= 8),
-// before its end or after it.
-template <size_t N>
-bool holds_quote(const char (&text)[N]) {
-  static_assert(N >= 8);
-  uint64_t marks = 0;
-  for (size_t at = 0; at + 8 <= N; at += 8) marks |= bytes_equal(load_word(text + at), '"');
-  if (N % 8 != 0) marks |= bytes_equal(load_word(text + N - 8), '"');
-  return marks != 0;
-}
-
 // A CSV field in quotation marks: at most N characters of text up to its
-// first zero byte, quotation marks inside doubled unless the caller knows
-// there are none.
-template <bool kMayHoldQuotes, size_t N>
+// first zero byte, any quotation mark inside doubled.
+template <size_t N>
 char* put_quoted(char* out, const char* text) {
   *out++ = '"';
-  out = kMayHoldQuotes ? put_doubling_quotes<N>(out, text) : put_text<N>(out, text);
+  out = put_doubling_quotes<N>(out, text);
   *out++ = '"';
   return out;
 }
@@ -126,34 +114,54 @@ char* put_hex_bytes(char* out, const uint8_t* bytes, int count) {
   return out;
 }
 
-// The quoted fields of a CSV line: identifier, name, latitude, longitude.
-template <bool kMayHoldQuotes>
-char* put_csv_fields(char* out, const NavaidBuffers& navaid) {
-  // The identifier is characters 0-3 of the field; the name starts at
-  // character 5, and character 4 is never printed.
-  char ident[8];
-  std::memcpy(ident, navaid.field.chars, sizeof ident);
-  ident[4] = '\0';
-  constexpr size_t name_size = sizeof navaid.field.chars - 5;
-  *out++ = ',';
-  out = put_quoted<kMayHoldQuotes, sizeof ident>(out, ident);
-  *out++ = ',';
-  out = put_quoted<kMayHoldQuotes, name_size>(out, navaid.field.chars + 5);
+// Whether the text field is full: no zero byte among its 29 characters and
+// the terminator after them, and with kNoQuotes no quotation mark either.
+// Most fields are, and are then copied whole; one test of the field's four
+// words costs less than looking for the end word by word.
+template <bool kNoQuotes>
+bool field_is_full(const TextField& field) {
+  static_assert(TEXT_FIELD_LENGTH == 29);
+  const char* chars = field.chars;
+  // Words at 0, 8, 16 and 21 cover characters 0-28.
+  uint64_t words[4] = {load_word(chars), load_word(chars + 8), load_word(chars + 16),
+                       load_word(chars + 21)};
+  uint64_t stops = 0;
+  for (uint64_t word : words) {
+    stops |= zero_bytes(word);
+    if constexpr (kNoQuotes) stops |= bytes_equal(word, '"');
+  }
+  return stops == 0 && chars[TEXT_FIELD_LENGTH] == '\0';
+}
+
+char* put_csv_line(char* out, NavaidKind kind, const NavaidBuffers& navaid) {
+  // "\"VOR\",%s,\"%s\",\"%s\",\"%s\",\"%s\"" (or "NDB"), quotation marks in
+  // the identifier and name doubled. The identifier is characters 0-3 of
+  // the field; the name starts at character 5, and character 4 is never
+  // printed.
+  out = kind == NavaidKind::VOR ? put_literal(out, "\"VOR\",") : put_literal(out, "\"NDB\",");
+  out = put_sized(out, navaid.texts.freq_text, navaid.texts.freq_length);
+  const char* chars = navaid.field.chars;
+  if (field_is_full<true>(navaid.field)) {
+    out = put_literal(out, ",\"");
+    std::memcpy(out, chars, 4);
+    out = put_literal(out + 4, "\",\"");
+    std::memcpy(out, chars + 5, TEXT_FIELD_LENGTH - 5);
+    out += TEXT_FIELD_LENGTH - 5;
+    *out++ = '"';
+  } else {
+    char ident[8];  // characters 0-3, ended where character 4 would be
+    std::memcpy(ident, chars, sizeof ident);
+    ident[4] = '\0';
+    *out++ = ',';
+    out = put_quoted<sizeof ident>(out, ident);
+    *out++ = ',';
+    out = put_quoted<sizeof navaid.field.chars - 5>(out, chars + 5);
+  }
   *out++ = ',';
   out = put_quoted_sized(out, navaid.texts.lat_text, navaid.texts.lat_length);
   *out++ = ',';
   out = put_quoted_sized(out, navaid.texts.lon_text, navaid.texts.lon_length);
   return out;
-}
-
-char* put_csv_line(char* out, NavaidKind kind, const NavaidBuffers& navaid) {
-  // "\"VOR\",%s,\"%s\",\"%s\",\"%s\",\"%s\"" (or "NDB"), quotation marks in
-  // the identifier and name doubled; most fields have none, and one test
-  // for the whole field is cheaper than one for each word.
-  out = kind == NavaidKind::VOR ? put_literal(out, "\"VOR\",") : put_literal(out, "\"NDB\",");
-  out = put_sized(out, navaid.texts.freq_text, navaid.texts.freq_length);
-  if (holds_quote(navaid.field.chars)) return put_csv_fields<true>(out, navaid);
-  return put_csv_fields<false>(out, navaid);
 }
 
 char* put_report_line(char* out, NavaidKind kind, const NavaidBuffers& navaid,
@@ -164,7 +172,12 @@ char* put_report_line(char* out, NavaidKind kind, const NavaidBuffers& navaid,
   *out++ = ' ';
   out = put_sized(out, navaid.texts.freq_text, navaid.texts.freq_length);
   out = vor ? put_literal(out, "  ") : put_literal(out, "   ");
-  out = put_text(out, navaid.field.chars);
+  if (field_is_full<false>(navaid.field)) {
+    std::memcpy(out, navaid.field.chars, TEXT_FIELD_LENGTH);
+    out += TEXT_FIELD_LENGTH;
+  } else {
+    out = put_text(out, navaid.field.chars);
+  }
   out = put_literal(out, "  ");
   out = put_sized(out, navaid.texts.lat_text, navaid.texts.lat_length);
   out = put_literal(out, "  ");
@@ -208,11 +221,4 @@ void print_navaid_line(void*, NavaidKind kind, const NavaidBuffers& navaid,
                            : put_report_line(line.chars, kind, navaid, settings);
   *out++ = '\n';
   write_standard_output(line.chars, static_cast<size_t>(out - line.chars));
-}
-
-bool list_navaid(NavaidKind kind, NavaidBuffers& navaid, const Settings& settings) {
-  if (!in_range(navaid.texts, settings)) return false;
-  ++navaid.list_count;
-  navaid.sink.take(navaid.sink.context, kind, navaid, settings);
-  return true;
 }

@@ -57,4 +57,9 @@ void dump_bytes(std::FILE* out, const uint8_t* bytes, int count, const Settings&
 
 // Handles the navaid just read into navaid: when it lies in the range box,
 // counts it and hands it to navaid.sink. Returns whether it was listed.
-bool list_navaid(NavaidKind kind, NavaidBuffers& navaid, const Settings& settings);
+inline bool list_navaid(NavaidKind kind, NavaidBuffers& navaid, const Settings& settings) {
+  if (!in_range(navaid.texts, settings)) return false;
+  ++navaid.list_count;
+  navaid.sink.take(navaid.sink.context, kind, navaid, settings);
+  return true;
+}

@@ -10,11 +10,44 @@
 
 namespace {
 
-// "%3d" of 0..999 and "%02d" of 0..99, looked up: the coordinate texts are
-// composed for every navaid, and a digit loop with its divisions was most
-// of their cost.
+// The pieces of the texts are looked up, not computed: they are composed
+// for every navaid, and a digit loop with its divisions was most of their
+// cost. A short piece is copied as its whole entry, and the next piece
+// written over the spare bytes.
+struct TextPiece {
+  char chars[7];
+  uint8_t length;
+};
+
+// Appends piece, and writes up to 8 bytes at out.
+char* put_piece(char* out, const TextPiece& piece) {
+  std::memcpy(out, piece.chars, sizeof piece.chars);
+  return out + piece.length;
+}
+
+// prefix, then value in decimal (at least min_digits, with a '-' when
+// negative), then suffix.
+constexpr TextPiece decimal_piece(const char* prefix, int value, int min_digits,
+                                  const char* suffix) {
+  TextPiece piece{};
+  auto put = [&piece](char c) { piece.chars[piece.length++] = c; };
+  for (const char* p = prefix; *p != '\0'; ++p) put(*p);
+  if (value < 0) put('-');
+  int magnitude = value < 0 ? -value : value;
+  char digits[4] = {};
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude > 0 || n < min_digits);
+  while (n > 0) put(digits[--n]);
+  for (const char* p = suffix; *p != '\0'; ++p) put(*p);
+  return piece;
+}
+
+// "%3d" of 0..999, four bytes an entry so that one copy takes it.
 constexpr auto kThreeWide = [] {
-  std::array<std::array<char, 3>, 1000> table{};
+  std::array<std::array<char, 4>, 1000> table{};
   for (size_t v = 0; v < table.size(); ++v) {
     table[v][0] = v >= 100 ? static_cast<char>('0' + v / 100) : ' ';
     table[v][1] = v >= 10 ? static_cast<char>('0' + v / 10 % 10) : ' ';
@@ -22,6 +55,8 @@ constexpr auto kThreeWide = [] {
   }
   return table;
 }();
+
+// "%02d" of 0..99.
 constexpr auto kTwoDigits = [] {
   std::array<std::array<char, 2>, 100> table{};
   for (size_t v = 0; v < table.size(); ++v) {
@@ -31,29 +66,31 @@ constexpr auto kTwoDigits = [] {
   return table;
 }();
 
-// "%3d" of value (0..999).
-char* put_three_wide(char* out, int value) {
-  std::memcpy(out, kThreeWide[static_cast<size_t>(value)].data(), 3);
-  return out + 3;
-}
+// "%d." of whole minutes 0..100.
+constexpr auto kMinutesPoint = [] {
+  std::array<TextPiece, 101> table{};
+  for (size_t v = 0; v < table.size(); ++v) table[v] = decimal_piece("", static_cast<int>(v), 1, ".");
+  return table;
+}();
 
-// "%d" of value (0..999).
-char* put_decimal(char* out, int value) {
-  if (value >= 100) {
-    *out++ = static_cast<char>('0' + value / 100);
-    value %= 100;
-  } else if (value < 10) {
-    *out++ = static_cast<char>('0' + value);
-    return out;
-  }
-  std::memcpy(out, kTwoDigits[static_cast<size_t>(value)].data(), 2);
-  return out + 2;
+// "%3d" of value (0..999); writes four bytes.
+char* put_three_wide(char* out, int value) {
+  std::memcpy(out, kThreeWide[static_cast<size_t>(value)].data(), 4);
+  return out + 3;
 }
 
 // value * 100 (0 <= value < 1024) rounded to the nearest integer, a tie to
 // the even one: "%.2f" prints the digits of that number, rounding the exact
 // binary value as printf does in the default rounding mode. The product is
 // exact in 64 bits: a 53-bit mantissa times 100.
+// x / 2^shift (1 <= shift <= 62, x < 2^62) rounded to the nearest integer,
+// a tie to the even one: adding just under a half, and one more when the
+// quotient is odd, carries exactly the values that round up.
+uint64_t shift_rounding_to_even(uint64_t x, int shift) {
+  uint64_t just_under_half = (uint64_t{1} << (shift - 1)) - 1;
+  return (x + just_under_half + ((x >> shift) & 1)) >> shift;
+}
+
 uint64_t hundredths(double value) {
   // Below 2^-10 the product is below 0.1 (this also leaves out zero and the
   // subnormals, whose exponent field means something else).
@@ -61,12 +98,9 @@ uint64_t hundredths(double value) {
   auto bits = std::bit_cast<uint64_t>(value);
   constexpr uint64_t implicit_one = uint64_t{1} << 52;
   uint64_t scaled = ((bits & (implicit_one - 1)) | implicit_one) * 100;
-  // value = mantissa * 2^(exponent - 1075): a shift of 43 to 62 here.
-  int shift = 1075 - static_cast<int>(bits >> 52);
-  uint64_t whole = scaled >> shift;
-  uint64_t rest = scaled << (64 - shift);  // what the shift drops, at the top
-  constexpr uint64_t half = uint64_t{1} << 63;
-  return whole + ((rest > half) | ((rest == half) & (whole & 1)));
+  // value = mantissa * 2^(exponent - 1075): a shift of 43 to 62 here, and
+  // the product below 2^60.
+  return shift_rounding_to_even(scaled, 1075 - static_cast<int>(bits >> 52));
 }
 
 // "%3d %2.2f%c" or "%3d  %2.2f%c" without printf, from the whole degrees
@@ -81,8 +115,7 @@ uint8_t put_coordinate(char (&text)[COORD_TEXT_SIZE], int whole, bool two_spaces
   out[0] = ' ';
   out[1] = ' ';
   out += two_spaces ? 2 : 1;
-  out = put_decimal(out, static_cast<int>(cents / 100));
-  *out++ = '.';
+  out = put_piece(out, kMinutesPoint[cents / 100]);
   std::memcpy(out, kTwoDigits[cents % 100].data(), 2);
   out[2] = letter;
   out[3] = '\0';
@@ -111,8 +144,8 @@ void format_coordinate(int32_t raw, double divisor, double span, double threshol
   whole_deg = static_cast<int16_t>(sign * whole);
   double minutes = (deg - whole) * MINUTES_PER_DEGREE;
   bool two_spaces = !(minutes > threshold);
-  // Minutes lie below 60 and whole degrees below 181; printf keeps anything
-  // else honest.
+  // Minutes lie below 60 (so the hundredths at most 6000) and whole degrees
+  // below 181; printf keeps anything else honest.
   if (!(minutes >= 0 && minutes < 100) || whole < 0 || whole > 999) {
     length = printed_length(std::snprintf(text, sizeof text, two_spaces ? "%3d  %2.2f%c" : "%3d %2.2f%c",
                                           whole, minutes, letter),
@@ -150,15 +183,34 @@ void format_longitude_exactly(int32_t raw, char (&text)[COORD_TEXT_SIZE], uint8_
   }
   whole_deg = static_cast<int16_t>(raw < 0 ? -whole : whole);
   uint64_t minutes = (scaled_deg & ((uint64_t{1} << LONGITUDE_DEGREE_SHIFT) - 1)) * 15;
-  // minutes * 100 / 2^19, the nearest integer, a tie to the even one.
-  uint64_t hundred_times = minutes * 100;
-  uint64_t cents = hundred_times >> LONGITUDE_MINUTE_SHIFT;
-  uint64_t rest = hundred_times & ((uint64_t{1} << LONGITUDE_MINUTE_SHIFT) - 1);
-  constexpr uint64_t half = uint64_t{1} << (LONGITUDE_MINUTE_SHIFT - 1);
-  cents += (rest > half) | ((rest == half) & (cents & 1));
+  // The hundredths: minutes * 100 / 2^19, rounded as printf rounds.
+  uint64_t cents = shift_rounding_to_even(minutes * 100, LONGITUDE_MINUTE_SHIFT);
   length = put_coordinate(text, whole, !(minutes > LONGITUDE_THRESHOLD_SCALED),
                           static_cast<unsigned>(cents), raw < 0 ? 'W' : 'E');
 }
+
+// "%X" and "%02X" of a byte, and ".%d" of a signed byte, for the BCD
+// frequency of an NDB.
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr auto kHexNarrow = [] {
+  std::array<TextPiece, 256> table{};
+  for (size_t v = 0; v < table.size(); ++v) {
+    if (v > 0xF) table[v].chars[table[v].length++] = kHexDigits[v >> 4];
+    table[v].chars[table[v].length++] = kHexDigits[v & 0xF];
+  }
+  return table;
+}();
+constexpr auto kHexWide = [] {
+  std::array<std::array<char, 2>, 256> table{};
+  for (size_t v = 0; v < table.size(); ++v) table[v] = {kHexDigits[v >> 4], kHexDigits[v & 0xF]};
+  return table;
+}();
+constexpr auto kPointTenths = [] {
+  std::array<TextPiece, 256> table{};
+  for (size_t v = 0; v < table.size(); ++v)
+    table[v] = decimal_piece(".", static_cast<int8_t>(v), 1, "");
+  return table;
+}();
 
 }  // namespace
 
@@ -184,17 +236,9 @@ void vor_frequency_text(int channel, NavaidTexts& texts) {
 
 void ndb_frequency_text(const RecordBuffer& record, NavaidTexts& texts) {
   // "%1X%02X.%01d"; byte 3, the tenths, is a signed byte.
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  char* out = texts.freq_text;
-  unsigned hundreds = record.bytes[2], units = record.bytes[1];
-  if (hundreds > 0xF) *out++ = kHex[hundreds >> 4];
-  *out++ = kHex[hundreds & 0xF];
-  *out++ = kHex[units >> 4];
-  *out++ = kHex[units & 0xF];
-  *out++ = '.';
-  int tenths = static_cast<int8_t>(record.bytes[3]);
-  if (tenths < 0) *out++ = '-';
-  out = put_decimal(out, tenths < 0 ? -tenths : tenths);
+  char* out = put_piece(texts.freq_text, kHexNarrow[record.bytes[2]]);
+  std::memcpy(out, kHexWide[record.bytes[1]].data(), 2);
+  out = put_piece(out + 2, kPointTenths[record.bytes[3]]);
   *out = '\0';
   texts.freq_length = static_cast<uint8_t>(out - texts.freq_text);
 }
