@@ -42,8 +42,7 @@ void list_chain(ByteSource& src, int channel, NavaidBuffers& navaid, const Setti
       case RECORD_VOR:
       case RECORD_VOR_ILS:
         copy_text_field(navaid.record, VOR_TEXT_FIELD_AT, navaid.field);
-        format_latitude(read_s24(&navaid.record.bytes[5]), navaid.texts);
-        format_longitude(read_s24(&navaid.record.bytes[8]), navaid.texts);
+        format_position(record_s24(navaid.record, 5), record_s24(navaid.record, 8), navaid.texts);
         list_navaid(NavaidKind::VOR, navaid, settings);
         seen_vor = true;
         break;

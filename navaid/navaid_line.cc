@@ -47,11 +47,13 @@ char* put_text(char* out, const char (&text)[N]) {
 }
 
 // Appends one of the navaid's texts, whose length is known: the whole array
-// is copied, the length taken from it.
+// is copied, the length taken from it. (Masked to the array: a length is at
+// most N - 1, and no length can make the line run past its buffer.)
 template <size_t N>
 char* put_sized(char* out, const char (&text)[N], uint8_t length) {
+  static_assert((N & (N - 1)) == 0);
   std::memcpy(out, text, N);
-  return out + (length < N ? length : N - 1);
+  return out + (size_t{length} & (N - 1));
 }
 
 // put_text with every quotation mark doubled, so that every CSV reader sees

@@ -19,9 +19,11 @@ struct TextPiece {
   uint8_t length;
 };
 
-// Appends piece, and writes up to 8 bytes at out.
+// Appends piece, and writes 8 bytes at out (its length byte too, for one
+// copy instead of two; what follows writes over it).
 char* put_piece(char* out, const TextPiece& piece) {
-  std::memcpy(out, piece.chars, sizeof piece.chars);
+  static_assert(sizeof piece == 8);
+  std::memcpy(out, &piece, sizeof piece);
   return out + piece.length;
 }
 
@@ -221,6 +223,11 @@ void format_latitude(int32_t raw, NavaidTexts& texts) {
 
 void format_longitude(int32_t raw, NavaidTexts& texts) {
   format_longitude_exactly(raw, texts.lon_text, texts.lon_length, texts.lon_deg);
+}
+
+void format_position(int32_t lat_raw, int32_t lon_raw, NavaidTexts& texts) {
+  format_latitude(lat_raw, texts);
+  format_longitude(lon_raw, texts);
 }
 
 void vor_frequency_text(int channel, NavaidTexts& texts) {

@@ -37,6 +37,8 @@ struct NavaidTexts {
 
 void format_latitude(int32_t raw, NavaidTexts& texts);
 void format_longitude(int32_t raw, NavaidTexts& texts);
+// Both, in one call: what the lists do for every navaid.
+void format_position(int32_t lat_raw, int32_t lon_raw, NavaidTexts& texts);
 
 // 108.20 for channel 0, in steps of 50 kHz, to 117.90 for channel 194.
 void vor_frequency_text(int channel, NavaidTexts& texts);

@@ -59,12 +59,18 @@ struct TextField {
 
 // Three bytes, least significant first, as a signed 24-bit value.
 inline int32_t read_s24(const uint8_t* bytes) {
-  uint32_t v = 0;
-  if constexpr (std::endian::native == std::endian::little)
-    std::memcpy(&v, bytes, 3);
-  else
-    v = bytes[0] | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16);
+  uint32_t v = bytes[0] | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16);
   // Bit 23 shifted into the sign bit and back again carries the sign.
+  return static_cast<int32_t>(v << 8) >> 8;
+}
+
+// read_s24 of record bytes at..at+2 (at + 4 within the record): the byte
+// after them is loaded with them and shifted out, one load for three.
+inline int32_t record_s24(const RecordBuffer& record, int at) {
+  const uint8_t* bytes = record.bytes + at;
+  if constexpr (std::endian::native != std::endian::little) return read_s24(bytes);
+  uint32_t v;
+  std::memcpy(&v, bytes, sizeof v);
   return static_cast<int32_t>(v << 8) >> 8;
 }
 
