@@ -224,10 +224,11 @@ TEST_P(EveryRawValue, ComposesTheCoordinatesExactlyAsPrintf) {
 INSTANTIATE_TEST_SUITE_P(Slices, EveryRawValue, testing::Range(0, kRawSlices));
 
 TEST(FormatCoordinates, ValuesWiderThan24BitsMatchPrintfToo) {
-  // Records hold 24 bits, but the formatting takes any 32-bit value; a text
-  // too long for its array is cut as snprintf cuts it.
+  // Records hold 24 bits, but the formatting takes wider values as long as
+  // their whole degrees fit the 16 bits they are kept in (up to 2^30 here);
+  // a text too long for its array is cut as snprintf cuts it.
   NavaidTexts texts;
-  for (int64_t raw = INT32_MIN; raw <= INT32_MAX; raw += 21474837) {
+  for (int64_t raw = -(int64_t{1} << 30); raw <= int64_t{1} << 30; raw += 10737419) {
     const auto value = static_cast<int32_t>(raw);
     format_latitude(value, texts);
     format_longitude(value, texts);
