@@ -2,7 +2,8 @@
 // the least work the file format permits. A program to run on a Release
 // build on a quiet machine, not a test:
 //
-//   listing_bench [--reps N] [--null-mib M] [--typical-reps N]
+//   listing_bench [--reps N] [--null-mib M] [--typical-reps N] [--example-reps N]
+//                 [--example FILE] [--instructions] [--zendril BINARY]
 //   listing_bench --write-files DIR   (the two files, for a profiler)
 //
 // Cases:
@@ -16,11 +17,18 @@
 //                   through stdio.
 //   typical file    about 200 KB: a few VORs per channel and a full NDB
 //                   stretch; the whole process against cat of the file.
+//   example         the bundled examples/world3.bgl (5,855 stations), the
+//                   report and the CSV lines (/E), each against cat of the
+//                   file: the three run in turn in every repetition.
 //   peak memory     the largest resident set of any of the program's runs.
 //
 // The program runs as a child with stdin and stdout on /dev/null and no
 // controlling terminal; each figure is the best of its repetitions, with
-// the median beside it.
+// the median beside it, and the ratios are given of both. With
+// --instructions, valgrind's callgrind also counts the instructions of the
+// example runs and of cat (whole processes): on a busy machine that count
+// is the stable figure. --zendril measures another build (an older one, to
+// compare) instead of this build's.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -41,12 +49,17 @@
 #ifndef ZENDRIL_BINARY
 #error "ZENDRIL_BINARY must name the binary under test"
 #endif
+#ifndef ZENDRIL_EXAMPLE
+#error "ZENDRIL_EXAMPLE must name the bundled world3.bgl"
+#endif
 
 namespace {
 
-constexpr double NULL_CHAIN_TARGET = 1.3;
+constexpr double NULL_CHAIN_TARGET = 0.7;
 constexpr double NULL_TRACE_TARGET = 1.5;
 constexpr double TYPICAL_TARGET = 1.5;
+constexpr double EXAMPLE_TARGET = 1.3;
+constexpr double EXAMPLE_INSTRUCTIONS_TARGET = 3.0e6;
 constexpr long PEAK_RSS_TARGET_KIB = 4096;
 
 constexpr size_t BLOCK = 4000;  // the program's read block
@@ -73,11 +86,15 @@ void write_file(const std::string& path, const Bytes& bytes) {
 struct ChildRun {
   double seconds = 0;
   long max_rss_kib = 0;
+  bool succeeded = false;  // exited with status 0
 };
 
 // Runs argv in dir with stdin and stdout on /dev/null, in a session of its
-// own (no controlling terminal, so no keyboard stop).
-ChildRun run_child(const std::string& dir, const std::vector<std::string>& args) {
+// own (no controlling terminal, so no keyboard stop); stderr goes to
+// stderr_path when one is given. A run that fails ends the benchmark unless
+// may_fail is set.
+ChildRun run_child(const std::string& dir, const std::vector<std::string>& args,
+                   const std::string& stderr_path = "", bool may_fail = false) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -89,6 +106,11 @@ ChildRun run_child(const std::string& dir, const std::vector<std::string>& args)
     if (null_fd < 0 || chdir(dir.c_str()) != 0) _exit(127);
     dup2(null_fd, STDIN_FILENO);
     dup2(null_fd, STDOUT_FILENO);
+    if (!stderr_path.empty()) {
+      int err_fd = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (err_fd < 0) _exit(127);
+      dup2(err_fd, STDERR_FILENO);
+    }
     setsid();
     execvp(argv[0], argv.data());
     _exit(127);
@@ -99,7 +121,8 @@ ChildRun run_child(const std::string& dir, const std::vector<std::string>& args)
   ChildRun run;
   run.seconds = now_seconds() - start;
   run.max_rss_kib = usage.ru_maxrss;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  run.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!run.succeeded && !may_fail) {
     std::fprintf(stderr, "listing_bench: %s failed (status %d)\n", args[0].c_str(), status);
     std::exit(2);
   }
@@ -189,6 +212,26 @@ Bytes typical_file() {
   return image.bytes;
 }
 
+// The instructions callgrind counts for args run in dir (the whole process),
+// or -1 when valgrind cannot be run.
+double callgrind_instructions(const std::string& dir, const std::vector<std::string>& args) {
+  std::string log = dir + "/callgrind.log";
+  std::vector<std::string> command = {"valgrind", "--tool=callgrind",
+                                      "--callgrind-out-file=/dev/null"};
+  command.insert(command.end(), args.begin(), args.end());
+  bool ran = run_child(dir, command, log, true).succeeded;
+  std::FILE* in = ran ? std::fopen(log.c_str(), "r") : nullptr;
+  if (in == nullptr) return -1;
+  double collected = -1;
+  char line[512];
+  while (std::fgets(line, sizeof line, in) != nullptr) {
+    const char* at = std::strstr(line, "Collected : ");
+    if (at != nullptr) collected = std::strtod(at + std::strlen("Collected : "), nullptr);
+  }
+  std::fclose(in);
+  return collected;
+}
+
 struct Timing {
   std::vector<double> seconds;
   double best() const { return *std::min_element(seconds.begin(), seconds.end()); }
@@ -207,10 +250,11 @@ struct Row {
 
 void print_row(const Row& row, double scale) {
   double ratio = row.program.best() / row.baseline.best();
-  std::printf("%-24s %9.3f %9.3f   %9.3f %9.3f   %6.2f %7.2f   %s\n", row.name.c_str(),
+  double median_ratio = row.program.median() / row.baseline.median();
+  std::printf("%-24s %9.3f %9.3f   %9.3f %9.3f   %6.2f %6.2f %7.2f   %s\n", row.name.c_str(),
               row.program.best() * scale, row.program.median() * scale,
-              row.baseline.best() * scale, row.baseline.median() * scale, ratio, row.target,
-              ratio <= row.target ? "ok" : "MISSED");
+              row.baseline.best() * scale, row.baseline.median() * scale, ratio, median_ratio,
+              row.target, std::max(ratio, median_ratio) <= row.target ? "ok" : "MISSED");
 }
 
 }  // namespace
@@ -218,7 +262,11 @@ void print_row(const Row& row, double scale) {
 int main(int argc, char** argv) {
   int reps = 3;
   int typical_reps = 51;
+  int example_reps = 201;
   size_t null_mib = 8;
+  std::string example = ZENDRIL_EXAMPLE;
+  std::string zendril = ZENDRIL_BINARY;
+  bool instructions = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--write-files" && i + 1 < argc) {
@@ -231,11 +279,20 @@ int main(int argc, char** argv) {
       reps = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--typical-reps" && i + 1 < argc) {
       typical_reps = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--example-reps" && i + 1 < argc) {
+      example_reps = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--example" && i + 1 < argc) {
+      example = argv[++i];
+    } else if (arg == "--instructions") {
+      instructions = true;
+    } else if (arg == "--zendril" && i + 1 < argc) {
+      zendril = std::filesystem::absolute(argv[++i]).string();
     } else if (arg == "--null-mib" && i + 1 < argc) {
       null_mib = static_cast<size_t>(std::max(1, std::atoi(argv[++i])));
     } else {
       std::fputs(
-          "usage: listing_bench [--reps N] [--null-mib M] [--typical-reps N]\n"
+          "usage: listing_bench [--reps N] [--null-mib M] [--typical-reps N] [--example-reps N]\n"
+          "                     [--example FILE] [--instructions] [--zendril BINARY]\n"
           "       listing_bench [--null-mib M] --write-files DIR\n",
           stderr);
       return 2;
@@ -245,16 +302,25 @@ int main(int argc, char** argv) {
   std::string root = (std::filesystem::temp_directory_path() / "listing-bench-XXXXXX").string();
   if (mkdtemp(root.data()) == nullptr) fail("mkdtemp");
   std::string null_dir = root + "/null", typical_dir = root + "/typical";
+  std::string example_dir = root + "/example";
   std::filesystem::create_directory(null_dir);
   std::filesystem::create_directory(typical_dir);
+  std::filesystem::create_directory(example_dir);
   write_file(null_dir + "/world3.bgl", null_chain_file(null_mib));
   write_file(typical_dir + "/world3.bgl", typical_file());
+  std::error_code copy_error;
+  std::filesystem::copy_file(example, example_dir + "/world3.bgl", copy_error);
+  if (copy_error) {
+    std::fprintf(stderr, "listing_bench: cannot copy %s: %s\n", example.c_str(),
+                 copy_error.message().c_str());
+    return 2;
+  }
   std::FILE* dev_null = std::fopen("/dev/null", "w");
   if (dev_null == nullptr) fail("/dev/null");
 
   long peak_rss = 0;
   auto program = [&](const std::string& dir, std::vector<std::string> args) {
-    args.insert(args.begin(), ZENDRIL_BINARY);
+    args.insert(args.begin(), zendril);
     ChildRun run = run_child(dir, args);
     peak_rss = std::max(peak_rss, run.max_rss_kib);
     return run.seconds;
@@ -265,6 +331,9 @@ int main(int argc, char** argv) {
   plain_chain_loop(null_dir + "/world3.bgl", nullptr);
   program(typical_dir, {});
   run_child(typical_dir, {"cat", "world3.bgl"});
+  program(example_dir, {});
+  program(example_dir, {"/E"});
+  run_child(example_dir, {"cat", "world3.bgl"});
 
   char null_name[48], trace_name[48];
   std::snprintf(null_name, sizeof null_name, "null chains %zu MiB", null_mib);
@@ -286,19 +355,53 @@ int main(int argc, char** argv) {
     typical.program.seconds.push_back(program(typical_dir, {}));
     typical.baseline.seconds.push_back(run_child(typical_dir, {"cat", "world3.bgl"}).seconds);
   }
+  // One cat run is the baseline of both example rows, in the same turn.
+  Row example_report{"example vs cat", {}, {}, EXAMPLE_TARGET};
+  Row example_csv{"example /E vs cat", {}, {}, EXAMPLE_TARGET};
+  for (int r = 0; r < example_reps; ++r) {
+    example_report.program.seconds.push_back(program(example_dir, {}));
+    example_csv.program.seconds.push_back(program(example_dir, {"/E"}));
+    double cat = run_child(example_dir, {"cat", "world3.bgl"}).seconds;
+    example_report.baseline.seconds.push_back(cat);
+    example_csv.baseline.seconds.push_back(cat);
+  }
 
-  std::printf("%-24s %19s   %19s   %6s %7s\n", "", "program", "baseline", "", "");
-  std::printf("%-24s %9s %9s   %9s %9s   %6s %7s\n", "case", "best", "median", "best", "median",
-              "ratio", "target");
+  std::printf("%-24s %19s   %19s   %13s %7s\n", "", "program", "baseline", "ratio", "");
+  std::printf("%-24s %9s %9s   %9s %9s   %6s %6s %7s\n", "case", "best", "median", "best",
+              "median", "best", "median", "target");
   std::printf("%-24s %9s %9s   %9s %9s\n", "", "s", "s", "s", "s");
   print_row(chains, 1.0);
   print_row(trace, 1.0);
   std::printf("%-24s %9s %9s   %9s %9s\n", "", "ms", "ms", "ms", "ms");
   print_row(typical, 1000.0);
+  print_row(example_report, 1000.0);
+  print_row(example_csv, 1000.0);
   std::printf("%-24s %9ld KiB%29s %7ld   %s\n", "peak resident memory", peak_rss, "",
               PEAK_RSS_TARGET_KIB, peak_rss < PEAK_RSS_TARGET_KIB ? "ok" : "MISSED");
-  std::printf("(%d repetitions of the null-chain cases, %d of the typical file)\n", reps,
-              typical_reps);
+  if (instructions) {
+    const struct {
+      const char* name;
+      std::vector<std::string> args;
+      double target;
+    } counted[] = {{"example", {zendril}, EXAMPLE_INSTRUCTIONS_TARGET},
+                   {"example /E", {zendril, "/E"}, EXAMPLE_INSTRUCTIONS_TARGET},
+                   {"cat of the example", {"cat", "world3.bgl"}, 0}};
+    std::printf("instructions (callgrind, whole process)\n");
+    for (const auto& c : counted) {
+      double count = callgrind_instructions(example_dir, c.args);
+      if (count < 0) {
+        std::printf("%-24s valgrind did not run\n", c.name);
+        continue;
+      }
+      if (c.target > 0)
+        std::printf("%-24s %9.2f M %35s %7.2f M  %s\n", c.name, count / 1e6, "", c.target / 1e6,
+                    count <= c.target ? "ok" : "MISSED");
+      else
+        std::printf("%-24s %9.2f M\n", c.name, count / 1e6);
+    }
+  }
+  std::printf("(%d repetitions of the null-chain cases, %d of the typical file, %d of the example)\n",
+              reps, typical_reps, example_reps);
 
   std::fclose(dev_null);
   std::filesystem::remove_all(root);

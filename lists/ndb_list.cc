@@ -19,8 +19,7 @@ void list_ndbs(ByteSource& src, uint32_t start, uint32_t end, int ndb_extra, boo
     // The record as read ends one byte before the field does: its last
     // character is taken as a blank, never as a byte an earlier record left.
     navaid.field.chars[TEXT_FIELD_LENGTH - 1] = ' ';
-    format_latitude(read_s24(&navaid.record.bytes[4]), navaid.texts);
-    format_longitude(read_s24(&navaid.record.bytes[7]), navaid.texts);
+    format_position(record_s24(navaid.record, 4), record_s24(navaid.record, 7), navaid.texts);
     count_printed_lines(src, list_navaid(NavaidKind::NDB, navaid, settings));
     current = src.offset;
   }

@@ -24,6 +24,10 @@ void print_null_lines(std::FILE* out, int count) {
 // separator after its first VOR (in range or not), at a record of unknown
 // type, or at a keystroke.
 void list_chain(ByteSource& src, int channel, NavaidBuffers& navaid, const Settings& settings) {
+  // Every VOR of the chain has the channel's frequency, and nothing else
+  // writes the text while the chain is read.
+  vor_frequency_text(channel, navaid.texts);
+  navaid.channel = channel;
   bool seen_vor = false;
   while (!user_abort(src)) {
     int length = read_chain_record(src, navaid.record);
@@ -42,10 +46,7 @@ void list_chain(ByteSource& src, int channel, NavaidBuffers& navaid, const Setti
       case RECORD_VOR:
       case RECORD_VOR_ILS:
         copy_text_field(navaid.record, VOR_TEXT_FIELD_AT, navaid.field);
-        format_latitude(read_s24(&navaid.record.bytes[5]), navaid.texts);
-        format_longitude(read_s24(&navaid.record.bytes[8]), navaid.texts);
-        vor_frequency_text(channel, navaid.texts);
-        navaid.channel = channel;
+        format_position(record_s24(navaid.record, 5), record_s24(navaid.record, 8), navaid.texts);
         count_printed_lines(src, list_navaid(NavaidKind::VOR, navaid, settings));
         seen_vor = true;
         break;

@@ -1,92 +1,232 @@
 #include "navaid_line.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "byte_words.h"
+#include "line_output.h"
 #include "settings.h"
 
 namespace {
 
-// A CSV field in quotation marks, at most `limit` characters of text up to
-// its first zero byte, with any quotation mark inside doubled so that every
-// CSV reader sees the same fields.
-void print_quoted(const char* text, size_t limit) {
-  std::fputc('"', stdout);
-  for (size_t i = 0; i < limit && text[i] != '\0'; ++i) {
-    if (text[i] == '"') std::fputc('"', stdout);
-    std::fputc(text[i], stdout);
+// The line is composed whole and leaves in one write: a call into stdio per
+// field or per character cost more than all the reading of a navaid.
+
+template <size_t N>
+char* put_literal(char* out, const char (&text)[N]) {
+  std::memcpy(out, text, N - 1);
+  return out + (N - 1);
+}
+
+// Appends a text up to its first zero byte, at most all N bytes at text
+// (N >= 8), eight a step (a template, so that each size gets its steps laid
+// out). Writes up to N bytes at out whatever the text's length; the line
+// buffer has room for that.
+template <size_t N>
+char* put_text(char* out, const char* text) {
+  static_assert(N >= 8);
+  size_t at = 0;
+  for (; at + 8 <= N; at += 8) {
+    uint64_t word = load_word(text + at);
+    store_word(out + at, word);
+    if (uint64_t zeros = zero_bytes(word)) return out + at + first_flagged_byte(zeros);
   }
-  std::fputc('"', stdout);
+  if (at < N) {
+    // The last word overlaps the one before, whose bytes are not zero.
+    at = N - 8;
+    uint64_t word = load_word(text + at);
+    store_word(out + at, word);
+    if (uint64_t zeros = zero_bytes(word)) return out + at + first_flagged_byte(zeros);
+  }
+  return out + N;
 }
 
-constexpr size_t kWhole = static_cast<size_t>(-1);
-
-void print_csv_line(NavaidKind kind, const NavaidBuffers& navaid) {
-  // The identifier is characters 0-3 of the field; the name starts at
-  // character 5, and character 4 is never printed.
-  std::fputs(kind == NavaidKind::VOR ? "\"VOR\"," : "\"NDB\",", stdout);
-  std::fputs(navaid.texts.freq_text, stdout);
-  std::fputc(',', stdout);
-  print_quoted(navaid.field.chars, 4);
-  std::fputc(',', stdout);
-  print_quoted(navaid.field.chars + 5, kWhole);
-  std::fputc(',', stdout);
-  print_quoted(navaid.texts.lat_text, kWhole);
-  std::fputc(',', stdout);
-  print_quoted(navaid.texts.lon_text, kWhole);
+template <size_t N>
+char* put_text(char* out, const char (&text)[N]) {
+  return put_text<N>(out, &text[0]);
 }
 
-// Appends text, keeping room for the terminator, as snprintf would cut it.
-char* put_text(char* out, char* end, const char* text) {
-  while (*text != '\0' && out < end) *out++ = *text++;
+// Appends one of the navaid's texts, whose length is known: the whole array
+// is copied, the length taken from it. (Masked to the array: a length is at
+// most N - 1, and no length can make the line run past its buffer.)
+template <size_t N>
+char* put_sized(char* out, const char (&text)[N], uint8_t length) {
+  static_assert((N & (N - 1)) == 0);
+  std::memcpy(out, text, N);
+  return out + (size_t{length} & (N - 1));
+}
+
+// put_text with every quotation mark doubled, so that every CSV reader sees
+// the same fields. Eight characters a step up to the next quotation mark or
+// the end; may write eight bytes past what it appends.
+template <size_t N>
+char* put_doubling_quotes(char* out, const char* text) {
+  size_t at = 0;
+  while (at + 8 <= N) {
+    uint64_t word = load_word(text + at);
+    store_word(out, word);
+    uint64_t stops = zero_bytes(word) | bytes_equal(word, '"');
+    if (stops == 0) {
+      out += 8;
+      at += 8;
+      continue;
+    }
+    int before = first_flagged_byte(stops);
+    out += before;
+    at += static_cast<size_t>(before);
+    if (text[at] == '\0') return out;
+    *out++ = '"';  // the quotation mark, doubled
+    *out++ = '"';
+    ++at;
+  }
+  for (; at < N && text[at] != '\0'; ++at) {
+    if (text[at] == '"') *out++ = '"';
+    *out++ = text[at];
+  }
   return out;
 }
 
-// Returns the number of lines it makes: 2 with an ILS line.
-int print_report_line(NavaidKind kind, const NavaidBuffers& navaid, const Settings& settings) {
-  // " %s  %s  %s  %s " for a VOR, " %s   %s  %s  %s  " for an NDB.
-  bool vor = kind == NavaidKind::VOR;
-  LineBuffer line;
-  char* out = line.chars;
-  char* end = line.chars + sizeof line.chars - 1;
-  out = put_text(out, end, " ");
-  out = put_text(out, end, navaid.texts.freq_text);
-  out = put_text(out, end, vor ? "  " : "   ");
-  out = put_text(out, end, navaid.field.chars);
-  out = put_text(out, end, "  ");
-  out = put_text(out, end, navaid.texts.lat_text);
-  out = put_text(out, end, "  ");
-  out = put_text(out, end, navaid.texts.lon_text);
-  out = put_text(out, end, vor ? " " : "  ");
-  *out = '\0';
-  // Written as plain text: a '%' in a name prints unchanged.
-  std::fputs(line.chars, stdout);
-  if (settings.hex_dump)
-    dump_bytes(stdout, navaid.record.bytes, vor ? VOR_DUMP_COUNT : NDB_DUMP_COUNT, settings);
-  if (!vor || navaid.record.bytes[0] != RECORD_VOR_ILS) return 1;
-  std::fputs("\n              ILS", stdout);
-  return 2;
+// A CSV field in quotation marks: at most N characters of text up to its
+// first zero byte, any quotation mark inside doubled.
+template <size_t N>
+char* put_quoted(char* out, const char* text) {
+  *out++ = '"';
+  out = put_doubling_quotes<N>(out, text);
+  *out++ = '"';
+  return out;
 }
+
+// A text of the navaid in quotation marks: it holds none itself.
+template <size_t N>
+char* put_quoted_sized(char* out, const char (&text)[N], uint8_t length) {
+  *out++ = '"';
+  out = put_sized(out, text, length);
+  *out++ = '"';
+  return out;
+}
+
+// Each byte as "%02X ".
+char* put_hex_bytes(char* out, const uint8_t* bytes, int count) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (int i = 0; i < count; ++i) {
+    *out++ = kHex[bytes[i] >> 4];
+    *out++ = kHex[bytes[i] & 0xF];
+    *out++ = ' ';
+  }
+  return out;
+}
+
+// Whether the text field is full: no zero byte among its 29 characters and
+// the terminator after them, and with kNoQuotes no quotation mark either.
+// Most fields are, and are then copied whole; one test of the field's four
+// words costs less than looking for the end word by word.
+template <bool kNoQuotes>
+bool field_is_full(const TextField& field) {
+  static_assert(TEXT_FIELD_LENGTH == 29);
+  const char* chars = field.chars;
+  // Words at 0, 8, 16 and 21 cover characters 0-28.
+  uint64_t words[4] = {load_word(chars), load_word(chars + 8), load_word(chars + 16),
+                       load_word(chars + 21)};
+  uint64_t stops = 0;
+  for (uint64_t word : words) {
+    stops |= zero_bytes(word);
+    if constexpr (kNoQuotes) stops |= bytes_equal(word, '"');
+  }
+  return stops == 0 && chars[TEXT_FIELD_LENGTH] == '\0';
+}
+
+char* put_csv_line(char* out, NavaidKind kind, const NavaidBuffers& navaid) {
+  // "\"VOR\",%s,\"%s\",\"%s\",\"%s\",\"%s\"" (or "NDB"), quotation marks in
+  // the identifier and name doubled. The identifier is characters 0-3 of
+  // the field; the name starts at character 5, and character 4 is never
+  // printed.
+  out = kind == NavaidKind::VOR ? put_literal(out, "\"VOR\",") : put_literal(out, "\"NDB\",");
+  out = put_sized(out, navaid.texts.freq_text, navaid.texts.freq_length);
+  const char* chars = navaid.field.chars;
+  if (field_is_full<true>(navaid.field)) {
+    out = put_literal(out, ",\"");
+    std::memcpy(out, chars, 4);
+    out = put_literal(out + 4, "\",\"");
+    std::memcpy(out, chars + 5, TEXT_FIELD_LENGTH - 5);
+    out += TEXT_FIELD_LENGTH - 5;
+    *out++ = '"';
+  } else {
+    char ident[8];  // characters 0-3, ended where character 4 would be
+    std::memcpy(ident, chars, sizeof ident);
+    ident[4] = '\0';
+    *out++ = ',';
+    out = put_quoted<sizeof ident>(out, ident);
+    *out++ = ',';
+    out = put_quoted<sizeof navaid.field.chars - 5>(out, chars + 5);
+  }
+  *out++ = ',';
+  out = put_quoted_sized(out, navaid.texts.lat_text, navaid.texts.lat_length);
+  *out++ = ',';
+  out = put_quoted_sized(out, navaid.texts.lon_text, navaid.texts.lon_length);
+  return out;
+}
+
+char* put_report_line(char* out, NavaidKind kind, const NavaidBuffers& navaid,
+                      const Settings& settings, int& lines) {
+  // " %s  %s  %s  %s " for a VOR, " %s   %s  %s  %s  " for an NDB, then
+  // the /D dump and a VOR's ILS note, a line of its own. A '%' in a name
+  // prints unchanged.
+  bool vor = kind == NavaidKind::VOR;
+  *out++ = ' ';
+  out = put_sized(out, navaid.texts.freq_text, navaid.texts.freq_length);
+  out = vor ? put_literal(out, "  ") : put_literal(out, "   ");
+  if (field_is_full<false>(navaid.field)) {
+    std::memcpy(out, navaid.field.chars, TEXT_FIELD_LENGTH);
+    out += TEXT_FIELD_LENGTH;
+  } else {
+    out = put_text(out, navaid.field.chars);
+  }
+  out = put_literal(out, "  ");
+  out = put_sized(out, navaid.texts.lat_text, navaid.texts.lat_length);
+  out = put_literal(out, "  ");
+  out = put_sized(out, navaid.texts.lon_text, navaid.texts.lon_length);
+  out = vor ? put_literal(out, " ") : put_literal(out, "  ");
+  if (settings.hex_dump)
+    out = put_hex_bytes(out, navaid.record.bytes, vor ? VOR_DUMP_COUNT : NDB_DUMP_COUNT);
+  if (vor && navaid.record.bytes[0] == RECORD_VOR_ILS) {
+    out = put_literal(out, "\n              ILS");
+    ++lines;
+  }
+  return out;
+}
+
+// The most either line can take, every text at the full size of its array
+// and every character of a CSV field a doubled quotation mark.
+constexpr size_t REPORT_LINE_MOST = 1 + FREQ_TEXT_SIZE + 3 + sizeof(TextField::chars) + 2 +
+                                    COORD_TEXT_SIZE + 2 + COORD_TEXT_SIZE + 2 +
+                                    3 * VOR_DUMP_COUNT + sizeof "\n              ILS";
+constexpr size_t CSV_LINE_MOST = sizeof "\"VOR\"," + FREQ_TEXT_SIZE + 1 + (2 + 2 * 4) + 1 +
+                                 (2 + 2 * (sizeof(TextField::chars) - 5)) + 1 +
+                                 2 * (2 + 2 * COORD_TEXT_SIZE);
+// And the newline, and the eight bytes a last word-wide copy may write.
+static_assert(REPORT_LINE_MOST + 1 + 8 <= LINE_BUFFER_SIZE);
+static_assert(CSV_LINE_MOST + 1 + 8 <= LINE_BUFFER_SIZE);
 
 }  // namespace
 
 void dump_bytes(std::FILE* out, const uint8_t* bytes, int count, const Settings& settings) {
   if (settings.csv) return;
-  for (int i = 0; i < count; ++i) std::fprintf(out, "%02X ", unsigned{bytes[i]});
+  char text[3 * 64];
+  for (int done = 0; done < count;) {
+    int now = count - done < 64 ? count - done : 64;
+    char* end = put_hex_bytes(text, bytes + done, now);
+    std::fwrite(text, 1, static_cast<size_t>(end - text), out);
+    done += now;
+  }
 }
 
 int print_navaid_line(void*, NavaidKind kind, const NavaidBuffers& navaid,
                       const Settings& settings) {
+  LineBuffer line;
   int lines = 1;
-  if (settings.csv)
-    print_csv_line(kind, navaid);
-  else
-    lines = print_report_line(kind, navaid, settings);
-  std::fputs("\n", stdout);
+  char* out = settings.csv ? put_csv_line(line.chars, kind, navaid)
+                           : put_report_line(line.chars, kind, navaid, settings, lines);
+  *out++ = '\n';
+  write_standard_output(line.chars, static_cast<size_t>(out - line.chars));
   return lines;
-}
-
-int list_navaid(NavaidKind kind, NavaidBuffers& navaid, const Settings& settings) {
-  if (!in_range(navaid.texts, settings)) return 0;
-  ++navaid.list_count;
-  return navaid.sink.take(navaid.sink.context, kind, navaid, settings);
 }

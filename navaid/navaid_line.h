@@ -14,10 +14,15 @@ enum class NavaidKind { VOR, NDB };
 
 constexpr int VOR_DUMP_COUNT = 15;         // leading record bytes dumped under /D
 constexpr int NDB_DUMP_COUNT = NDB_EXTRA;  // 12
-constexpr int LINE_BUFFER_SIZE = 80;       // a composed line never exceeds 68 characters
+// A text-report line never exceeds 68 characters; the buffer also holds its
+// /D dump, ILS note and newline, or a CSV line, with room to spare for texts
+// copied eight bytes at a time.
+constexpr int LINE_BUFFER_SIZE = 192;
 
+// Where a navaid's line is composed whole before it is written. Left
+// uninitialised: every line writes what it then prints.
 struct LineBuffer {
-  char chars[LINE_BUFFER_SIZE] = {};
+  char chars[LINE_BUFFER_SIZE];
 };
 
 struct NavaidBuffers;
@@ -56,4 +61,8 @@ void dump_bytes(std::FILE* out, const uint8_t* bytes, int count, const Settings&
 // Handles the navaid just read into navaid: when it lies in the range box,
 // counts it and hands it to navaid.sink. Returns the number of lines the
 // sink printed on standard output (0 outside the box).
-int list_navaid(NavaidKind kind, NavaidBuffers& navaid, const Settings& settings);
+inline int list_navaid(NavaidKind kind, NavaidBuffers& navaid, const Settings& settings) {
+  if (!in_range(navaid.texts, settings)) return 0;
+  ++navaid.list_count;
+  return navaid.sink.take(navaid.sink.context, kind, navaid, settings);
+}

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-struct Settings;
+#include "settings.h"
+
 struct RecordBuffer;
 
 constexpr double LATITUDE_DIVISOR = 5000857.0;   // raw 5000857 is 90 degrees
@@ -19,16 +20,25 @@ constexpr double LONGITUDE_SPACING_THRESHOLD = 9.9;  // not 9.99: the two differ
 constexpr int FREQ_TEXT_SIZE = 16;
 constexpr int COORD_TEXT_SIZE = 16;
 
+// The texts hold digits, blanks, '.', '-', hexadecimal digits and a
+// hemisphere letter: nothing a CSV field would have to escape. Each is set
+// together with its length, so that a line can take it whole without
+// looking for its end.
 struct NavaidTexts {
   char freq_text[FREQ_TEXT_SIZE] = {};
   char lat_text[COORD_TEXT_SIZE] = {};  // 10 characters as a rule
   char lon_text[COORD_TEXT_SIZE] = {};  // 10 characters as a rule
   int16_t lat_deg = 0;                  // whole degrees, negative south
   int16_t lon_deg = 0;                  // whole degrees, negative west
+  uint8_t freq_length = 0;              // strlen of each text
+  uint8_t lat_length = 0;
+  uint8_t lon_length = 0;
 };
 
 void format_latitude(int32_t raw, NavaidTexts& texts);
 void format_longitude(int32_t raw, NavaidTexts& texts);
+// Both, in one call: what the lists do for every navaid.
+void format_position(int32_t lat_raw, int32_t lon_raw, NavaidTexts& texts);
 
 // 108.20 for channel 0, in steps of 50 kHz, to 117.90 for channel 194.
 void vor_frequency_text(int channel, NavaidTexts& texts);
@@ -37,4 +47,7 @@ void vor_frequency_text(int channel, NavaidTexts& texts);
 void ndb_frequency_text(const RecordBuffer& record, NavaidTexts& texts);
 
 // Whether the whole degrees last formatted lie in the /R box, bounds included.
-bool in_range(const NavaidTexts& texts, const Settings& settings);
+inline bool in_range(const NavaidTexts& texts, const Settings& settings) {
+  return settings.min_lat <= texts.lat_deg && texts.lat_deg <= settings.max_lat &&
+         settings.min_long <= texts.lon_deg && texts.lon_deg <= settings.max_long;
+}

@@ -23,6 +23,26 @@ void refill(ByteSource& src) {
   src.pos = 0;
 }
 
+void read_record_bytes_across(ByteSource& src, uint8_t* into, int count) {
+  // What the block holds is copied at once; then the next block, and past
+  // the end of the data one END_OF_DATA a byte, each after a refill, as
+  // read_record_byte reads.
+  while (count > 0) {
+    if (src.pos >= src.fill) refill(src);
+    if (src.fill == 0) {
+      *into++ = static_cast<uint8_t>(END_OF_DATA);
+      --count;
+      continue;
+    }
+    int now = src.fill - src.pos < count ? src.fill - src.pos : count;
+    std::memcpy(into, src.buffer + src.pos, static_cast<size_t>(now));
+    src.pos += now;
+    src.offset += static_cast<unsigned>(now);
+    into += now;
+    count -= now;
+  }
+}
+
 void seek_to(ByteSource& src, uint64_t offset) {
   // A target inside the block in hand is served from it: chains of one
   // file lie close together, and every channel seeks anew.
@@ -42,6 +62,12 @@ void seek_to(ByteSource& src, uint64_t offset) {
 }
 
 void skip_bytes(ByteSource& src, int count, const Settings& settings) {
+  if (!settings.hex_dump && count >= 0 && src.fill - src.pos >= count) {
+    // Nothing to echo, and all in the block in hand.
+    src.pos += count;
+    src.offset += static_cast<unsigned>(count);
+    return;
+  }
   if (settings.hex_dump) std::fputs("Gobbling: 15 ", src.notes);
   for (int i = 0; i < count; ++i) {
     int16_t b = read_record_byte(src);

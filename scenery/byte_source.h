@@ -70,6 +70,7 @@ inline bool user_abort(ByteSource& src) {
 // Counts lines just printed (a few) toward the next question; the test after
 // them asks at the latest.
 inline void count_printed_lines(ByteSource& src, int lines) {
+  if (src.tests_per_line == 0) return;  // a file or pipe: lines cost no time to show
   int left = src.key_countdown - lines * src.tests_per_line;
   src.key_countdown = left > 1 ? left : 1;
 }
@@ -91,6 +92,43 @@ inline int16_t read_record_byte(ByteSource& src) {
   return src.buffer[src.pos++];
 }
 
+// Copies count bytes (count >= 0) 16 a step, the last step flush with the
+// end: records are a few dozen bytes, too short to be worth a call of
+// memcpy. Up to 64 bytes the steps are laid out without a loop.
+inline void copy_record_bytes(uint8_t* to, const uint8_t* from, int count) {
+  if (count >= 16) {
+    if (count > 64) {
+      for (int i = 0; i < count - 16; i += 16) std::memcpy(to + i, from + i, 16);
+    } else {
+      std::memcpy(to, from, 16);
+      if (count > 32) std::memcpy(to + 16, from + 16, 16);
+      if (count > 48) std::memcpy(to + 32, from + 32, 16);
+    }
+    std::memcpy(to + count - 16, from + count - 16, 16);
+  } else if (count >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + count - 8, from + count - 8, 8);
+  } else {
+    for (int i = 0; i < count; ++i) to[i] = from[i];
+  }
+}
+
+// Fills into with the next count bytes of a record already begun, each as
+// read_record_byte would deliver it (the end of the data stored as 0xFF).
+// Record bytes never ask the keyboard, one by one or together, so the
+// keyboard schedule is the same either way. A record lying whole in the
+// block in hand is copied in one step.
+void read_record_bytes_across(ByteSource& src, uint8_t* into, int count);
+inline void read_record_bytes(ByteSource& src, uint8_t* into, int count) {
+  if (src.fill - src.pos < count) {
+    read_record_bytes_across(src, into, count);
+    return;
+  }
+  copy_record_bytes(into, src.buffer + src.pos, count);
+  src.pos += count;
+  src.offset += static_cast<unsigned>(count);
+}
+
 // The next byte (0..255), or END_OF_DATA at the end of the data or while a
 // key is waiting: for reading between records. This is the program's hot
 // loop: keep it a few instructions.
@@ -101,20 +139,35 @@ inline int16_t read_byte(ByteSource& src) {
   return src.buffer[src.pos++];
 }
 
-// Takes a run of zero bytes out of the current block at once, as if each had
-// been read after a user_abort test of its own (a null record in a chain, a
-// filler byte in the NDB stretch): such runs come in megabytes, and byte by
-// byte each would cost a record read and a keyboard test. Each byte counts
-// as tests_per_byte tests: 1, or 1 + tests_per_line when each prints a line.
-// Stops at the first non-zero byte, at the end of the block (it never
-// refills), and early enough that the next keyboard question is still asked
-// on time. Returns the number taken.
-inline int take_zero_run(ByteSource& src, int tests_per_byte = 1) {
+// How many bytes of the block in hand may be taken at once as if each had
+// been read after a user_abort test of its own: all that is left of the
+// block (it never refills), but few enough that the next keyboard question
+// is still asked on time. Each byte counts as tests_per_byte tests: 1, or
+// 1 + tests_per_line when each prints a line.
+inline int tested_bytes_available(const ByteSource& src, int tests_per_byte = 1) {
   int available = src.fill - src.pos;
   // Bytes that may pass before the next question.
   int due = (src.key_countdown - 1) / tests_per_byte;
-  if (available > due) available = due;
+  return available < due ? available : due;
+}
+
+// Takes n bytes so counted: each stands for a byte read and its tests passed.
+inline void pass_tested_bytes(ByteSource& src, int n, int tests_per_byte = 1) {
+  src.pos += n;
+  src.offset += static_cast<unsigned>(n);
+  src.key_countdown -= n * tests_per_byte;
+}
+
+// Takes a run of zero bytes out of the current block at once, as if each had
+// been read after a user_abort test of its own (a null record in a chain, a
+// filler byte in the NDB stretch): such runs come in megabytes, and byte by
+// byte each would cost a record read and a keyboard test. Stops at the first
+// non-zero byte or where tested_bytes_available ends. Returns the number
+// taken.
+inline int take_zero_run(ByteSource& src, int tests_per_byte = 1) {
+  int available = tested_bytes_available(src, tests_per_byte);
   const uint8_t* bytes = src.buffer + src.pos;
+  if (available <= 0 || bytes[0] != 0) return 0;  // the common case: no run at all
   int n = 0;
   // 64 bytes a step while all are zero, then 8, then one by one.
   for (uint64_t words[8]; n + 64 <= available; n += 64) {
@@ -128,9 +181,7 @@ inline int take_zero_run(ByteSource& src, int tests_per_byte = 1) {
     if (word != 0) break;
   }
   while (n < available && bytes[n] == 0) ++n;
-  src.pos += n;
-  src.offset += static_cast<unsigned>(n);
-  src.key_countdown -= n * tests_per_byte;
+  pass_tested_bytes(src, n, tests_per_byte);
   return n;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "byte_words.h"
 #include "settings.h"
 
 namespace {
@@ -10,18 +11,35 @@ namespace {
 // stored as 0xFF and the record is still handed on. A key waits for the
 // record's end: the last navaid listed is always a whole one.
 void read_record_body(ByteSource& src, RecordBuffer& record, int length) {
-  for (int i = 1; i < length; ++i)
-    record.bytes[i] = static_cast<uint8_t>(read_record_byte(src));
+  read_record_bytes(src, record.bytes + 1, length - 1);
 }
 
-int chain_record_length(int16_t type) {
-  switch (type) {
-    case RECORD_NULL: return NULL_RECORD_LENGTH;
-    case RECORD_VOR: return VOR_RECORD_LENGTH;
-    case RECORD_VOR_ILS: return VOR_ILS_RECORD_LENGTH;
-    case RECORD_SEPARATOR: return SEPARATOR_RECORD_LENGTH;
-    default: return 0;
+// Whether the NDB scan stops at byte: a record start or a gap record.
+bool is_ndb_scan_mark(uint8_t byte) {
+  return byte == RECORD_VOR || byte == RECORD_VOR_ILS || byte == RECORD_SEPARATOR;
+}
+
+// Takes the bytes before the next record start or gap record out of the
+// block in hand, as the scan would read them one by one, each after a
+// keyboard test of its own (see tested_bytes_available). Eight a step:
+// 0x04 and 0x05 differ only in their lowest bit.
+int take_ndb_filler(ByteSource& src) {
+  int available = tested_bytes_available(src);
+  const uint8_t* bytes = src.buffer + src.pos;
+  if (available <= 0 || is_ndb_scan_mark(bytes[0])) return 0;  // records back to back
+  int n = 0;
+  for (; n + 8 <= available; n += 8) {
+    uint64_t word = load_word(bytes + n);
+    uint64_t marks =
+        bytes_equal(word | EVERY_BYTE, RECORD_VOR_ILS) | bytes_equal(word, RECORD_SEPARATOR);
+    if (marks != 0) {
+      n += first_flagged_byte(marks);
+      break;
+    }
   }
+  while (n < available && !is_ndb_scan_mark(bytes[n])) ++n;
+  pass_tested_bytes(src, n);
+  return n;
 }
 
 // Values print as 16-bit numbers, so the end marker shows as FFFF.
@@ -29,19 +47,11 @@ unsigned as_16_bit(int16_t value) { return static_cast<uint16_t>(value); }
 
 }  // namespace
 
-int32_t read_s24(const uint8_t* bytes) {
-  uint32_t v = bytes[0] | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16);
-  if (v > 0x7FFFFF) v |= 0xFF000000u;
-  return static_cast<int32_t>(v);
-}
-
 int32_t vor_index_value(const HeaderBlock& header, int channel) {
   return read_s24(&header.bytes[VOR_INDEX_OFFSET + VOR_INDEX_ENTRY_SIZE * channel]);
 }
 
-int read_chain_record(ByteSource& src, RecordBuffer& record) {
-  // The chain loop has asked for a key just before: a key that came since
-  // ends the chain at the next record, never as an unknown type here.
+int read_chain_record_across(ByteSource& src, RecordBuffer& record) {
   int16_t type = read_record_byte(src);
   int length = chain_record_length(type);
   if (length == 0) {
@@ -63,15 +73,17 @@ int read_chain_record(ByteSource& src, RecordBuffer& record) {
   return length;
 }
 
-int64_t scan_ndb_record(ByteSource& src, RecordBuffer& record, bool& in_gap, int ndb_extra,
-                        const Settings& settings) {
+int64_t scan_ndb_record_across(ByteSource& src, RecordBuffer& record, bool& in_gap,
+                               int ndb_extra, const Settings& settings) {
   // Counted in 64 bits: a long run of skipped bytes can neither wrap the
   // count nor make it look like END_OF_DATA.
   int64_t examined = 0;
   int16_t type;
   for (;;) {
-    // Zero filler is skipped a block at a time.
+    // Filler is passed over in steps: zeros 64 bytes at a time, any other
+    // filler 8 at a time.
     examined += take_zero_run(src);
+    examined += take_ndb_filler(src);
     type = read_byte(src);
     if (type == END_OF_DATA) return END_OF_DATA;
     ++examined;
@@ -89,13 +101,8 @@ int64_t scan_ndb_record(ByteSource& src, RecordBuffer& record, bool& in_gap, int
   record.at = src.offset - 1;  // the type byte just delivered
   int length = 1 + ndb_extra + 28;
   if (length > static_cast<int>(sizeof record.bytes)) length = sizeof record.bytes;
+  if (length < 1) length = 1;
   record.bytes[0] = static_cast<uint8_t>(type);
   read_record_body(src, record, length);
   return examined + ndb_extra + 28;
-}
-
-void copy_text_field(const RecordBuffer& record, int first, TextField& field) {
-  for (int i = 0; i < TEXT_FIELD_LENGTH; ++i)
-    field.chars[i] = static_cast<char>(record.bytes[first + i]);
-  field.chars[TEXT_FIELD_LENGTH] = '\0';
 }

@@ -8,7 +8,9 @@
 // file that is scanned byte by byte. Numbers are little-endian.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "byte_source.h"
 
@@ -56,24 +58,92 @@ struct TextField {
 };
 
 // Three bytes, least significant first, as a signed 24-bit value.
-int32_t read_s24(const uint8_t* bytes);
+inline int32_t read_s24(const uint8_t* bytes) {
+  uint32_t v = bytes[0] | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16);
+  // Bit 23 shifted into the sign bit and back again carries the sign.
+  return static_cast<int32_t>(v << 8) >> 8;
+}
+
+// read_s24 of record bytes at..at+2 (at + 4 within the record): the byte
+// after them is loaded with them and shifted out, one load for three.
+inline int32_t record_s24(const RecordBuffer& record, int at) {
+  const uint8_t* bytes = record.bytes + at;
+  if constexpr (std::endian::native != std::endian::little) return read_s24(bytes);
+  uint32_t v;
+  std::memcpy(&v, bytes, sizeof v);
+  return static_cast<int32_t>(v << 8) >> 8;
+}
 
 // The index value of a VOR channel: 0 for no chain, else the chain lies at
 // file offset value + 0x80.
 int32_t vor_index_value(const HeaderBlock& header, int channel);
 
+// The length of a chain record of type byte t, type byte included; 0 for a
+// type no chain holds (END_OF_DATA included).
+inline int chain_record_length(int16_t t) {
+  switch (t) {
+    case RECORD_NULL: return NULL_RECORD_LENGTH;
+    case RECORD_VOR: return VOR_RECORD_LENGTH;
+    case RECORD_VOR_ILS: return VOR_ILS_RECORD_LENGTH;
+    case RECORD_SEPARATOR: return SEPARATOR_RECORD_LENGTH;
+    default: return 0;
+  }
+}
+
+// read_chain_record for a record that is not whole in the block in hand, or
+// of a type no chain holds.
+int read_chain_record_across(ByteSource& src, RecordBuffer& record);
+
 // Reads one chain record into record. Returns its length (1, 44, 54 or 9), or
 // 0 after counting and noting an "Unknown record type" line (to src.notes)
-// for any other type byte, the end of the data included.
-int read_chain_record(ByteSource& src, RecordBuffer& record);
+// for any other type byte, the end of the data included. The chain loop has
+// asked for a key just before: a key that came since ends the chain at the
+// next record, never as an unknown type here. A record whole in the block is
+// taken in one step.
+inline int read_chain_record(ByteSource& src, RecordBuffer& record) {
+  int available = src.fill - src.pos;
+  if (available <= 0) return read_chain_record_across(src, record);
+  const uint8_t* bytes = src.buffer + src.pos;
+  int length = chain_record_length(bytes[0]);
+  if (length == 0 || length > available) return read_chain_record_across(src, record);
+  record.at = src.offset;
+  copy_record_bytes(record.bytes, bytes, length);
+  src.pos += length;
+  src.offset += static_cast<unsigned>(length);
+  return length;
+}
+
+// scan_ndb_record where the next byte does not start a record lying whole
+// in the block in hand.
+int64_t scan_ndb_record_across(ByteSource& src, RecordBuffer& record, bool& in_gap,
+                               int ndb_extra, const Settings& settings);
 
 // Looks for the next NDB record from the current place, passing over gap
 // records and stray bytes (echoed under /D), and reads it into record.
 // Returns the number of bytes examined while looking plus the record's
 // NDB_EXTRA + 28 further bytes, or END_OF_DATA when the data ended first.
 // in_gap carries over between calls so that a run of gaps is announced once.
-int64_t scan_ndb_record(ByteSource& src, RecordBuffer& record, bool& in_gap, int ndb_extra,
-                        const Settings& settings);
+// The stretch holds its records mostly back to back: one that starts at the
+// next byte and lies whole in the block is taken in one step, its type byte
+// after a keyboard test of its own as read_byte reads it.
+inline int64_t scan_ndb_record(ByteSource& src, RecordBuffer& record, bool& in_gap, int ndb_extra,
+                               const Settings& settings) {
+  const int length = 1 + ndb_extra + 28;
+  const uint8_t* bytes = src.buffer + src.pos;
+  if (length < 1 || length > static_cast<int>(sizeof record.bytes) ||
+      src.fill - src.pos < length || (bytes[0] != RECORD_VOR && bytes[0] != RECORD_VOR_ILS))
+    return scan_ndb_record_across(src, record, in_gap, ndb_extra, settings);
+  if (user_abort(src)) return END_OF_DATA;
+  in_gap = false;
+  record.at = src.offset;
+  copy_record_bytes(record.bytes, bytes, length);
+  src.pos += length;
+  src.offset += static_cast<unsigned>(length);
+  return length;
+}
 
 // Copies the 29 characters from record byte `first` on into field.
-void copy_text_field(const RecordBuffer& record, int first, TextField& field);
+inline void copy_text_field(const RecordBuffer& record, int first, TextField& field) {
+  std::memcpy(field.chars, record.bytes + first, TEXT_FIELD_LENGTH);
+  field.chars[TEXT_FIELD_LENGTH] = '\0';
+}

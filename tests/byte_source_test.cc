@@ -2,14 +2,14 @@
 // stop, with a stand-in keyboard.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "byte_source.h"
 #include "settings.h"
+#include "stdout_capture.h"
 
 namespace {
 
@@ -36,24 +36,6 @@ ByteSource source_over(std::FILE* f, bool (*keyboard)() = no_key) {
   src.stream = f;
   src.key_waiting = keyboard;
   return src;
-}
-
-// What f printed to stdout, by way of a temporary file under fd 1.
-template <typename F>
-std::string captured_stdout(F&& f) {
-  std::fflush(stdout);
-  std::FILE* sink = std::tmpfile();
-  int saved = dup(1);
-  dup2(fileno(sink), 1);
-  f();
-  std::fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
-  std::string text;
-  std::rewind(sink);
-  for (int c; (c = std::fgetc(sink)) != EOF;) text += static_cast<char>(c);
-  std::fclose(sink);
-  return text;
 }
 
 TEST(ReadByte, RefillsPastTheBlockAndThenReportsTheEnd) {
@@ -190,6 +172,57 @@ TEST(TakeZeroRun, TakesZerosAsIfReadOneByOneAndKeepsTheKeyboardOnSchedule) {
     EXPECT_LE(asked, tests / KEY_TEST_INTERVAL + 2);
   }
   std::fclose(f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReadRecordBytes, DeliversWhatByteWiseReadingWouldWithoutAskingTheKeyboard) {
+  // Records whole in the block, across its end, and cut by the end of the
+  // data: the bytes, offsets and keyboard state of both ways must agree.
+  auto bytes = counting(2 * BYTE_SOURCE_BLOCK + 30);
+  // A stream each: the two sources refill independently.
+  std::FILE* f = file_of(bytes);
+  std::FILE* g = file_of(bytes);
+  const struct {
+    uint64_t at;
+    int count;
+  } cases[] = {{0, 43},
+               {100, 53},
+               {BYTE_SOURCE_BLOCK - 53, 53},  // ends with the block
+               {BYTE_SOURCE_BLOCK - 52, 53},  // one byte into the next
+               {BYTE_SOURCE_BLOCK - 20, 53},
+               {BYTE_SOURCE_BLOCK - 1, 40},
+               {2 * BYTE_SOURCE_BLOCK - 9, 40},  // the data ends one byte short
+               {2 * BYTE_SOURCE_BLOCK + 10, 40},
+               {0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.count << " bytes at " << c.at);
+    ByteSource one_by_one = source_over(f, count_questions);
+    ByteSource in_one_step = source_over(g, count_questions);
+    // Both start inside a block read from 0, as a chain record does.
+    for (ByteSource* src : {&one_by_one, &in_one_step}) {
+      seek_to(*src, 0);
+      (void)read_byte(*src);
+      seek_to(*src, c.at);
+    }
+    uint8_t expected[60], got[60];
+    std::memset(expected, 0xAA, sizeof expected);
+    std::memset(got, 0xAA, sizeof got);
+    asked = 0;
+    for (int i = 0; i < c.count; ++i) expected[i] = static_cast<uint8_t>(read_record_byte(one_by_one));
+    read_record_bytes(in_one_step, got, c.count);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(std::memcmp(expected, got, sizeof got), 0);
+    EXPECT_EQ(in_one_step.offset, one_by_one.offset);
+    EXPECT_EQ(in_one_step.key_countdown, one_by_one.key_countdown);
+    EXPECT_EQ(in_one_step.stop_seen, one_by_one.stop_seen);
+    // Reading goes on from the same place.
+    EXPECT_EQ(read_record_byte(in_one_step), read_record_byte(one_by_one));
+  }
+  std::fclose(f);
+  std::fclose(g);
 }
 
 }  // namespace

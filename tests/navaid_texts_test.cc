@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "navaid_texts.h"
@@ -149,27 +150,29 @@ TEST(InRange, IncludesTheBoundsAndPassesNothingWhenReversed) {
 
 namespace {
 
+// What printf makes of a raw value, the reference for the composed texts.
+std::string printf_coordinate(int32_t raw, double divisor, double span, double threshold,
+                              char positive, char negative) {
+  double deg = (raw < 0 ? -static_cast<double>(raw) : static_cast<double>(raw)) / divisor * span;
+  auto whole = static_cast<int16_t>(deg);
+  double minutes = (deg - whole) * 60.0;
+  char text[32];
+  std::snprintf(text, sizeof text, minutes > threshold ? "%3d %2.2f%c" : "%3d  %2.2f%c", whole,
+                minutes, raw < 0 ? negative : positive);
+  return text;
+}
+
 // The texts are composed by hand for speed; printf is the reference. Every
 // 24-bit raw value is checked in steps, and densely where the minutes round
 // across a hundredth.
 TEST(FormatCoordinates, ComposeExactlyWhatPrintfWould) {
-  auto reference = [](int32_t raw, double divisor, double span, double threshold, char pos,
-                      char neg) {
-    double deg = (raw < 0 ? -static_cast<double>(raw) : static_cast<double>(raw)) / divisor * span;
-    auto whole = static_cast<int16_t>(deg);
-    double minutes = (deg - whole) * 60.0;
-    char text[32];
-    std::snprintf(text, sizeof text, minutes > threshold ? "%3d %2.2f%c" : "%3d  %2.2f%c", whole,
-                  minutes, raw < 0 ? neg : pos);
-    return std::string(text);
-  };
   int checked = 0;
   for (int32_t raw = -8388608; raw <= 8388607; raw += (raw > -3000 && raw < 3000) ? 1 : 37) {
     NavaidTexts texts;
     format_latitude(raw, texts);
     format_longitude(raw, texts);
-    ASSERT_EQ(texts.lat_text, reference(raw, 5000857.0, 90.0, 9.99, 'N', 'S')) << raw;
-    ASSERT_EQ(texts.lon_text, reference(raw, 8388608.0, 180.0, 9.9, 'E', 'W')) << raw;
+    ASSERT_EQ(texts.lat_text, printf_coordinate(raw, 5000857.0, 90.0, 9.99, 'N', 'S')) << raw;
+    ASSERT_EQ(texts.lon_text, printf_coordinate(raw, 8388608.0, 180.0, 9.9, 'E', 'W')) << raw;
     ++checked;
   }
   EXPECT_GT(checked, 400000);
@@ -191,6 +194,87 @@ TEST(NdbFrequencyText, ComposesExactlyWhatPrintfWould) {
         ASSERT_STREQ(texts.freq_text, expected) << hundreds << " " << units << " " << tenths;
       }
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every 24-bit raw value of both axes against printf, in slices that the
+// test runner can run side by side.
+constexpr int kRawSlices = 16;
+constexpr int32_t kRawPerSlice = (1 << 24) / kRawSlices;
+
+class EveryRawValue : public testing::TestWithParam<int> {};
+
+TEST_P(EveryRawValue, ComposesTheCoordinatesExactlyAsPrintf) {
+  const int32_t first = -8388608 + GetParam() * kRawPerSlice;
+  NavaidTexts texts;
+  for (int32_t raw = first; raw < first + kRawPerSlice; ++raw) {
+    format_latitude(raw, texts);
+    format_longitude(raw, texts);
+    ASSERT_EQ(texts.lat_text, printf_coordinate(raw, 5000857.0, 90.0, 9.99, 'N', 'S')) << raw;
+    ASSERT_EQ(texts.lon_text, printf_coordinate(raw, 8388608.0, 180.0, 9.9, 'E', 'W')) << raw;
+    ASSERT_EQ(texts.lat_length, std::strlen(texts.lat_text)) << raw;
+    ASSERT_EQ(texts.lon_length, std::strlen(texts.lon_text)) << raw;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Slices, EveryRawValue, testing::Range(0, kRawSlices));
+
+TEST(FormatCoordinates, ValuesWiderThan24BitsMatchPrintfToo) {
+  // Records hold 24 bits, but the formatting takes wider values as long as
+  // their whole degrees fit the 16 bits they are kept in (up to 2^30 here);
+  // a text too long for its array is cut as snprintf cuts it.
+  NavaidTexts texts;
+  for (int64_t raw = -(int64_t{1} << 30); raw <= int64_t{1} << 30; raw += 10737419) {
+    const auto value = static_cast<int32_t>(raw);
+    format_latitude(value, texts);
+    format_longitude(value, texts);
+    ASSERT_EQ(texts.lat_text, printf_coordinate(value, 5000857.0, 90.0, 9.99, 'N', 'S')
+                                  .substr(0, COORD_TEXT_SIZE - 1))
+        << raw;
+    ASSERT_EQ(texts.lon_text, printf_coordinate(value, 8388608.0, 180.0, 9.9, 'E', 'W')
+                                  .substr(0, COORD_TEXT_SIZE - 1))
+        << raw;
+    ASSERT_EQ(texts.lat_length, std::strlen(texts.lat_text)) << raw;
+    ASSERT_EQ(texts.lon_length, std::strlen(texts.lon_text)) << raw;
+  }
+}
+
+TEST(NdbFrequencyText, ComposesEveryValueOfEachByteExactlyAsPrintf) {
+  // The three bytes print apart: every value of each beside every value of
+  // the next.
+  for (unsigned first = 0; first < 256; ++first) {
+    for (unsigned second = 0; second < 256; ++second) {
+      const unsigned cases[][3] = {{first, second, 0x05}, {0x03, first, second}};
+      for (const auto& c : cases) {
+        RecordBuffer record;
+        record.bytes[1] = static_cast<uint8_t>(c[1]);
+        record.bytes[2] = static_cast<uint8_t>(c[0]);
+        record.bytes[3] = static_cast<uint8_t>(c[2]);
+        NavaidTexts texts;
+        ndb_frequency_text(record, texts);
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%1X%02X.%01d", c[0], c[1],
+                      int{static_cast<int8_t>(c[2])});
+        ASSERT_STREQ(texts.freq_text, expected) << c[0] << " " << c[1] << " " << c[2];
+        ASSERT_EQ(texts.freq_length, std::strlen(expected));
+      }
+    }
+  }
+}
+
+TEST(VorFrequencyText, ComposesEveryChannelExactlyAsPrintf) {
+  for (int channel = 0; channel < 195; ++channel) {
+    NavaidTexts texts;
+    vor_frequency_text(channel, texts);
+    const int b = channel / 2 + 1082;
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%3d.%01d%c", b / 10, b % 10, channel % 2 ? '5' : '0');
+    EXPECT_STREQ(texts.freq_text, expected) << channel;
+    EXPECT_EQ(texts.freq_length, std::strlen(expected)) << channel;
   }
 }
 

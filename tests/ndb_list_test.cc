@@ -165,3 +165,34 @@ TEST(NdbList, ZeroRunsOfAnyLengthEndAtTheNextRecordStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes that neither start a record nor a gap, cycling through all 253 such
+// values from `first`.
+Bytes filler(size_t count, int first = 1) {
+  Bytes bytes;
+  for (int value = first; bytes.size() < count; value = (value + 1) % 256)
+    if (value != 0x04 && value != 0x05 && value != 0x15) bytes.push_back(static_cast<uint8_t>(value));
+  return bytes;
+}
+
+TEST(NdbList, FillerOfAnyOtherByteEndsAtTheNextRecordStartOrGap) {
+  // Runs shorter and longer than a step of the scan, and across a block.
+  for (size_t run : {size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{253}, size_t{4001}}) {
+    for (int first : {0, 0x14, 0xFE}) {
+      SCOPED_TRACE(testing::Message() << run << " bytes from " << first);
+      SceneryImage image;
+      ndb_stretch(image, {filler(run, first), beacon("ANY"), filler(run, first), gap(0x11),
+                          filler(run, first), beacon("BYTE")});
+      EXPECT_TRUE(printed_exactly(
+          run_zendril(image, {"/D"}),
+          ndb_report(beacon_line("ANY") + kBeaconDump + "\n" +
+                         "--- \nGobbling: 15 11 11 11 11 11 11 11 11 \n" + beacon_line("BYTE") +
+                         kBeaconDump + "\n",
+                     2)));
+    }
+  }
+}
+
+}  // namespace

@@ -16,6 +16,18 @@ TEST(ReadS24, SignExtendsFromBit23) {
       {{0x01, 0x02, 0x03}, 0x030201},
   };
   for (const auto& c : cases) EXPECT_EQ(read_s24(c.bytes), c.value);
+  // From a record, where the byte after the three is loaded with them: it
+  // must not show, whatever it holds.
+  for (const auto& c : cases) {
+    for (int at : {4, 5, 7, 8}) {
+      for (uint8_t after : {uint8_t{0x00}, uint8_t{0x80}, uint8_t{0xFF}}) {
+        RecordBuffer record;
+        std::copy(std::begin(c.bytes), std::end(c.bytes), record.bytes + at);
+        record.bytes[at + 3] = after;
+        EXPECT_EQ(record_s24(record, at), c.value) << at << " " << int{after};
+      }
+    }
+  }
 }
 
 TEST(VorIndexValue, ReadsFiveByteEntriesFromOffset0x81) {

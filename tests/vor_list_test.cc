@@ -230,3 +230,55 @@ TEST(VorList, NullRunsOfAnyLengthAcrossBlockEdgesEndAtTheNextRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VorList, RecordsAcrossTheBlockEndAreReadWhole) {
+  // The reading takes a record whole from the 4000-byte block it lies in,
+  // and byte by byte where the block ends inside it: leading null records
+  // move that end over every byte of a record.
+  for (uint8_t type : {uint8_t{0x04}, uint8_t{0x05}}) {
+    const size_t length = type == 0x04 ? 44 : 54;
+    for (size_t nulls = 0; nulls <= length; ++nulls) {
+      SCOPED_TRACE(testing::Message() << "type " << int{type} << ", " << nulls << " nulls");
+      Bytes records;
+      std::string lines;
+      for (int i = 0; i < 4000 / static_cast<int>(length) + 2; ++i) {
+        char text[32];
+        std::snprintf(text, sizeof text, "R%03d NAME %03d", i, i);
+        records = concat({records, vor(kLat22, kLon21, text, type, static_cast<uint8_t>(i))});
+        lines += vor_line("108.20", text, kLat22Text, kLon21Text) +
+                 (type == 0x05 ? "\n              ILS\n" : "\n");
+      }
+      SceneryImage image;
+      chain(image, 0, 2000, {zeros(nulls), records, separator()});
+      EXPECT_TRUE(printed_exactly(run_zendril(image, {}),
+                                  vor_report(lines, 4000 / static_cast<int>(length) + 2)));
+    }
+  }
+  // Separators before the first VOR do not close the chain: their dumps
+  // show every byte wherever the block ends.
+  for (size_t nulls = 0; nulls <= 9; ++nulls) {
+    SCOPED_TRACE(testing::Message() << nulls << " nulls before separators");
+    Bytes separators;
+    std::string dumps;
+    for (int i = 0; i < 450; ++i) {
+      separators = concat({separators, separator(static_cast<uint8_t>(i))});
+      char dump[64];
+      std::snprintf(dump, sizeof dump, "15 %02X %02X %02X %02X %02X %02X %02X %02X \n", i & 255,
+                    i & 255, i & 255, i & 255, i & 255, i & 255, i & 255, i & 255);
+      dumps += dump;
+    }
+    SceneryImage image;
+    chain(image, 0, 2000,
+          {zeros(nulls), separators, vor(kLat22, kLon21, "LAST", 0x04, 0x11), separator(0x22)});
+    EXPECT_TRUE(printed_exactly(
+        run_zendril(image, {"/D"}),
+        vor_report("\n--- 108.20  (offset=000007D0)\n\n" + dumps +
+                       vor_line("108.20", "LAST", kLat22Text, kLon21Text) +
+                       "04 11 11 11 11 87 D6 12 40 42 0F 11 11 11 11 \n" + kSeparatorDump + "\n",
+                   1)));
+  }
+}
+
+}  // namespace
