@@ -1,7 +1,7 @@
 // zendril-export: the navaids of world3.bgl for today's map, GIS and GPS
 // tools. The same reading as zendril's, a new end for each navaid.
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -73,12 +73,6 @@ int export_navaids(const ExportOptions& options) {
     return failure(options.output.empty() ? "standard output" : options.output.c_str(), error);
   }
   std::unique_ptr<StationWriter> writer = make_station_writer(output.stream, options);
-  if (!writer) {
-    std::fclose(stream);
-    abandon_export_output(output);
-    return failure("format", "not in this build");
-  }
-
   ExportCounts counts = export_stations(listing, stream, *writer, options, output.stream);
   if (counts.read_error != 0) {
     abandon_export_output(output);
@@ -106,9 +100,9 @@ int main(int argc, char** argv) {
   ExportOptions options;
   std::string problem;
   if (!parse_export_command_line(argc, argv, options, problem)) return usage_error(problem);
-  const bool map = options.format == ExportFormat::SVG || options.format == ExportFormat::HTML;
-  if (map && !check_map_options(options, problem)) return usage_error(problem);
   if (options.help) return print_and_close(print_export_help);
   if (options.version) return print_and_close(print_export_version);
+  const bool map = options.format == ExportFormat::SVG || options.format == ExportFormat::HTML;
+  if (map && !check_map_options(options, problem)) return usage_error(problem);
   return export_navaids(options);
 }
