@@ -187,7 +187,8 @@ char* put_report_line(char* out, NavaidKind kind, const NavaidBuffers& navaid,
   out = vor ? put_literal(out, " ") : put_literal(out, "  ");
   if (settings.hex_dump)
     out = put_hex_bytes(out, navaid.record.bytes, vor ? VOR_DUMP_COUNT : NDB_DUMP_COUNT);
-  if (vor && navaid.record.bytes[0] == RECORD_VOR_ILS) out = put_literal(out, "\n              ILS");
+  if (vor && navaid.record.bytes[0] == RECORD_VOR_ILS)
+    out = put_literal(out, "\n              ILS");
   return out;
 }
 
