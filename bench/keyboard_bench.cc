@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -212,7 +213,10 @@ void latency_series(const char* title, bool trace, bool output_to_terminal, int 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) binary = argv[1];
+  // The runs start in the fixture's directory: a relative name would not
+  // be found there.
+  std::string given = argc > 1 ? std::filesystem::absolute(argv[1]).string() : "";
+  if (argc > 1) binary = given.c_str();
   long long megabytes = argc > 2 ? std::atoll(argv[2]) : 2000;
   int trials = argc > 3 ? std::atoi(argv[3]) : 20;
   if (megabytes <= 0 || trials <= 0) {

@@ -400,8 +400,9 @@ int main(int argc, char** argv) {
         std::printf("%-24s %9.2f M\n", c.name, count / 1e6);
     }
   }
-  std::printf("(%d repetitions of the null-chain cases, %d of the typical file, %d of the example)\n",
-              reps, typical_reps, example_reps);
+  std::printf(
+      "(%d repetitions of the null-chain cases, %d of the typical file, %d of the example)\n", reps,
+      typical_reps, example_reps);
 
   std::fclose(dev_null);
   std::filesystem::remove_all(root);

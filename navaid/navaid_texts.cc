@@ -71,7 +71,8 @@ constexpr auto kTwoDigits = [] {
 // "%d." of whole minutes 0..100.
 constexpr auto kMinutesPoint = [] {
   std::array<TextPiece, 101> table{};
-  for (size_t v = 0; v < table.size(); ++v) table[v] = decimal_piece("", static_cast<int>(v), 1, ".");
+  for (size_t v = 0; v < table.size(); ++v)
+    table[v] = decimal_piece("", static_cast<int>(v), 1, ".");
   return table;
 }();
 
@@ -81,10 +82,6 @@ char* put_three_wide(char* out, int value) {
   return out + 3;
 }
 
-// value * 100 (0 <= value < 1024) rounded to the nearest integer, a tie to
-// the even one: "%.2f" prints the digits of that number, rounding the exact
-// binary value as printf does in the default rounding mode. The product is
-// exact in 64 bits: a 53-bit mantissa times 100.
 // x / 2^shift (1 <= shift <= 62, x < 2^62) rounded to the nearest integer,
 // a tie to the even one: adding just under a half, and one more when the
 // quotient is odd, carries exactly the values that round up.
@@ -93,6 +90,10 @@ uint64_t shift_rounding_to_even(uint64_t x, int shift) {
   return (x + just_under_half + ((x >> shift) & 1)) >> shift;
 }
 
+// value * 100 (0 <= value < 1024) rounded to the nearest integer, a tie to
+// the even one: "%.2f" prints the digits of that number, rounding the exact
+// binary value as printf does in the default rounding mode. The product is
+// exact in 64 bits: a 53-bit mantissa times 100.
 uint64_t hundredths(double value) {
   // Below 2^-10 the product is below 0.1 (this also leaves out zero and the
   // subnormals, whose exponent field means something else).
@@ -107,10 +108,9 @@ uint64_t hundredths(double value) {
 
 // "%3d %2.2f%c" or "%3d  %2.2f%c" without printf, from the whole degrees
 // (0..999) and the minutes in hundredths, rounded as printf rounds them
-// (0..99999): the coordinate texts are most of the program's work on a
+// (0..10000): the coordinate texts are most of the program's work on a
 // typical file. ("%2.2f" never pads: the minutes take at least four
-// characters.)
-// Returns the text's length.
+// characters.) Returns the text's length.
 uint8_t put_coordinate(char (&text)[COORD_TEXT_SIZE], int whole, bool two_spaces, unsigned cents,
                        char letter) {
   char* out = put_three_wide(text, whole);
@@ -163,7 +163,8 @@ uint8_t printed_length(int printed, size_t size) {
     length = print_coordinate(text, whole, two_spaces, minutes, letter);
     return;
   }
-  length = put_coordinate(text, whole, two_spaces, static_cast<unsigned>(hundredths(minutes)), letter);
+  auto cents = static_cast<unsigned>(hundredths(minutes));
+  length = put_coordinate(text, whole, two_spaces, cents, letter);
 }
 
 // The longitude in integers. Its divisor is 2^23, so every step of the

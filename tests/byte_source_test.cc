@@ -211,7 +211,8 @@ TEST(ReadRecordBytes, DeliversWhatByteWiseReadingWouldWithoutAskingTheKeyboard) 
     std::memset(expected, 0xAA, sizeof expected);
     std::memset(got, 0xAA, sizeof got);
     asked = 0;
-    for (int i = 0; i < c.count; ++i) expected[i] = static_cast<uint8_t>(read_record_byte(one_by_one));
+    for (int i = 0; i < c.count; ++i)
+      expected[i] = static_cast<uint8_t>(read_record_byte(one_by_one));
     read_record_bytes(in_one_step, got, c.count);
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(std::memcmp(expected, got, sizeof got), 0);

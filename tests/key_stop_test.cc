@@ -327,22 +327,19 @@ TEST(KeyStop, LongFillerRunsInTheStretchStopWhereReadingByteByByteWould) {
   // zeros above: one test a byte.
   constexpr long kRun = 200000;
   constexpr int kInterval = KEY_TEST_INTERVAL;
-  Bytes run;
-  for (int value = 1; static_cast<long>(run.size()) < kRun; value = value % 255 + 1)
-    if (value != 0x04 && value != 0x05 && value != 0x15) run.push_back(static_cast<uint8_t>(value));
-  SceneryImage filler;
-  truncate(filler, 2000);
-  ndb_stretch(filler, {run, ndb(0x52, 0x03, 5, 1234567, 1000000, "NB  BEACON")});
+  SceneryImage stretch;
+  truncate(stretch, 2000);
+  ndb_stretch(stretch, {filler(kRun), ndb(0x52, 0x03, 5, 1234567, 1000000, "NB  BEACON")});
   for (long k : {2L, 3L, 17L, 40L}) {
     SCOPED_TRACE(testing::Message() << "key at question " << k);
     const long key_test = 1 + (k - 1) * kInterval;
-    Stopped in_stretch = list_with_key_at(filler, k, switches(false, false, false), kInterval);
+    Stopped in_stretch = list_with_key_at(stretch, k, switches(false, false, false), kInterval);
     const auto scanned = static_cast<long>(in_stretch.offset - NDB_STRETCH_START);
     EXPECT_LE(std::labs(scanned - (key_test - 197)), 2);
     EXPECT_EQ(in_stretch.ndbs, 0);
   }
   // Without a key the beacon after the run is listed.
-  EXPECT_EQ(list_with_key_at(filler, 0, switches(false, false, false), kInterval).ndbs, 1);
+  EXPECT_EQ(list_with_key_at(stretch, 0, switches(false, false, false), kInterval).ndbs, 1);
 }
 
 }  // namespace

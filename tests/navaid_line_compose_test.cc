@@ -65,7 +65,8 @@ void set_text(char (&text)[N], uint8_t& length, const std::string& value) {
 
 NavaidBuffers typical_navaid(NavaidKind kind) {
   NavaidBuffers navaid;
-  const char* field = kind == NavaidKind::VOR ? "DPA  DU PAGE                " : "DKB  DE KALB                ";
+  const char* field =
+      kind == NavaidKind::VOR ? "DPA  DU PAGE                " : "DKB  DE KALB                ";
   std::memcpy(navaid.field.chars, field, 29);
   navaid.field.chars[29] = '\0';
   NavaidTexts& t = navaid.texts;

@@ -168,15 +168,6 @@ TEST(NdbList, ZeroRunsOfAnyLengthEndAtTheNextRecordStart) {
 
 namespace {
 
-// Bytes that neither start a record nor a gap, cycling through all 253 such
-// values from `first`.
-Bytes filler(size_t count, int first = 1) {
-  Bytes bytes;
-  for (int value = first; bytes.size() < count; value = (value + 1) % 256)
-    if (value != 0x04 && value != 0x05 && value != 0x15) bytes.push_back(static_cast<uint8_t>(value));
-  return bytes;
-}
-
 TEST(NdbList, FillerOfAnyOtherByteEndsAtTheNextRecordStartOrGap) {
   // Runs shorter and longer than a step of the scan, and across a block.
   for (size_t run : {size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{253}, size_t{4001}}) {

@@ -1,7 +1,13 @@
-// Decoding of 24-bit values, the VOR index and the text field copy.
+// Decoding of 24-bit values, the VOR index, the text field copy and where the
+// readers note each record.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <vector>
+
 #include "scenery_file.h"
+#include "scenery_image.h"
+#include "settings.h"
 
 namespace {
 
@@ -51,6 +57,61 @@ TEST(CopyTextField, Copies29CharactersAndTerminates) {
   copy_text_field(record, 13, field);
   EXPECT_EQ(std::string(field.chars).size(), 29u);
   EXPECT_EQ(field.chars[0], 'N');
+}
+
+}  // namespace
+
+namespace {
+
+std::FILE* file_of(const SceneryImage& image) {
+  std::FILE* f = std::tmpfile();
+  std::fwrite(image.bytes.data(), 1, image.bytes.size(), f);
+  std::rewind(f);
+  return f;
+}
+
+TEST(RecordOffsets, EveryReaderNotesTheOffsetOfTheTypeByte) {
+  // Records whole in a block and across its end, after null records and
+  // filler of every kind, for the chain reader and the NDB scan alike.
+  SceneryImage image;
+  std::vector<uint64_t> chain_at;
+  Bytes chain_bytes = zeros(3);
+  for (uint64_t i = 0; i < 3; ++i) chain_at.push_back(2000 + i);
+  for (int i = 0; i < 200; ++i) {
+    chain_at.push_back(2000 + chain_bytes.size());
+    Bytes record = i % 7 == 3 ? separator(0x33) : vor(0, 0, "AT", i % 2 ? 0x05 : 0x04);
+    chain_bytes = concat({chain_bytes, record});
+  }
+  place(image, 2000, chain_bytes);
+  std::vector<uint64_t> ndb_at;
+  uint64_t at = NDB_STRETCH_START;
+  for (int i = 0; i < 300; ++i) {
+    Bytes before = i % 5 == 0 ? gap(0x11) : i % 5 == 1 ? filler(static_cast<size_t>(i % 13))
+                                : i % 5 == 2 ? zeros(static_cast<size_t>(i % 70)) : Bytes{};
+    Bytes piece = concat({before, ndb(0x52, 0x03, 5, 0, 0, "AT")});
+    ndb_at.push_back(at + before.size());
+    place(image, static_cast<uint32_t>(at), piece);
+    at += piece.size();
+  }
+  std::FILE* f = file_of(image);
+  ByteSource src;
+  src.stream = f;
+  src.key_waiting = [] { return false; };
+  RecordBuffer record;
+  seek_to(src, 2000);
+  for (uint64_t expected : chain_at) {
+    ASSERT_GT(read_chain_record(src, record), 0);
+    ASSERT_EQ(record.at, expected);
+  }
+  seek_to(src, NDB_STRETCH_START);
+  bool in_gap = false;
+  Settings quiet;
+  for (uint64_t expected : ndb_at) {
+    ASSERT_NE(scan_ndb_record(src, record, in_gap, NDB_EXTRA, quiet), END_OF_DATA);
+    ASSERT_EQ(record.at, expected);
+    ASSERT_EQ(record.bytes[0], 0x04);
+  }
+  std::fclose(f);
 }
 
 }  // namespace

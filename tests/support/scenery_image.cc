@@ -39,6 +39,14 @@ Bytes gap(uint8_t fill) { return separator(fill); }
 
 Bytes zeros(size_t count) { return Bytes(count, 0); }
 
+Bytes filler(size_t count, int first) {
+  Bytes bytes;
+  for (int value = first; bytes.size() < count; value = (value + 1) % 256)
+    if (value != 0x04 && value != 0x05 && value != 0x15)
+      bytes.push_back(static_cast<uint8_t>(value));
+  return bytes;
+}
+
 Bytes raw(std::initializer_list<uint8_t> bytes) { return Bytes(bytes); }
 
 Bytes text_field(const std::string& text, size_t length) {

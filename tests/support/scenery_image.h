@@ -44,6 +44,9 @@ Bytes null_record();
 Bytes separator(uint8_t fill = 0x00);  // 0x15 and 8 bytes
 Bytes gap(uint8_t fill = 0x00);        // the same bytes, as met in the NDB stretch
 Bytes zeros(size_t count);
+// count bytes that start neither a record nor a gap in the NDB stretch,
+// cycling through all 253 such values from `first` (zero among them).
+Bytes filler(size_t count, int first = 1);
 Bytes raw(std::initializer_list<uint8_t> bytes);
 // The 29-character text field: identifier, separator, name, padded with blanks.
 Bytes text_field(const std::string& text, size_t length = 29);
