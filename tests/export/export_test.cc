@@ -491,16 +491,21 @@ TEST(Export, ADeviceIsWrittenInPlaceAndALinkStaysALink) {
   EXPECT_EQ(into_folder.err, "zendril-export: out: Is a directory\n");
 }
 
-TEST(Export, AFailedExportLeavesTheOutputFileAsItWas) {
-  if (export_under_wine()) GTEST_SKIP() << "no /proc, file size limit or signals under wine";
-  // 195 channels all point at one chain of 10,000 VORs: 1,950,000 stations
-  // out of half a megabyte, seconds of writing.
+// 195 channels all point at one chain of 10,000 VORs: 1,950,000 stations
+// out of half a megabyte, seconds of writing.
+SceneryImage many_stations() {
   SceneryImage many;
-  std::vector<Bytes> records(10000, vor(4000000, -3000000, "MANY STATIONS"));
+  const Bytes record = vor(4000000, -3000000, "MANY STATIONS");
   Bytes chain_bytes;
-  for (const Bytes& r : records) chain_bytes.insert(chain_bytes.end(), r.begin(), r.end());
+  for (int i = 0; i < 10000; ++i) chain_bytes.insert(chain_bytes.end(), record.begin(), record.end());
   for (int channel = 0; channel < 195; ++channel) index_entry(many, channel, 2000 - 0x80);
   place(many, 2000, chain_bytes);
+  return many;
+}
+
+TEST(Export, AFailedExportLeavesTheOutputFileAsItWas) {
+  if (export_under_wine()) GTEST_SKIP() << "no /proc, file size limit or signals under wine";
+  const SceneryImage many = many_stations();
   RunOptions read_error = symlink_to("/proc/self/mem");
   RunOptions file_size = {};
   file_size.file_size_limit = 100000;
@@ -535,12 +540,7 @@ TEST(Export, AFailedExportLeavesTheOutputFileAsItWas) {
 
 TEST(Export, MemoryDoesNotGrowWithTheFile) {
   if (export_under_wine()) GTEST_SKIP() << "the child's peak is wine's under wine";
-  SceneryImage many;
-  Bytes chain_bytes;
-  Bytes record = vor(4000000, -3000000, "MANY STATIONS");
-  for (int i = 0; i < 10000; ++i) chain_bytes.insert(chain_bytes.end(), record.begin(), record.end());
-  for (int channel = 0; channel < 195; ++channel) index_entry(many, channel, 2000 - 0x80);
-  place(many, 2000, chain_bytes);
+  const SceneryImage many = many_stations();
   for (const char* format : {"geojson", "kml"}) {
     SCOPED_TRACE(format);
     RunOptions to_null = stdout_to("/dev/null");
