@@ -122,6 +122,17 @@ std::vector<Seed> images() {
     chain(i, 7, 5990, {vor(LAT, LON, "BLK1 ACROSS"), separator()});
     place(i, kNdbStretchStart + 3990, ndb(0x52, 0x03, 5, LAT, LON, "BLK2 ACROSS"));
   }
+  {  // Every channel at one long chain: the most stations a fuzz input
+     // of 64 KiB can hold, each listed 195 times.
+    SceneryImage& i = add("one_chain_for_all_channels");
+    for (int c = 0; c < 195; ++c) index_entry(i, c, 2000 - 0x80);
+    Bytes records;
+    for (int n = 0; n < 1380; ++n) {
+      Bytes v = vor(LAT + n * 100, LON - n * 300, "L" + std::to_string(n) + " LONG CHAIN");
+      records.insert(records.end(), v.begin(), v.end());
+    }
+    place(i, 2000, concat({records, separator()}));
+  }
   {  // The usual shape: a few VORs per channel, NDBs through the stretch.
     SceneryImage& i = add("typical");
     uint32_t at = 2000;

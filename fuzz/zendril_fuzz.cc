@@ -11,7 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,31 +121,68 @@ int build_args(const uint8_t* data, size_t size, const char** argv) {
   return argc;
 }
 
+// Every format's writer at once, each told of the same stations from one
+// reading: decoding a station is the costly part of the export, and a file
+// whose 195 channels share one long chain hands over hundreds of thousands
+// of them. A writer meets nothing new after its first few thousand, so each
+// is told of the first FUZZ_MAX_WRITTEN_STATIONS only; the reading and the
+// decoding still see every station.
+constexpr size_t FUZZ_MAX_WRITTEN_STATIONS = 2000;
+
+class EveryFormatWriter : public StationWriter {
+ public:
+  // A writer keeps the options it was made with.
+  explicit EveryFormatWriter(const ExportOptions& options) {
+    constexpr ExportFormat kFormats[FORMAT_COUNT] = {ExportFormat::GEOJSON, ExportFormat::KML,
+                                                     ExportFormat::GPX,     ExportFormat::CSV,
+                                                     ExportFormat::SVG,     ExportFormat::HTML};
+    for (size_t f = 0; f < FORMAT_COUNT; ++f) {
+      options_[f] = options;
+      options_[f].format = kFormats[f];
+      writers_[f] = make_station_writer(stdout, options_[f]);
+      if (!writers_[f]) fail("no writer for a format");
+    }
+  }
+  void begin() override {
+    for (auto& writer : writers_) writer->begin();
+  }
+  void station(const Station& station) override {
+    if (written_ == FUZZ_MAX_WRITTEN_STATIONS) return;
+    ++written_;
+    for (auto& writer : writers_) writer->station(station);
+  }
+  bool end(std::string& error) override {
+    bool whole = true;
+    for (auto& writer : writers_) whole = writer->end(error) && whole;
+    return whole;
+  }
+
+ private:
+  static constexpr size_t FORMAT_COUNT = 6;
+  std::array<ExportOptions, FORMAT_COUNT> options_;
+  std::array<std::unique_ptr<StationWriter>, FORMAT_COUNT> writers_;
+  size_t written_ = 0;
+};
+
 // The same file through each of zendril-export's formats; every other run
 // with a box across the 180th meridian and one kind only.
 void export_every_format(FileMode mode, uint32_t variant) {
-  constexpr ExportFormat kFormats[] = {ExportFormat::GEOJSON, ExportFormat::KML, ExportFormat::GPX,
-                                       ExportFormat::CSV, ExportFormat::SVG, ExportFormat::HTML};
-  for (ExportFormat format : kFormats) {
-    ExportOptions options;
-    options.format = format;
-    if (variant & 1) {
-      options.has_box = true;
-      options.box = {-10, 50, 170, -170};
-      options.only = (variant & 2) ? KindFilter::NDB : KindFilter::VOR;
-    }
-    std::FILE* stream = open_scenery_file(INPUT_NAME);
-    if ((stream == nullptr) != (mode == FILE_NONE)) fail("the export found another file");
-    if (stream == nullptr) return;
-    std::unique_ptr<StationWriter> writer = make_station_writer(stdout, options);
-    if (!writer) fail("no writer for a format");
-    listing = Listing{};
-    ExportCounts counts = export_stations(listing, stream, *writer, options, stdout);
-    std::string error;
-    if (counts.read_error != 0) fail("a read error in the export");
-    writer->end(error);
-    std::fflush(stdout);
+  ExportOptions options;
+  if (variant & 1) {
+    options.has_box = true;
+    options.box = {-10, 50, 170, -170};
+    options.only = (variant & 2) ? KindFilter::NDB : KindFilter::VOR;
   }
+  std::FILE* stream = open_scenery_file(INPUT_NAME);
+  if ((stream == nullptr) != (mode == FILE_NONE)) fail("the export found another file");
+  if (stream == nullptr) return;
+  EveryFormatWriter writer(options);
+  listing = Listing{};
+  ExportCounts counts = export_stations(listing, stream, writer, options, stdout);
+  if (counts.read_error != 0) fail("a read error in the export");
+  std::string error;
+  writer.end(error);
+  std::fflush(stdout);
 }
 
 }  // namespace
