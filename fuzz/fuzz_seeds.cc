@@ -17,6 +17,7 @@ struct Seed {
   std::string name;
   SceneryImage image;
   uint8_t fill = 0xFF;  // what the zeros outside the header become
+  bool every_command_line = true;  // else the plain one only
 };
 
 struct Control {
@@ -122,9 +123,11 @@ std::vector<Seed> images() {
     chain(i, 7, 5990, {vor(LAT, LON, "BLK1 ACROSS"), separator()});
     place(i, kNdbStretchStart + 3990, ndb(0x52, 0x03, 5, LAT, LON, "BLK2 ACROSS"));
   }
-  {  // Every channel at one long chain: the most stations a fuzz input
-     // of 64 KiB can hold, each listed 195 times.
+  {  // Every channel at one long chain: about the most stations a fuzz
+     // input of 64 KiB can hold, each listed 195 times. A run of it takes
+     // long enough for one command line only.
     SceneryImage& i = add("one_chain_for_all_channels");
+    seeds.back().every_command_line = false;
     for (int c = 0; c < 195; ++c) index_entry(i, c, 2000 - 0x80);
     Bytes records;
     for (int n = 0; n < 1380; ++n) {
@@ -203,6 +206,7 @@ int main(int argc, char** argv) {
   int count = 0;
   for (const Seed& seed : seeds) {
     for (const CommandLine& command : COMMAND_LINES) {
+      if (!seed.every_command_line && &command != &COMMAND_LINES[0]) continue;
       write_seed(dir, seed.name + "-" + command.name, command.text, {FILE_PLAIN, seed.fill, 0},
                  seed.image);
       ++count;

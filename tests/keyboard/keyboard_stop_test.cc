@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pty_session.h"
@@ -282,12 +283,17 @@ TEST_F(KeyboardStop, AKeyStopsTheReadingAndTheReportIsClosed) {
 TEST_F(KeyboardStop, AKeyInAListingOfVorRecordsEndsItAfterAWholeOne) {
   // Keys at several moments: almost always inside a record, whose rest is
   // still read from the file, so the last line is a station like the others.
+  // On the terminal too, where standard output is line-buffered and each
+  // line leaves as it is printed.
   const std::string head_end = " ------  ---- -------------------------  ---------  ----------\n";
-  for (int delay_ms : {20, 60, 110, 170, 250}) {
-    SCOPED_TRACE(testing::Message() << "key after " << delay_ms << " ms");
+  for (auto [output, delay_ms] : {std::pair{Output::File, 20}, {Output::File, 60},
+                                  {Output::File, 110}, {Output::File, 170}, {Output::File, 250},
+                                  {Output::Terminal, 30}, {Output::Terminal, 200}}) {
+    SCOPED_TRACE(testing::Message() << (output == Output::File ? "to a file" : "on the terminal")
+                                    << ", key after " << delay_ms << " ms");
     SessionOptions options;
     options.dir = vor_dir;
-    options.output = Output::File;
+    options.output = output;
     ASSERT_TRUE(start(options));
     ASSERT_TRUE(pump_until(session, keyboard_modes_on, kModesTimeoutMs));
     pump(session, delay_ms);
