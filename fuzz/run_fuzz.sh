@@ -34,10 +34,12 @@ mkdir -p "$seeds" "$corpus" "$artifacts" "$logs"
 "$build/fuzz/zendril_fuzz_seeds" "$seeds"
 
 # New inputs go to the first directory; seeds and regressions are
-# read at the start of every job.
+# read at the start of every job. An input slower than the timeout fails the
+# run; one merely slow (libFuzzer reports those from 10 s on, as files among
+# the failing inputs) does not, so both limits are the same.
 set +e
 (cd "$logs" && "$fuzzer" -jobs="$jobs" -workers="$jobs" -max_total_time="$seconds" \
-  -timeout=20 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
+  -timeout=20 -report_slow_units=20 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
   -dict="$here/zendril.dict" -artifact_prefix="$artifacts/" \
   "$corpus" "$seeds" "$here/regressions" </dev/null >"$logs/driver.log" 2>&1)
 status=$?
