@@ -46,6 +46,18 @@ std::string line_of(int number) {
   return " 108.20  ARD  LINE " + std::to_string(number) + std::string(20, ' ') + "\n";
 }
 
+// Writes lines first to last, each of which must reach the terminal before
+// the next is written.
+void lines_arrive_one_by_one(int master, int first, int last) {
+  for (int number = first; number <= last; ++number) {
+    const std::string line = line_of(number);
+    write_standard_output(line.data(), line.size());
+    if (!check(arrived(master, line.size()) == line,
+               "line " + std::to_string(number) + " did not arrive as it was written"))
+      return;
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -58,26 +70,13 @@ int main() {
     return 1;
   }
   // More lines than the stream buffer of a terminal holds (1 KiB).
-  for (int number = 1; number <= 40; ++number) {
-    const std::string line = line_of(number);
-    write_standard_output(line.data(), line.size());
-    if (!check(arrived(master, line.size()) == line,
-               "line " + std::to_string(number) + " did not arrive as it was written"))
-      break;
-  }
+  lines_arrive_one_by_one(master, 1, 40);
   // Text that did not end its line leaves with the next line.
   std::fputs("Gobbling: 15 ", stdout);
   const std::string rest = line_of(41);
   write_standard_output(rest.data(), rest.size());
   check(arrived(master, 13 + rest.size()) == "Gobbling: 15 " + rest,
-        "a line after text that did not end its line did not arrive as it was "
-        "written");
-  for (int number = 42; number <= 80; ++number) {
-    const std::string line = line_of(number);
-    write_standard_output(line.data(), line.size());
-    if (!check(arrived(master, line.size()) == line,
-               "line " + std::to_string(number) + " did not arrive as it was written"))
-      break;
-  }
+        "a line after text that did not end its line did not arrive as it was written");
+  lines_arrive_one_by_one(master, 42, 80);
   return failures == 0 ? 0 : 1;
 }
