@@ -50,10 +50,11 @@ TEST(MapExport, AFileWithNoStationsDrawsTheLandAndALegendOfZeros) {
     RunResult result = run_zendril_export(no_stations(), {"-f", format});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
+    // The legend: SVG text in the map, HTML in the page.
     EXPECT_EQ(count_of(result.out, "<use xlink:href"), 0u);
-    EXPECT_NE(result.out.find(">VOR 0</text>"), std::string::npos);
-    EXPECT_NE(result.out.find(">VOR with ILS 0</text>"), std::string::npos);
-    EXPECT_NE(result.out.find(">NDB 0</text>"), std::string::npos);
+    EXPECT_NE(result.out.find(">VOR 0</"), std::string::npos);
+    EXPECT_NE(result.out.find(">VOR with ILS 0</"), std::string::npos);
+    EXPECT_NE(result.out.find(">NDB 0</"), std::string::npos);
     EXPECT_NE(result.out.find("0 stations"), std::string::npos);
     // The whole world, with its land.
     EXPECT_NE(result.out.find("data-south=\"-90\" data-north=\"90\" data-west=\"-180\" data-east=\"180\""),
