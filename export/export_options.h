@@ -24,6 +24,7 @@ struct ExportOptions {
   GeoBox box;
   KindFilter only = KindFilter::ALL;
   int width = 1200;  // map width in pixels (svg, html)
+  bool width_given = false;  // --width was on the command line
   bool help = false;
   bool version = false;
 };
@@ -32,6 +33,9 @@ struct ExportOptions {
 // problem in one line (without the program's name) in `problem`.
 bool parse_export_command_line(int argc, char** argv, ExportOptions& options,
                                std::string& problem);
+
+// The format's name as -f takes it.
+const char* format_name(ExportFormat format);
 
 // The name the export's messages give the input: FILE as given, or world3.bgl.
 const char* input_label(const ExportOptions& options);
