@@ -158,8 +158,8 @@ it holds: frequency, identifier, name, latitude and longitude, as a text
 report or as CSV lines, optionally limited to a box of whole degrees, with
 hex dumps of the raw records for exploring the file. zendril-export writes
 the same stations for today's map, GIS and GPS tools: GeoJSON, KML, GPX and
-CSV, and maps as SVG or as an offline HTML page. An example world3.bgl written from public-domain navaid data is in
-/usr/share/doc/zendril/examples.")
+CSV, and maps as SVG or as an offline HTML page. An example world3.bgl
+written from public-domain navaid data is in /usr/share/doc/zendril/examples.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 # Installed programs are stripped of their symbols and debugging data.
 set(CPACK_STRIP_FILES ON)
