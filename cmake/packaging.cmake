@@ -160,6 +160,9 @@ hex dumps of the raw records for exploring the file. zendril-export writes
 the same stations for today's map, GIS and GPS tools: GeoJSON, KML, GPX and
 CSV, and maps as SVG or as an offline HTML page. An example world3.bgl
 written from public-domain navaid data is in /usr/share/doc/zendril/examples.")
+# For the test that the description names every format.
+file(WRITE ${package_dir}/description.txt
+  "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_DEBIAN_PACKAGE_DESCRIPTION}\n")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 # Installed programs are stripped of their symbols and debugging data.
 set(CPACK_STRIP_FILES ON)
