@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cp437.h"
+#include "offsets_seen.h"
 #include "navaid_texts.h"
 
 namespace {
@@ -82,7 +83,8 @@ struct StationExport {
   const ExportOptions* options;
   StationWriter* writer;
   Station station;
-  int64_t off_globe = 0;
+  OffsetsSeen seen;
+  ExportCounts counts;
 };
 
 bool wanted_kind(NavaidKind kind, KindFilter only) {
@@ -94,15 +96,24 @@ bool wanted_kind(NavaidKind kind, KindFilter only) {
 int export_station(void* context, NavaidKind kind, const NavaidBuffers& navaid,
                    const Settings&) {
   auto& state = *static_cast<StationExport*>(context);
+  ExportCounts& counts = state.counts;
+  ++counts.navaids;
   if (!wanted_kind(kind, state.options->only)) return 0;
+  // Channels that share a chain reach its records again: the output stays
+  // in proportion to the input.
+  if (!state.seen.first_time(navaid.record.at)) {
+    ++counts.repeats;
+    return 0;
+  }
   if (!decode_station(kind, navaid, state.station)) {
-    ++state.off_globe;
+    ++counts.off_globe;
     return 0;
   }
   if (state.options->has_box &&
       !in_box(state.options->box, state.station.latitude, state.station.longitude))
     return 0;
   state.writer->station(state.station);
+  ++counts.exported;
   return 0;
 }
 
@@ -112,7 +123,7 @@ bool no_key() { return false; }
 
 ExportCounts export_stations(Listing& listing, std::FILE* stream, StationWriter& writer,
                              const ExportOptions& options, std::FILE* out) {
-  StationExport state{&options, &writer, {}};
+  StationExport state{&options, &writer, {}, {}, {}};
   // Every navaid reaches the export's own filters: the report's range box
   // spans the whole 16-bit range, so that a station beyond 90 degrees is
   // counted as off the globe too.
@@ -124,12 +135,26 @@ ExportCounts export_stations(Listing& listing, std::FILE* stream, StationWriter&
   listing.navaid.sink = {export_station, &state};
 
   writer.begin();
+  // The file's length, for what the messages say of the file (a stream
+  // that cannot tell counts as long).
+  int64_t length = -1;
+  if (std::fseek(stream, 0, SEEK_END) == 0) length = std::ftell(stream);
+  std::rewind(stream);
   start_reading(listing, stream);
   read_vor_list(listing);
   read_ndb_list(listing);
-  ExportCounts counts;
+  ExportCounts counts = state.counts;
   counts.read_error = finish_reading(listing);
   counts.unknown_records = listing.source.unknown_records;
-  counts.off_globe = state.off_globe;
+  counts.chains_past_end = listing.source.chains_past_end;
+  counts.file_length = length;
+  for (int channel = 0; channel < VOR_CHANNELS; ++channel) {
+    int32_t value = vor_index_value(listing.header, channel);
+    if (value == 0) continue;
+    ++counts.chains;
+    // Where the VOR list seeks to: the value as unsigned, past the bias.
+    uint32_t start = static_cast<uint32_t>(value) + VOR_CHAIN_BIAS;
+    if (length >= 0 && start >= static_cast<uint64_t>(length)) ++counts.chains_outside;
+  }
   return counts;
 }

@@ -41,6 +41,7 @@ struct ByteSource {
   // reader that sets neither /D nor /T only counts the unknown records).
   std::FILE* notes = stdout;
   int64_t unknown_records = 0;  // chain records of a type no reader knows
+  int64_t chains_past_end = 0;  // chains that ran into the end of the file where a record was due
   // The listing's output: once it can no longer be written, reading stops.
   std::FILE* output = stdout;
 
