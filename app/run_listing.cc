@@ -5,10 +5,8 @@
 #include <cstring>
 
 #include "console_keyboard.h"
-#include "ndb_list.h"
 #include "scenery_file_open.h"
 #include "standard_output.h"
-#include "vor_list.h"
 
 namespace {
 
@@ -39,30 +37,6 @@ void print_list_head(const char* title) {
 }
 
 }  // namespace
-
-void start_reading(Listing& listing, std::FILE* stream) {
-  // Records are taken from our own 4000-byte block; a stdio buffer under it
-  // would only copy every byte twice.
-  std::setvbuf(stream, nullptr, _IONBF, 0);
-  listing.source.stream = stream;
-  // A short file leaves the rest of the header zero: its channels are empty.
-  (void)read_block(listing.source, listing.header.bytes, sizeof listing.header.bytes);
-}
-
-void read_vor_list(Listing& listing) {
-  list_vors(listing.source, listing.header, listing.navaid, listing.settings);
-}
-
-void read_ndb_list(Listing& listing) {
-  list_ndbs(listing.source, NDB_STRETCH_START, NDB_STRETCH_END, NDB_EXTRA, listing.in_gap,
-            listing.navaid, listing.settings);
-}
-
-int finish_reading(Listing& listing) {
-  std::fclose(listing.source.stream);
-  listing.source.stream = nullptr;
-  return listing.source.read_error;
-}
 
 int run_listing(Listing& listing) {
   const Settings& settings = listing.settings;

@@ -7,8 +7,7 @@
 
 #include "export_options.h"
 #include "export_output.h"
-#include "map_writer.h"
-#include "run_listing.h"
+#include "reading.h"
 #include "scenery_file_open.h"
 #include "standard_output.h"
 #include "station_export.h"
@@ -53,7 +52,7 @@ int print_and_close(void (*print)(std::FILE*)) {
 }
 
 int export_navaids(const ExportOptions& options) {
-  const char* label = input_label(options);
+  const char* label = options.input_label.c_str();
   const char* reason = "cannot open";
   std::FILE* stream = options.input.empty() ? open_scenery_file(label)
                                             : open_scenery_path(label, reason);
@@ -72,7 +71,7 @@ int export_navaids(const ExportOptions& options) {
     std::fclose(stream);
     return failure(options.output.empty() ? "standard output" : options.output.c_str(), error);
   }
-  std::unique_ptr<StationWriter> writer = make_station_writer(output.stream, options);
+  std::unique_ptr<StationWriter> writer = options.format->make(output.stream, options);
   ExportCounts counts = export_stations(listing, stream, *writer, options, output.stream);
   if (counts.read_error != 0) {
     abandon_export_output(output);
@@ -102,7 +101,9 @@ int main(int argc, char** argv) {
   if (!parse_export_command_line(argc, argv, options, problem)) return usage_error(problem);
   if (options.help) return print_and_close(print_export_help);
   if (options.version) return print_and_close(print_export_version);
-  const bool map = options.format == ExportFormat::SVG || options.format == ExportFormat::HTML;
-  if (map && !check_map_options(options, problem)) return usage_error(problem);
+  const ExportFormat& format = *options.format;
+  if (format.check != nullptr && !format.check(options, problem)) return usage_error(problem);
+  if (format.needs_path && options.output.empty())
+    return usage_error(std::string("format '") + format.name + "' writes a file: give --output");
   return export_navaids(options);
 }

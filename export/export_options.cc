@@ -20,15 +20,6 @@ const option kLongOptions[] = {
     {"version", no_argument, nullptr, VERSION},  {nullptr, 0, nullptr, 0},
 };
 
-struct FormatName {
-  const char* name;
-  ExportFormat format;
-};
-constexpr FormatName kFormats[] = {
-    {"geojson", ExportFormat::GEOJSON}, {"kml", ExportFormat::KML}, {"gpx", ExportFormat::GPX},
-    {"csv", ExportFormat::CSV},         {"svg", ExportFormat::SVG}, {"html", ExportFormat::HTML},
-};
-
 std::string quoted(const char* text) { return std::string("'") + text + "'"; }
 
 // The option as the user wrote it: "--format" or "-f".
@@ -108,17 +99,12 @@ bool parse_export_command_line(int argc, char** argv, ExportOptions& options,
     const char* written = optind > 0 && optind <= argc ? argv[optind - 1] : nullptr;
     switch (code) {
       case 'f': {
-        bool known = false;
-        for (const FormatName& f : kFormats) {
-          if (std::strcmp(optarg, f.name) == 0) {
-            options.format = f.format;
-            known = true;
-          }
-        }
-        if (!known) {
-          problem = "unknown format " + quoted(optarg) + " (geojson, kml, gpx, csv, svg or html)";
+        const ExportFormat* format = find_export_format(optarg);
+        if (format == nullptr) {
+          problem = "unknown format " + quoted(optarg) + " (" + export_format_names() + ")";
           return false;
         }
+        options.format = format;
         break;
       }
       case 'o':
@@ -176,17 +162,8 @@ bool parse_export_command_line(int argc, char** argv, ExportOptions& options,
     problem = "extra operand " + quoted(argv[optind]);
     return false;
   }
+  options.input_label = options.input.empty() ? INPUT_NAME : options.input;
   return true;
-}
-
-const char* input_label(const ExportOptions& options) {
-  return options.input.empty() ? INPUT_NAME : options.input.c_str();
-}
-
-bool in_box(const GeoBox& box, double latitude, double longitude) {
-  if (latitude < box.south || latitude > box.north) return false;
-  if (box.west <= box.east) return box.west <= longitude && longitude <= box.east;
-  return longitude >= box.west || longitude <= box.east;  // across the 180th meridian
 }
 
 void print_export_help(std::FILE* out) {
@@ -194,8 +171,11 @@ void print_export_help(std::FILE* out) {
       "Usage: zendril-export [OPTIONS] [FILE]\n"
       "Write the VORs and NDBs of an FS5 scenery file (FILE, or world3.bgl in the\n"
       "current directory) in a format for today's map, GIS and GPS tools.\n"
-      "\n"
-      "  -f, --format=FORMAT    geojson (the default), kml, gpx, csv, svg or html\n"
+      "\n",
+      out);
+  std::fprintf(out, "  -f, --format=FORMAT    %s (the default), %s\n", EXPORT_FORMATS[0].name,
+               export_format_names(1).c_str());
+  std::fputs(
       "  -o, --output=FILE      write to FILE, replaced only once the export is whole\n"
       "                         (default: standard output)\n"
       "      --box=SOUTH,NORTH,WEST,EAST\n"

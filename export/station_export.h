@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "export_options.h"
-#include "run_listing.h"
+#include "reading.h"
 #include "station_writer.h"
 
 struct ExportCounts {

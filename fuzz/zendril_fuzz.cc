@@ -25,6 +25,7 @@
 #include "fuzz_input.h"
 #include "run_listing.h"
 #include "scenery_file_open.h"
+#include "format_table.h"
 #include "station_export.h"
 
 namespace {
@@ -131,16 +132,12 @@ constexpr size_t FUZZ_MAX_WRITTEN_STATIONS = 2000;
 
 class EveryFormatWriter : public StationWriter {
  public:
-  // A writer keeps the options it was made with.
-  explicit EveryFormatWriter(const ExportOptions& options) {
-    constexpr ExportFormat kFormats[FORMAT_COUNT] = {ExportFormat::GEOJSON, ExportFormat::KML,
-                                                     ExportFormat::GPX,     ExportFormat::CSV,
-                                                     ExportFormat::SVG,     ExportFormat::HTML};
-    for (size_t f = 0; f < FORMAT_COUNT; ++f) {
-      options_[f] = options;
-      options_[f].format = kFormats[f];
-      writers_[f] = make_station_writer(stdout, options_[f]);
-      if (!writers_[f]) fail("no writer for a format");
+  // A writer keeps the options it was made with. Every row of the table,
+  // so that a new format is fuzzed as soon as it is listed.
+  explicit EveryFormatWriter(const WriterOptions& options) : options_(options) {
+    for (int f = 0; f < EXPORT_FORMAT_COUNT; ++f) {
+      writers_.push_back(EXPORT_FORMATS[f].make(stdout, options_));
+      if (!writers_.back()) fail("no writer for a format");
     }
   }
   void begin() override {
@@ -158,9 +155,8 @@ class EveryFormatWriter : public StationWriter {
   }
 
  private:
-  static constexpr size_t FORMAT_COUNT = 6;
-  std::array<ExportOptions, FORMAT_COUNT> options_;
-  std::array<std::unique_ptr<StationWriter>, FORMAT_COUNT> writers_;
+  const WriterOptions options_;
+  std::vector<std::unique_ptr<StationWriter>> writers_;
   size_t written_ = 0;
 };
 

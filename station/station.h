@@ -1,18 +1,18 @@
-// One station as the export writes it: the fields every format carries,
-// decoded from the navaid the lists just read.
+// One station as the export writes it: the fields every format carries.
 #pragma once
 
 #include <cstdint>
 
-#include "navaid_line.h"
+enum class StationKind { VOR, NDB };
 
 // UTF-8 of up to 4 and 24 code page 437 characters (3 bytes at most each).
 constexpr int IDENT_UTF8_SIZE = 4 * 3 + 1;
 constexpr int NAME_UTF8_SIZE = 24 * 3 + 1;
 constexpr int NUMBER_TEXT_SIZE = 24;
+constexpr int FREQUENCY_TEXT_SIZE = 16;
 
 struct Station {
-  NavaidKind kind = NavaidKind::VOR;
+  StationKind kind = StationKind::VOR;
   bool ils = false;                  // a VOR record of type 5
   char ident[IDENT_UTF8_SIZE] = {};  // field characters 0-3 up to a zero byte, blanks trimmed
   char name[NAME_UTF8_SIZE] = {};    // field characters 5-28, likewise
@@ -20,7 +20,7 @@ struct Station {
   // empty where the report's text is not a plain number.
   char frequency[NUMBER_TEXT_SIZE] = {};
   const char* frequency_unit = "MHz";
-  char frequency_text[FREQ_TEXT_SIZE] = {};  // the report's text, always
+  char frequency_text[FREQUENCY_TEXT_SIZE] = {};  // the report's text, always
   double latitude = 0;   // decimal degrees, north positive
   double longitude = 0;  // decimal degrees, east positive
   char latitude_text[NUMBER_TEXT_SIZE] = {};   // "%.6f", never "-0.000000"
@@ -29,7 +29,3 @@ struct Station {
   int record_type = 0;
   uint64_t offset = 0;  // file offset of the record's type byte
 };
-
-// Fills station from the navaid just read. Returns false when its latitude
-// lies beyond 90 degrees: such a station is not on the globe.
-bool decode_station(NavaidKind kind, const NavaidBuffers& navaid, Station& station);

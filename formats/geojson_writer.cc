@@ -50,6 +50,6 @@ class GeoJsonWriter final : public StationWriter {
 
 }  // namespace
 
-std::unique_ptr<StationWriter> make_geojson_writer(std::FILE* out, const ExportOptions&) {
+std::unique_ptr<StationWriter> make_geojson_writer(std::FILE* out, const WriterOptions&) {
   return std::make_unique<GeoJsonWriter>(out);
 }

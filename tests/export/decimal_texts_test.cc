@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "decimal_texts.h"
-#include "scenery_file.h"
+#include "navaid_texts.h"
 
 namespace {
 
@@ -75,9 +75,9 @@ TEST_P(EveryRawDegreeValue, ComposesExactlyWhatPrintfOfTheDoubleWould) {
   char text[DEGREES_TEXT_ROOM];
   for (int32_t raw = first; raw < first + kRawPerSlice; ++raw) {
     char* end = put_latitude_degrees(text, raw);
-    ASSERT_EQ(std::string(text, end), printf_degrees(raw / 5000857.0 * 90.0)) << raw;
+    ASSERT_EQ(std::string(text, end), printf_degrees(raw / LATITUDE_DIVISOR * LATITUDE_SPAN)) << raw;
     end = put_longitude_degrees(text, raw);
-    ASSERT_EQ(std::string(text, end), printf_degrees(raw / 8388608.0 * 180.0)) << raw;
+    ASSERT_EQ(std::string(text, end), printf_degrees(raw / LONGITUDE_DIVISOR * LONGITUDE_SPAN)) << raw;
   }
 }
 
@@ -104,10 +104,6 @@ TEST(NdbKhz, ComposesEveryByteValueAsBeforeOrNothing) {
     for (unsigned second = 0; second < 256; ++second) {
       const unsigned cases[][3] = {{first, second, 0x05}, {0x03, first, second}};
       for (const auto& c : cases) {
-        RecordBuffer record;
-        record.bytes[2] = static_cast<uint8_t>(c[0]);
-        record.bytes[1] = static_cast<uint8_t>(c[1]);
-        record.bytes[3] = static_cast<uint8_t>(c[2]);
         auto digits = [](unsigned byte) { return (byte >> 4) <= 9 && (byte & 0xF) <= 9; };
         auto tenths = static_cast<int8_t>(c[2]);
         std::string expected;
@@ -118,8 +114,11 @@ TEST(NdbKhz, ComposesEveryByteValueAsBeforeOrNothing) {
           std::snprintf(text, sizeof text, "%d.%d", khz, int{tenths});
           expected = text;
         }
-        ASSERT_EQ(composed(KHZ_TEXT_ROOM, [&](char* out) { return put_ndb_khz(out, record); }),
-                  expected)
+        auto put = [&](char* out) {
+          return put_ndb_khz(out, static_cast<uint8_t>(c[1]), static_cast<uint8_t>(c[0]),
+                             static_cast<uint8_t>(c[2]));
+        };
+        ASSERT_EQ(composed(KHZ_TEXT_ROOM, put), expected)
             << c[0] << " " << c[1] << " " << c[2];
       }
     }

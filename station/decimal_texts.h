@@ -7,8 +7,6 @@
 
 #include <cstdint>
 
-struct RecordBuffer;
-
 // The most a put_* below writes, its spare bytes included.
 constexpr int DEGREES_TEXT_ROOM = 24;  // "-150.999999" and spare bytes
 constexpr int DECIMAL_TEXT_ROOM = 28;  // 20 digits of a uint64_t and spare bytes
@@ -29,7 +27,8 @@ char* put_longitude_degrees(char* out, int32_t raw);
 // "%" PRIu64.
 char* put_decimal(char* out, uint64_t value);
 
-// An NDB's frequency in kHz as a plain number, "%d.%d" of the BCD bytes 1-3
-// (0x52, 0x03, 5 is 352.5), where they are decimal digits and the tenths
-// byte a single digit; nothing (out itself) where they are not.
-char* put_ndb_khz(char* out, const RecordBuffer& record);
+// An NDB's frequency in kHz as a plain number, "%d.%d" of its BCD bytes
+// (units 0x52, hundreds 0x03, tenths 5 is 352.5), where they are decimal
+// digits and the tenths byte, a signed one, a single digit; nothing (out
+// itself) where they are not.
+char* put_ndb_khz(char* out, uint8_t units, uint8_t hundreds, uint8_t tenths);

@@ -3,8 +3,6 @@
 #include <cstring>
 
 #include "digit_tables.h"
-#include "navaid_texts.h"
-#include "scenery_file.h"
 
 namespace {
 
@@ -29,9 +27,6 @@ uint64_t magnitude_of(int32_t raw) {
 bool bcd_digits(uint8_t byte) { return (byte >> 4) <= 9 && (byte & 0xF) <= 9; }
 
 }  // namespace
-
-static_assert(LATITUDE_DIVISOR == 5000857.0 && LATITUDE_SPAN == 90.0);
-static_assert(LONGITUDE_DIVISOR == 8388608.0 && LONGITUDE_SPAN == 180.0);
 
 char* put_latitude_degrees(char* out, int32_t raw) {
   constexpr uint64_t divisor = 5000857;
@@ -70,10 +65,8 @@ char* put_decimal(char* out, uint64_t value) {
   return end;
 }
 
-char* put_ndb_khz(char* out, const RecordBuffer& record) {
-  uint8_t units = record.bytes[1], hundreds = record.bytes[2];
-  auto tenths = static_cast<int8_t>(record.bytes[3]);
-  if (!bcd_digits(units) || !bcd_digits(hundreds) || tenths < 0 || tenths > 9) return out;
+char* put_ndb_khz(char* out, uint8_t units, uint8_t hundreds, uint8_t tenths) {
+  if (!bcd_digits(units) || !bcd_digits(hundreds) || tenths > 9) return out;
   unsigned khz = (hundreds >> 4) * 1000u + (hundreds & 0xFu) * 100u + (units >> 4) * 10u +
                  (units & 0xFu);
   out = put_decimal(out, khz);

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 void list_station_fields(const Station& station, StationFields& fields) {
-  bool vor = station.kind == NavaidKind::VOR;
+  bool vor = station.kind == StationKind::VOR;
   if (vor) std::snprintf(fields.channel, sizeof fields.channel, "%d", station.channel);
   std::snprintf(fields.record_type, sizeof fields.record_type, "%d", station.record_type);
   std::snprintf(fields.offset, sizeof fields.offset, "%" PRIu64, station.offset);
@@ -26,6 +26,6 @@ void list_station_fields(const Station& station, StationFields& fields) {
 }
 
 const char* station_type_name(const Station& station) {
-  if (station.kind == NavaidKind::NDB) return "NDB";
+  if (station.kind == StationKind::NDB) return "NDB";
   return station.ils ? "VOR-ILS" : "VOR";
 }

@@ -39,6 +39,6 @@ class CsvWriter final : public StationWriter {
 
 }  // namespace
 
-std::unique_ptr<StationWriter> make_csv_writer(std::FILE* out, const ExportOptions&) {
+std::unique_ptr<StationWriter> make_csv_writer(std::FILE* out, const WriterOptions&) {
   return std::make_unique<CsvWriter>(out);
 }
