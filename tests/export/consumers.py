@@ -144,6 +144,12 @@ def check_all_bytes(exe, source, out_dir):
     found["gpx"] = [(w.find(GPX + "name").text or "",
                      w.find(GPX + "extensions").find(EXT + "name").text or "")
                     for w in root.iter(GPX + "wpt")]
+    # A field with no value has no element at all: an NDB has no channel.
+    for w in root.iter(GPX + "wpt"):
+        extensions = w.find(GPX + "extensions")
+        kind = extensions.find(EXT + "kind").text
+        channel = extensions.find(EXT + "channel")
+        check((channel is None) == (kind == "NDB"), "GPX: a channel for a VOR only, not an %s" % kind)
     with open(paths["csv"], encoding="utf-8", newline="") as f:
         raw_csv = f.read()
     check(raw_csv.count("\r\n") == 19 and "\n" not in raw_csv.replace("\r\n", ""),

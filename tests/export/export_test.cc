@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -16,6 +18,8 @@
 #include <functional>
 #include <thread>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "run_zendril.h"
@@ -531,6 +535,107 @@ TEST(Export, ADeviceIsWrittenInPlaceAndALinkStaysALink) {
   RunResult into_folder = run_zendril_export(mixed_file(), {"-o", "out"}, folder);
   EXPECT_EQ(into_folder.status, 1);
   EXPECT_EQ(into_folder.err, "zendril-export: out: Is a directory\n");
+}
+
+TEST(Export, AFifoWithAReaderIsWrittenInPlace) {
+  if (export_under_wine()) GTEST_SKIP() << "POSIX FIFOs";
+  // A reader on the FIFO before the run, as `zendril-export -o fifo &
+  // consumer < fifo` has it: it gets the export, and the FIFO stays one.
+  const RunResult expected = run_zendril_export(mixed_file(), {});
+  pid_t reader = -1;
+  int from_reader = -1;
+  bool still_fifo = false;
+  std::string got;
+  RunOptions options;
+  options.before_run = [&](const std::string& dir) {
+    const std::string fifo = dir + "/out.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    int relay[2];
+    ASSERT_EQ(pipe(relay), 0);
+    reader = fork();
+    if (reader == 0) {
+      close(relay[0]);
+      int fd = open(fifo.c_str(), O_RDONLY);
+      char chunk[4096];
+      for (ssize_t n; fd >= 0 && (n = read(fd, chunk, sizeof chunk)) > 0;)
+        if (write(relay[1], chunk, static_cast<size_t>(n)) != n) break;
+      _exit(0);
+    }
+    close(relay[1]);
+    from_reader = relay[0];
+  };
+  options.after_run = [&](const std::string& dir) {
+    still_fifo = fs::is_fifo(dir + "/out.json");
+    // What the reader took, until it has seen the end (or ten seconds pass).
+    pollfd wait_for{from_reader, POLLIN, 0};
+    char chunk[4096];
+    while (poll(&wait_for, 1, 10000) > 0) {
+      ssize_t n = read(from_reader, chunk, sizeof chunk);
+      if (n <= 0) break;
+      got.append(chunk, static_cast<size_t>(n));
+    }
+    close(from_reader);
+    kill(reader, SIGKILL);
+    waitpid(reader, nullptr, 0);
+  };
+  RunResult result = run_zendril_export(mixed_file(), {"-o", "out.json"}, options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(still_fifo);
+  EXPECT_EQ(got, expected.out);
+}
+
+// A script that runs its arguments under strace, which writes the calls
+// named to trace_path.
+std::string strace_runner(const std::string& dir, const std::string& calls,
+                          const std::string& trace_path) {
+  const std::string path = dir + "/traced";
+  std::ofstream(path) << "#!/bin/sh\n"
+                         "# A sanitizer's leak check cannot run under a tracer.\n"
+                         "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"\n"
+                         "export ASAN_OPTIONS\n"
+                         "exec strace -f -qq -y -e trace="
+                      << calls << " -o '" << trace_path << "' \"$@\"\n";
+  fs::permissions(path, fs::perms::owner_all);
+  return path;
+}
+
+std::string basename_of(const std::string& path) { return fs::path(path).filename().string(); }
+
+TEST(Export, TheNewFileIsOnTheDiskBeforeItTakesTheOldOnesPlace) {
+  if (export_under_wine()) GTEST_SKIP() << "strace traces Linux programs";
+  char pattern[] = "/tmp/zendril-strace-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string work = pattern;
+  const std::string trace_path = work + "/trace";
+  setenv("ZENDRIL_TEST_EMULATOR",
+         strace_runner(work, "fsync,fdatasync,rename,renameat,renameat2", trace_path).c_str(), 1);
+  std::map<std::string, std::string> left;
+  RunResult result = run_zendril_export(mixed_file(), {"-o", "out.json"}, with_old_output({}, left));
+  unsetenv("ZENDRIL_TEST_EMULATOR");
+  std::ifstream trace_file(trace_path);
+  std::vector<std::string> calls;
+  for (std::string line; std::getline(trace_file, line);) calls.push_back(line);
+  fs::remove_all(work);
+  ASSERT_EQ(result.status, 0) << result.err;
+  ASSERT_FALSE(calls.empty()) << "strace traced nothing: apt-get install strace";
+  // The rename that puts the new file in place, and before it a sync of
+  // that very file (strace -y names a descriptor's file).
+  const std::regex rename_call(
+      R"re(^\d+ +rename\w*\((?:AT_FDCWD, )?"([^"]*)", (?:AT_FDCWD, )?"([^"]*)")re");
+  const std::regex sync_call(R"re(^\d+ +f(?:data)?sync\(\d+<([^>]*)>\) = 0)re");
+  std::set<std::string> synced;
+  bool renamed = false;
+  for (const std::string& call : calls) {
+    std::smatch parts;
+    if (std::regex_search(call, parts, sync_call)) synced.insert(basename_of(parts[1]));
+    if (!std::regex_search(call, parts, rename_call) || basename_of(parts[2]) != "out.json")
+      continue;
+    renamed = true;
+    EXPECT_EQ(synced.count(basename_of(parts[1])), 1u)
+        << "renamed over out.json before it was synced:\n" << call;
+  }
+  EXPECT_TRUE(renamed) << "out.json was never renamed into place";
+  EXPECT_EQ(left["out.json"], run_zendril_export(mixed_file(), {}).out);
 }
 
 // The state of a scratch directory after a run: each entry's name, and for
