@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "settings.h"
+#include "scenery_file_open.h"
 
 namespace {
 

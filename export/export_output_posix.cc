@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "standard_output.h"
+
 namespace {
 
 // Signals that end the process by default: each takes the temporary file
@@ -58,7 +60,7 @@ mode_t new_file_mode(const std::string& path) {
 bool open_export_output(const std::string& requested, ExportOutput& output, std::string& error) {
   output.path = requested;
   if (requested.empty()) {
-    output.stream = stdout;
+    output.stream = standard_output_stream();
     return true;
   }
   std::string path = requested;
