@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "escaped_text.h"
 #include "export_options.h"
 #include "export_output.h"
 #include "reading.h"
@@ -20,13 +21,20 @@ constexpr int EXIT_USAGE = 2;
 
 Listing listing;  // the reading's buffers, as zendril has them
 
+// One line on standard error. Names and arguments come from the user or a
+// file's author: their control bytes are shown, never sent to the terminal.
+void say(const std::string& line) {
+  std::fprintf(stderr, "zendril-export: %s\n", shown_in_message(line).c_str());
+}
+
 int usage_error(const std::string& problem) {
-  std::fprintf(stderr, "zendril-export: %s\nTry 'zendril-export --help'.\n", problem.c_str());
+  say(problem);
+  std::fputs("Try 'zendril-export --help'.\n", stderr);
   return EXIT_USAGE;
 }
 
-int failure(const char* subject, const std::string& why) {
-  std::fprintf(stderr, "zendril-export: %s: %s\n", subject, why.c_str());
+int failure(const std::string& subject, const std::string& why) {
+  say(subject + ": " + why);
   return EXIT_FAILED;
 }
 
@@ -67,9 +75,9 @@ int export_navaids(const ExportOptions& options) {
 
   ExportOutput output;
   std::string error;
-  if (!open_export_output(options.output, output, error)) {
+  if (!open_export_output(options.output, stream, output, error)) {
     std::fclose(stream);
-    return failure(options.output.empty() ? "standard output" : options.output.c_str(), error);
+    return failure(options.output.empty() ? "standard output" : options.output, error);
   }
   std::unique_ptr<StationWriter> writer = options.format->make(output.stream, options);
   ExportCounts counts = export_stations(listing, stream, *writer, options, output.stream);
@@ -79,16 +87,14 @@ int export_navaids(const ExportOptions& options) {
   }
   if (!writer->end(error)) {
     abandon_export_output(output);
-    std::fprintf(stderr, "zendril-export: %s\n", error.c_str());
+    say(error);
     return EXIT_FAILED;
   }
   if (!commit_export_output(output, error)) {
-    return options.output.empty() ? failure("write error", error)
-                                  : failure(options.output.c_str(), error);
+    return failure(options.output.empty() ? "write error" : options.output, error);
   }
   std::string skipped = passed_over(counts.unknown_records, counts.off_globe);
-  if (!skipped.empty())
-    std::fprintf(stderr, "zendril-export: %s: %s passed over\n", label, skipped.c_str());
+  if (!skipped.empty()) say(std::string(label) + ": " + skipped + " passed over");
   return EXIT_EXPORTED;
 }
 
@@ -103,6 +109,9 @@ int main(int argc, char** argv) {
   if (options.version) return print_and_close(print_export_version);
   const ExportFormat& format = *options.format;
   if (format.check != nullptr && !format.check(options, problem)) return usage_error(problem);
+  if (!format.draws_map && options.width_given)
+    return usage_error(std::string("--width is the width of an svg or html map; ") + format.name +
+                       " draws none");
   if (format.needs_path && options.output.empty())
     return usage_error(std::string("format '") + format.name + "' writes a file: give --output");
   return export_navaids(options);

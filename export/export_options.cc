@@ -32,9 +32,32 @@ std::string option_name(int code, const char* written) {
   return std::string("-") + static_cast<char>(code);
 }
 
-// One decimal number, all of `text` (no sign of anything after it), finite.
+// One decimal number, all of `text`: an optional sign, digits with at most
+// one point among or around them, an optional exponent. No hexadecimal, no
+// inf or nan (strtod would take all three), nothing before or after it.
 bool parse_number(const std::string& text, double& value) {
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  size_t digits = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    if (text[i] >= '0' && text[i] <= '9') {
+      ++digits;
+    } else if (text[i] == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    size_t exponent_digits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++exponent_digits;
+    if (exponent_digits == 0) return false;
+  }
+  if (i != text.size()) return false;
   errno = 0;
   char* end = nullptr;
   value = std::strtod(text.c_str(), &end);
@@ -47,6 +70,9 @@ bool parse_box(const char* text, GeoBox& box, std::string& problem) {
   const char* field = text;
   for (;;) {
     const char* comma = std::strchr(field, ',');
+    // Blanks after a comma, as in "41.5, 42.5, -88.5, -87.5".
+    if (count > 0)
+      while (*field == ' ' || *field == '\t') ++field;
     std::string piece = comma ? std::string(field, comma) : std::string(field);
     if (count == 4 || !parse_number(piece, values[count])) {
       problem = "--box takes SOUTH,NORTH,WEST,EAST in decimal degrees, not " + quoted(text);
@@ -119,9 +145,9 @@ bool parse_export_command_line(int argc, char** argv, ExportOptions& options,
         options.has_box = true;
         break;
       case ONLY:
-        if (std::strcmp(optarg, "vor") == 0) {
+        if (same_word(optarg, "vor")) {
           options.only = KindFilter::VOR;
-        } else if (std::strcmp(optarg, "ndb") == 0) {
+        } else if (same_word(optarg, "ndb")) {
           options.only = KindFilter::NDB;
         } else {
           problem = "--only takes vor or ndb, not " + quoted(optarg);
@@ -130,6 +156,7 @@ bool parse_export_command_line(int argc, char** argv, ExportOptions& options,
         break;
       case WIDTH:
         if (!parse_width(optarg, options.width, problem)) return false;
+        options.width_given = true;
         break;
       case 'h': options.help = true; break;
       case VERSION: options.version = true; break;

@@ -18,17 +18,28 @@ const ExportFormat EXPORT_FORMATS[] = {
     {.name = "svg",
      .summary = "an SVG map of the stations",
      .make = make_svg_writer,
-     .check = check_map_options},
+     .check = check_map_options,
+     .draws_map = true},
     {.name = "html",
      .summary = "one HTML page with that map to pan, zoom and search, offline",
      .make = make_html_writer,
-     .check = check_map_options},
+     .check = check_map_options,
+     .draws_map = true},
 };
 const int EXPORT_FORMAT_COUNT = sizeof EXPORT_FORMATS / sizeof EXPORT_FORMATS[0];
 
+bool same_word(std::string_view word, std::string_view name) {
+  if (word.size() != name.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    char c = word[i] >= 'A' && word[i] <= 'Z' ? static_cast<char>(word[i] - 'A' + 'a') : word[i];
+    if (c != name[i]) return false;
+  }
+  return true;
+}
+
 const ExportFormat* find_export_format(std::string_view name) {
   for (const ExportFormat& format : EXPORT_FORMATS)
-    if (name == format.name) return &format;
+    if (same_word(name, format.name)) return &format;
   return nullptr;
 }
 

@@ -16,12 +16,18 @@ struct ExportFormat {
   bool (*check)(const WriterOptions& options, std::string& problem) = nullptr;
   // Written to a path rather than to a stream, so never to standard output.
   bool needs_path = false;
+  // A map, whose width --width sets.
+  bool draws_map = false;
 };
 
 extern const ExportFormat EXPORT_FORMATS[];
 extern const int EXPORT_FORMAT_COUNT;
 
-// The format --format names, or nullptr.
+// Whether word is the lower-case name in any case of ASCII letters: the
+// export's words, as zendril's own switches, ignore case.
+bool same_word(std::string_view word, std::string_view name);
+
+// The format --format names, in any case, or nullptr.
 const ExportFormat* find_export_format(std::string_view name);
 
 // The names in the table's order from row `first` on: "geojson, kml, gpx,

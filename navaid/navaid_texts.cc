@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "digit_tables.h"
 
 namespace {
 
@@ -52,16 +53,6 @@ constexpr auto kThreeWide = [] {
     table[v][0] = v >= 100 ? static_cast<char>('0' + v / 100) : ' ';
     table[v][1] = v >= 10 ? static_cast<char>('0' + v / 10 % 10) : ' ';
     table[v][2] = static_cast<char>('0' + v % 10);
-  }
-  return table;
-}();
-
-// "%02d" of 0..99.
-constexpr auto kTwoDigits = [] {
-  std::array<std::array<char, 2>, 100> table{};
-  for (size_t v = 0; v < table.size(); ++v) {
-    table[v][0] = static_cast<char>('0' + v / 10);
-    table[v][1] = static_cast<char>('0' + v % 10);
   }
   return table;
 }();

@@ -69,32 +69,40 @@ char* put_cp437_as_utf8(char* out, const char* text, size_t length) {
   return out;
 }
 
+size_t utf8_character_at(const std::string& bytes, size_t at, char32_t& code_point) {
+  auto byte = static_cast<uint8_t>(bytes[at]);
+  // The length a well-formed sequence starting with this byte has.
+  size_t length = byte < 0x80 ? 1 : byte >= 0xC2 && byte <= 0xDF ? 2
+                : byte >= 0xE0 && byte <= 0xEF ? 3 : byte >= 0xF0 && byte <= 0xF4 ? 4 : 0;
+  if (length == 0 || at + length > bytes.size()) return 0;
+  code_point = length == 1 ? byte : length == 2 ? byte & 0x1Fu : length == 3 ? byte & 0x0Fu
+                                                                             : byte & 0x07u;
+  for (size_t k = 1; k < length; ++k) {
+    auto next = static_cast<uint8_t>(bytes[at + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code_point = (code_point << 6) | (next & 0x3Fu);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+  if ((length == 3 && code_point < 0x800) || (length == 4 && code_point < 0x10000) ||
+      (code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF)
+    return 0;
+  return length;
+}
+
 std::string sanitized_utf8(const std::string& bytes) {
   std::string text;
   char buffer[4];
   size_t i = 0;
   while (i < bytes.size()) {
-    auto byte = static_cast<uint8_t>(bytes[i]);
-    // The length a well-formed sequence starting with this byte has.
-    size_t length = byte < 0x80 ? 1 : byte >= 0xC2 && byte <= 0xDF ? 2
-                  : byte >= 0xE0 && byte <= 0xEF ? 3 : byte >= 0xF0 && byte <= 0xF4 ? 4 : 0;
-    char32_t code_point = length == 1 ? byte : length == 2 ? byte & 0x1Fu
-                        : length == 3 ? byte & 0x0Fu : byte & 0x07u;
-    bool good = length != 0 && i + length <= bytes.size();
-    for (size_t k = 1; good && k < length; ++k) {
-      auto next = static_cast<uint8_t>(bytes[i + k]);
-      good = (next & 0xC0) == 0x80;
-      code_point = (code_point << 6) | (next & 0x3Fu);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    if (good && ((length == 3 && code_point < 0x800) || (length == 4 && code_point < 0x10000) ||
-                 (code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF))
-      good = false;
-    // Control characters have no place in a document's title either.
-    if (good && (code_point < 0x20 || code_point == 0x7F)) good = false;
+    char32_t code_point = 0;
+    size_t length = utf8_character_at(bytes, i, code_point);
+    // Control characters have no place in a document's title either, nor
+    // U+FFFE and U+FFFF, which are no characters and which XML forbids.
+    bool good = length != 0 && code_point >= 0x20 && code_point != 0x7F &&
+                code_point != 0xFFFE && code_point != 0xFFFF;
     if (!good) {
       text.append(buffer, put_utf8(buffer, 0xFFFD));
-      ++i;
+      i += length == 0 ? 1 : length;
       continue;
     }
     text.append(bytes, i, length);

@@ -17,6 +17,11 @@ char* put_utf8(char* out, char32_t code_point);
 // room for 3 * length + 1. Returns the terminator's place.
 char* put_cp437_as_utf8(char* out, const char* text, size_t length);
 
+// The length of the well-formed UTF-8 character at bytes[at], with its code
+// point; 0 when none starts there (a stray or overlong byte, a surrogate).
+size_t utf8_character_at(const std::string& bytes, size_t at, char32_t& code_point);
+
 // bytes (a file name, say) as valid UTF-8 without control characters: each
-// byte that is not part of a well-formed character becomes U+FFFD.
+// byte that is not part of a well-formed character becomes U+FFFD, and so
+// does each control character and each of U+FFFE and U+FFFF.
 std::string sanitized_utf8(const std::string& bytes);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "cp437.h"
+
 namespace {
 
 // Collects output in a small buffer so that a field costs a write or two,
@@ -76,4 +78,32 @@ void put_csv_field(std::FILE* out, const char* text) {
     pending.put(*text);
   }
   pending.put('"');
+}
+
+std::string shown_in_message(const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  size_t i = 0;
+  while (i < text.size()) {
+    char32_t code_point = 0;
+    size_t length = utf8_character_at(text, i, code_point);
+    auto byte = static_cast<unsigned char>(text[i]);
+    // A control: C0 and DEL, C1 as UTF-8 (U+0080-U+009F), and a raw C1
+    // byte that is part of no character, which an 8-bit terminal obeys.
+    bool control = length == 0 ? byte >= 0x80 && byte <= 0x9F
+                               : code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F);
+    size_t count = length == 0 ? 1 : length;
+    for (size_t k = 0; k < count; ++k) {
+      auto c = static_cast<unsigned char>(text[i + k]);
+      if (control) {
+        shown += "\\x";
+        shown += kHex[c >> 4];
+        shown += kHex[c & 0xF];
+      } else {
+        shown += static_cast<char>(c);
+      }
+    }
+    i += count;
+  }
+  return shown;
 }

@@ -150,8 +150,8 @@ TEST(MapExport, TheBoxOfTheStationsWithoutOne) {
   // Two VORs either side of the 180th meridian: the view crosses it rather
   // than span the globe.
   SceneryImage image;
-  chain(image, 0, 2000, {vor(-917000, 8370000, "EAS EAST"), separator()});
-  chain(image, 1, 2100, {vor(-900000, -8360000, "WES WEST"), separator()});
+  chain(image, 0, 2000, {vor(-917000, 8370000, "EAS  EAST"), separator()});
+  chain(image, 1, 2100, {vor(-900000, -8360000, "WES  WEST"), separator()});
   RunResult result = run_zendril_export(image, {"-f", "svg"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_GT(std::stod(attribute_after(result.out, "<svg id=\"map\"", "data-west")), 170);
@@ -163,6 +163,73 @@ TEST(MapExport, TheBoxOfTheStationsWithoutOne) {
   EXPECT_GT(x_east, 0);
   EXPECT_LT(x_east, x_west);
   EXPECT_LT(x_west, 1200);
+}
+
+TEST(MapExport, TheViewRoundTheStationsStaysOnTheGlobeAtEitherPole) {
+  // A station half a degree from a pole: the margin of 2 degrees stops at
+  // the pole, on the far side it is whole.
+  for (const double latitude : {-89.5, 89.5}) {
+    SCOPED_TRACE(latitude);
+    SceneryImage image;
+    chain(image, 0, 2000,
+          {vor(raw_latitude(latitude), raw_longitude(10), "POL  POLE"), separator()});
+    RunResult result = run_zendril_export(image, {"-f", "svg"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string south = attribute_after(result.out, "<svg id=\"map\"", "data-south");
+    const std::string north = attribute_after(result.out, "<svg id=\"map\"", "data-north");
+    if (latitude < 0) {
+      EXPECT_EQ(south, "-90");
+      EXPECT_NEAR(std::stod(north), -87.5, 1e-4);
+    } else {
+      EXPECT_NEAR(std::stod(south), 87.5, 1e-4);
+      EXPECT_EQ(north, "90");
+    }
+  }
+}
+
+// The idents the map's labels show, in the order drawn.
+std::vector<std::string> label_texts(const std::string& svg) {
+  std::vector<std::string> texts;
+  const size_t group = svg.find("<g id=\"labels\"");
+  if (group == std::string::npos) return texts;
+  const size_t end = svg.find("</g>", group);
+  for (size_t at = svg.find("<text", group); at < end; at = svg.find("<text", at + 1)) {
+    const size_t from = svg.find('>', at) + 1;
+    texts.push_back(svg.substr(from, svg.find("</text>", from) - from));
+  }
+  return texts;
+}
+
+TEST(MapExport, ThreeHundredStationsAreLabelledAndOneMoreAreNot) {
+  // A grid of VORs far enough apart for every label to find a place.
+  const auto grid = [](int count) {
+    std::vector<Bytes> records;
+    for (int i = 0; i < count; ++i) {
+      char ident[8];
+      std::snprintf(ident, sizeof ident, "%03d", i);
+      records.push_back(vor(raw_latitude(-60 + 8 * (i / 20)), raw_longitude(-150 + 15 * (i % 20)),
+                            ident));
+    }
+    records.push_back(separator());
+    SceneryImage image;
+    index_entry(image, 0, 2000 - 0x80);
+    Bytes chain_bytes;
+    for (const Bytes& record : records)
+      chain_bytes.insert(chain_bytes.end(), record.begin(), record.end());
+    place(image, 2000, chain_bytes);
+    return image;
+  };
+  RunResult three_hundred = run_zendril_export(grid(300), {"-f", "svg"});
+  ASSERT_EQ(three_hundred.status, 0) << three_hundred.err;
+  ASSERT_EQ(count_of(three_hundred.out, "<use xlink:href"), 300u);
+  const std::vector<std::string> labels = label_texts(three_hundred.out);
+  ASSERT_EQ(labels.size(), 300u);
+  EXPECT_EQ(labels.front(), "000");
+  EXPECT_EQ(labels.back(), "299");
+  RunResult more = run_zendril_export(grid(301), {"-f", "svg"});
+  ASSERT_EQ(more.status, 0) << more.err;
+  ASSERT_EQ(count_of(more.out, "<use xlink:href"), 301u);
+  EXPECT_TRUE(label_texts(more.out).empty());
 }
 
 }  // namespace

@@ -386,6 +386,17 @@ TEST(Labels, NeverOverEachOtherNorOffTheMap) {
   EXPECT_EQ(place_labels({{200, 200, 0}}, 400, 400)[0], -1);
 }
 
+TEST(Labels, LabelsThatOnlyMeetAtAnEdgeAreBothPlaced) {
+  // A label stands one em high: the right-hand labels of two stations one
+  // em apart, one above the other, meet along an edge and share no pixel.
+  // Each stays at its first place, beside its symbol.
+  const std::vector<int> places =
+      place_labels({{100, 100, 3}, {100, 100 + LABEL_FONT_SIZE, 3}}, 400, 400);
+  EXPECT_EQ(places, (std::vector<int>{0, 0}));
+  // Any closer, and the second has to go elsewhere.
+  EXPECT_NE(place_labels({{100, 100, 3}, {100, 100 + LABEL_FONT_SIZE - 0.5, 3}}, 400, 400)[1], 0);
+}
+
 // --- the store and its limit -------------------------------------------------
 
 Station station_of(StationKind kind, bool ils, const char* ident, const char* name, double lat,
