@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "export_input.h"
-#include "settings.h"
+#include "scenery_file_open.h"
 
 namespace {
 

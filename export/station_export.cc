@@ -31,10 +31,10 @@ void degrees_text(double degrees, char (&text)[NUMBER_TEXT_SIZE]) {
 bool bcd_digits(uint8_t byte) { return (byte >> 4) <= 9 && (byte & 0xF) <= 9; }
 
 // kHz from the BCD bytes, where they are plain decimal digits and the tenths
-// byte a single digit: bytes 1-3 of 0x52, 0x03, 5 are 352.5.
-void ndb_frequency(const RecordBuffer& record, char (&text)[NUMBER_TEXT_SIZE]) {
-  uint8_t units = record.bytes[1], hundreds = record.bytes[2];
-  auto tenths = static_cast<int8_t>(record.bytes[3]);
+// byte a single digit: 0x52, 0x03, 5 are 352.5.
+void ndb_frequency(const uint8_t* bcd, char (&text)[NUMBER_TEXT_SIZE]) {
+  uint8_t units = bcd[0], hundreds = bcd[1];
+  auto tenths = static_cast<int8_t>(bcd[2]);
   if (!bcd_digits(units) || !bcd_digits(hundreds) || tenths < 0 || tenths > 9) {
     text[0] = '\0';
     return;
@@ -43,45 +43,45 @@ void ndb_frequency(const RecordBuffer& record, char (&text)[NUMBER_TEXT_SIZE]) {
   std::snprintf(text, sizeof text, "%d.%d", khz, tenths);
 }
 
-// Fills station from the navaid just read. Returns false when its latitude
-// lies beyond 90 degrees: such a station is not on the globe.
-bool decode_station(NavaidKind kind, const NavaidBuffers& navaid, Station& station) {
-  const RecordBuffer& record = navaid.record;
-  bool vor = kind == NavaidKind::VOR;
-  int position_at = vor ? 5 : 4;  // latitude, then longitude, 3 bytes each
-  int32_t lat_raw = read_s24(&record.bytes[position_at]);
-  int32_t lon_raw = read_s24(&record.bytes[position_at + 3]);
-  station.latitude = lat_raw / LATITUDE_DIVISOR * LATITUDE_SPAN;
+// Fills station from the navaid. Returns false when its latitude lies
+// beyond 90 degrees: such a station is not on the globe.
+bool decode_station(const Navaid& navaid, Station& station) {
+  bool vor = navaid.kind == NavaidKind::VOR;
+  station.latitude = navaid.latitude / LATITUDE_DIVISOR * LATITUDE_SPAN;
   if (std::fabs(station.latitude) > 90.0) return false;
-  station.longitude = lon_raw / LONGITUDE_DIVISOR * LONGITUDE_SPAN;
+  station.longitude = navaid.longitude / LONGITUDE_DIVISOR * LONGITUDE_SPAN;
   degrees_text(station.latitude, station.latitude_text);
   degrees_text(station.longitude, station.longitude_text);
 
   station.kind = vor ? StationKind::VOR : StationKind::NDB;
-  station.record_type = record.bytes[0];
-  station.ils = vor && record.bytes[0] == RECORD_VOR_ILS;
-  station.offset = record.at;
-  field_text(navaid.field, 0, 4, station.ident);
-  field_text(navaid.field, 5, TEXT_FIELD_LENGTH - 5, station.name);
-  static_assert(sizeof station.frequency_text == sizeof navaid.texts.freq_text);
-  std::memcpy(station.frequency_text, navaid.texts.freq_text, sizeof station.frequency_text);
+  station.record_type = navaid.record_type;
+  station.ils = vor && navaid.record_type == RECORD_VOR_ILS;
+  station.offset = navaid.offset;
+  field_text(navaid.text, 0, 4, station.ident);
+  field_text(navaid.text, 5, TEXT_FIELD_LENGTH - 5, station.name);
+  NavaidTexts texts;
   if (vor) {
+    vor_frequency_text(navaid.channel, texts);
     station.channel = navaid.channel;
     station.frequency_unit = "MHz";
     // The channel's text is already a plain number: 108.20 to 117.90.
-    std::snprintf(station.frequency, sizeof station.frequency, "%s", navaid.texts.freq_text);
+    std::snprintf(station.frequency, sizeof station.frequency, "%s", texts.freq_text);
   } else {
+    ndb_frequency_text(navaid.frequency, texts);
     station.channel = -1;
     station.frequency_unit = "kHz";
-    ndb_frequency(record, station.frequency);
+    ndb_frequency(navaid.frequency, station.frequency);
   }
+  static_assert(sizeof station.frequency_text == sizeof texts.freq_text);
+  std::memcpy(station.frequency_text, texts.freq_text, sizeof station.frequency_text);
   return true;
 }
 
 // What the export does with each navaid the lists hand on.
 struct StationExport {
-  const ExportOptions* options;
+  const WriterOptions* options;
   StationWriter* writer;
+  std::FILE* out;  // what writer writes to
   Station station;
   OffsetsSeen seen;
   ExportCounts counts;
@@ -91,30 +91,28 @@ bool wanted_kind(NavaidKind kind, KindFilter only) {
   return only == KindFilter::ALL || (only == KindFilter::VOR) == (kind == NavaidKind::VOR);
 }
 
-// Always 0 lines: the export has no keyboard stop whose schedule they
-// would count toward.
-int export_station(void* context, NavaidKind kind, const NavaidBuffers& navaid,
-                   const Settings&) {
+SinkAnswer export_station(void* context, const Navaid& navaid) {
   auto& state = *static_cast<StationExport*>(context);
   ExportCounts& counts = state.counts;
   ++counts.navaids;
-  if (!wanted_kind(kind, state.options->only)) return 0;
+  if (!wanted_kind(navaid.kind, state.options->only)) return SinkAnswer::GO_ON;
   // Channels that share a chain reach its records again: the output stays
   // in proportion to the input.
-  if (!state.seen.first_time(navaid.record.at)) {
+  if (!state.seen.first_time(navaid.offset)) {
     ++counts.repeats;
-    return 0;
+    return SinkAnswer::GO_ON;
   }
-  if (!decode_station(kind, navaid, state.station)) {
+  if (!decode_station(navaid, state.station)) {
     ++counts.off_globe;
-    return 0;
+    return SinkAnswer::GO_ON;
   }
   if (state.options->has_box &&
       !in_box(state.options->box, state.station.latitude, state.station.longitude))
-    return 0;
+    return SinkAnswer::GO_ON;
   state.writer->station(state.station);
   ++counts.exported;
-  return 0;
+  // With its reader gone there is nothing left to read for.
+  return std::ferror(state.out) ? SinkAnswer::OUTPUT_FAILED : SinkAnswer::GO_ON;
 }
 
 bool no_key() { return false; }
@@ -122,17 +120,12 @@ bool no_key() { return false; }
 }  // namespace
 
 ExportCounts export_stations(Listing& listing, std::FILE* stream, StationWriter& writer,
-                             const ExportOptions& options, std::FILE* out) {
-  StationExport state{&options, &writer, {}, {}, {}};
-  // Every navaid reaches the export's own filters: the report's range box
-  // spans the whole 16-bit range, so that a station beyond 90 degrees is
-  // counted as off the globe too.
-  listing.settings.min_lat = listing.settings.min_long = INT16_MIN;
-  listing.settings.max_lat = listing.settings.max_long = INT16_MAX;
+                             const WriterOptions& options, std::FILE* out) {
+  StationExport state{&options, &writer, out, {}, {}, {}};
+  // No notes: the unknown records are only counted. No keyboard stop.
   listing.source.notes = nullptr;
-  listing.source.output = out;
   listing.source.key_waiting = no_key;
-  listing.navaid.sink = {export_station, &state};
+  listing.sink = {export_station, &state};
 
   writer.begin();
   // The file's length, for what the messages say of the file (a stream

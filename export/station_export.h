@@ -1,11 +1,10 @@
-// The export's reading: zendril's lists, with a format at the end of each
-// navaid instead of the report's line.
+// The export's reading: the lists zendril reads, with the export's sink at
+// the end of each navaid: a station, written in a format.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
-#include "export_options.h"
 #include "reading.h"
 #include "station_writer.h"
 
@@ -28,4 +27,4 @@ struct ExportCounts {
 // reading stops. listing must be fresh. There is no keyboard stop, and the
 // readers' notes are only counted.
 ExportCounts export_stations(Listing& listing, std::FILE* stream, StationWriter& writer,
-                             const ExportOptions& options, std::FILE* out);
+                             const WriterOptions& options, std::FILE* out);
