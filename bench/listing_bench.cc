@@ -44,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "scenery_image.h"
 
 #ifndef ZENDRIL_BINARY
@@ -65,68 +66,11 @@ constexpr long PEAK_RSS_TARGET_KIB = 4096;
 constexpr size_t BLOCK = 4000;  // the program's read block
 constexpr int CHANNELS = 195;
 
-double now_seconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "listing_bench: %s: %s\n", what, std::strerror(errno));
-  std::exit(2);
-}
-
 void write_file(const std::string& path, const Bytes& bytes) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() ||
       std::fclose(out) != 0)
     fail("cannot write the scenery file");
-}
-
-struct ChildRun {
-  double seconds = 0;
-  long max_rss_kib = 0;
-  bool succeeded = false;  // exited with status 0
-};
-
-// Runs argv in dir with stdin and stdout on /dev/null, in a session of its
-// own (no controlling terminal, so no keyboard stop); stderr goes to
-// stderr_path when one is given. A run that fails ends the benchmark unless
-// may_fail is set.
-ChildRun run_child(const std::string& dir, const std::vector<std::string>& args,
-                   const std::string& stderr_path = "", bool may_fail = false) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  double start = now_seconds();
-  pid_t pid = fork();
-  if (pid < 0) fail("fork");
-  if (pid == 0) {
-    int null_fd = open("/dev/null", O_RDWR);
-    if (null_fd < 0 || chdir(dir.c_str()) != 0) _exit(127);
-    dup2(null_fd, STDIN_FILENO);
-    dup2(null_fd, STDOUT_FILENO);
-    if (!stderr_path.empty()) {
-      int err_fd = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (err_fd < 0) _exit(127);
-      dup2(err_fd, STDERR_FILENO);
-    }
-    setsid();
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) fail("wait4");
-  ChildRun run;
-  run.seconds = now_seconds() - start;
-  run.max_rss_kib = usage.ru_maxrss;
-  run.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (!run.succeeded && !may_fail) {
-    std::fprintf(stderr, "listing_bench: %s failed (status %d)\n", args[0].c_str(), status);
-    std::exit(2);
-  }
-  return run;
 }
 
 // The least the format allows for the null-chain file: for each index entry,
@@ -211,36 +155,6 @@ Bytes typical_file() {
   truncate(image, 200 * 1024);
   return image.bytes;
 }
-
-// The instructions callgrind counts for args run in dir (the whole process),
-// or -1 when valgrind cannot be run.
-double callgrind_instructions(const std::string& dir, const std::vector<std::string>& args) {
-  std::string log = dir + "/callgrind.log";
-  std::vector<std::string> command = {"valgrind", "--tool=callgrind",
-                                      "--callgrind-out-file=/dev/null"};
-  command.insert(command.end(), args.begin(), args.end());
-  bool ran = run_child(dir, command, log, true).succeeded;
-  std::FILE* in = ran ? std::fopen(log.c_str(), "r") : nullptr;
-  if (in == nullptr) return -1;
-  double collected = -1;
-  char line[512];
-  while (std::fgets(line, sizeof line, in) != nullptr) {
-    const char* at = std::strstr(line, "Collected : ");
-    if (at != nullptr) collected = std::strtod(at + std::strlen("Collected : "), nullptr);
-  }
-  std::fclose(in);
-  return collected;
-}
-
-struct Timing {
-  std::vector<double> seconds;
-  double best() const { return *std::min_element(seconds.begin(), seconds.end()); }
-  double median() const {
-    std::vector<double> s = seconds;
-    std::sort(s.begin(), s.end());
-    return s[s.size() / 2];
-  }
-};
 
 struct Row {
   std::string name;

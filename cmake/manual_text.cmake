@@ -3,10 +3,11 @@
 # adjusted, so that no word is broken across lines and no blanks are
 # stretched; no bold or underlining by overstriking, no terminal escapes.
 # The degree sign becomes a blank that never breaks, as in the report's own
-# "45 59.00N". Any groff warning, or any byte left that is not printable
-# ASCII, fails the build.
+# "45 59.00N". The text is for the Windows zip: the register windows set
+# to 1 gives the page's words for the console and cmd.exe. Any groff
+# warning, or any byte left that is not printable ASCII, fails the build.
 set(prologue ${OUTPUT}.prologue)
-file(WRITE ${prologue} ".nh\n.ad l\n.char \\[de] \\~\n")
+file(WRITE ${prologue} ".nh\n.ad l\n.char \\[de] \\~\n.nr windows 1\n")
 execute_process(
   COMMAND ${GROFF} -ww -man -Tascii -rHY=0 -P-c -P-b -P-u ${prologue} ${INPUT}
   OUTPUT_VARIABLE text

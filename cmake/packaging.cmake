@@ -12,15 +12,31 @@ set(zendril_programs zendril zendril-export)
 set(zendril_manual_pages doc/zendril.1 doc/zendril-export.1)
 
 set(zendril_description "List the VOR and NDB radio navaids of an FS5 world3.bgl scenery file")
-set(example_files ${PROJECT_SOURCE_DIR}/examples/world3.bgl ${PROJECT_SOURCE_DIR}/examples/README.md)
 set(package_dir ${CMAKE_BINARY_DIR}/package)
-file(MAKE_DIRECTORY ${package_dir})
+file(MAKE_DIRECTORY ${package_dir}/example)
 # The documents below are written when CMake configures; a change to one of
 # their sources configures again.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/packaging/copyright.in
-  ${PROJECT_SOURCE_DIR}/packaging/windows-notices.txt)
+  ${PROJECT_SOURCE_DIR}/packaging/windows-notices.txt
+  ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/examples/README.md)
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE license_text)
+
+# A README as a package carries it: without the pictures and the links to
+# files of the source tree, which no package holds (a link to a heading or
+# a web page stays); in CR LF for the zip, for Notepad.
+function(packaged_readme source destination)
+  file(READ ${source} text)
+  string(REGEX REPLACE "!\\[[^]]*\\]\\([^)]*\\)\n\n?" "" text "${text}")
+  string(REGEX REPLACE "\\[([^]]*)\\]\\(([^):#][^):]*)\\)" "\\1" text "${text}")
+  if(WIN32)
+    string(REPLACE "\n" "\r\n" text "${text}")
+  endif()
+  file(WRITE ${destination} "${text}")
+endfunction()
+packaged_readme(${PROJECT_SOURCE_DIR}/README.md ${package_dir}/README.md)
+packaged_readme(${PROJECT_SOURCE_DIR}/examples/README.md ${package_dir}/example/README.md)
+set(example_files ${PROJECT_SOURCE_DIR}/examples/world3.bgl ${package_dir}/example/README.md)
 
 # The manual pages as plain text, for systems without man.
 find_program(ZENDRIL_GROFF groff)
@@ -44,7 +60,7 @@ if(WIN32)
   # right beside it; the example has a folder of its own, so that it can
   # never land on a real WORLD3.BGL.
   install(TARGETS ${zendril_programs} RUNTIME DESTINATION .)
-  install(FILES README.md DESTINATION .)
+  install(FILES ${package_dir}/README.md DESTINATION .)
   if(ZENDRIL_GROFF)
     install(FILES ${manual_texts} DESTINATION .)
   else()
@@ -116,7 +132,7 @@ endif()")
   string(REPLACE "\n" "\n " expat_text " ${expat_text}")
   set(ZENDRIL_EXPAT_TEXT "${expat_text}")
   configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${package_dir}/copyright @ONLY)
-  install(FILES ${package_dir}/copyright README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${package_dir}/copyright ${package_dir}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${example_files} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
   set(CPACK_GENERATOR DEB)
@@ -142,8 +158,11 @@ it holds: frequency, identifier, name, latitude and longitude, as a text
 report or as CSV lines, optionally limited to a box of whole degrees, with
 hex dumps of the raw records for exploring the file. zendril-export writes
 the same stations for today's map, GIS and GPS tools: GeoJSON, KML, GPX and
-CSV. An example world3.bgl written from public-domain navaid data is in
-/usr/share/doc/zendril/examples.")
+CSV, and maps as SVG or as an offline HTML page. An example world3.bgl
+written from public-domain navaid data is in /usr/share/doc/zendril/examples.")
+# For the test that the description names every format.
+file(WRITE ${package_dir}/description.txt
+  "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_DEBIAN_PACKAGE_DESCRIPTION}\n")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 # Installed programs are stripped of their symbols and debugging data.
 set(CPACK_STRIP_FILES ON)

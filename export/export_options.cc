@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "settings.h"
+#include "export_input.h"
+#include "scenery_file_open.h"
 
 namespace {
 
@@ -18,15 +19,6 @@ const option kLongOptions[] = {
     {"box", required_argument, nullptr, BOX},    {"only", required_argument, nullptr, ONLY},
     {"width", required_argument, nullptr, WIDTH}, {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, VERSION},  {nullptr, 0, nullptr, 0},
-};
-
-struct FormatName {
-  const char* name;
-  ExportFormat format;
-};
-constexpr FormatName kFormats[] = {
-    {"geojson", ExportFormat::GEOJSON}, {"kml", ExportFormat::KML}, {"gpx", ExportFormat::GPX},
-    {"csv", ExportFormat::CSV},         {"svg", ExportFormat::SVG}, {"html", ExportFormat::HTML},
 };
 
 std::string quoted(const char* text) { return std::string("'") + text + "'"; }
@@ -41,9 +33,32 @@ std::string option_name(int code, const char* written) {
   return std::string("-") + static_cast<char>(code);
 }
 
-// One decimal number, all of `text` (no sign of anything after it), finite.
+// One decimal number, all of `text`: an optional sign, digits with at most
+// one point among or around them, an optional exponent. No hexadecimal, no
+// inf or nan (strtod would take all three), nothing before or after it.
 bool parse_number(const std::string& text, double& value) {
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  size_t digits = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    if (text[i] >= '0' && text[i] <= '9') {
+      ++digits;
+    } else if (text[i] == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    size_t exponent_digits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++exponent_digits;
+    if (exponent_digits == 0) return false;
+  }
+  if (i != text.size()) return false;
   errno = 0;
   char* end = nullptr;
   value = std::strtod(text.c_str(), &end);
@@ -56,6 +71,9 @@ bool parse_box(const char* text, GeoBox& box, std::string& problem) {
   const char* field = text;
   for (;;) {
     const char* comma = std::strchr(field, ',');
+    // Blanks after a comma, as in "41.5, 42.5, -88.5, -87.5".
+    if (count > 0)
+      while (*field == ' ' || *field == '\t') ++field;
     std::string piece = comma ? std::string(field, comma) : std::string(field);
     if (count == 4 || !parse_number(piece, values[count])) {
       problem = "--box takes SOUTH,NORTH,WEST,EAST in decimal degrees, not " + quoted(text);
@@ -108,17 +126,12 @@ bool parse_export_command_line(int argc, char** argv, ExportOptions& options,
     const char* written = optind > 0 && optind <= argc ? argv[optind - 1] : nullptr;
     switch (code) {
       case 'f': {
-        bool known = false;
-        for (const FormatName& f : kFormats) {
-          if (std::strcmp(optarg, f.name) == 0) {
-            options.format = f.format;
-            known = true;
-          }
-        }
-        if (!known) {
-          problem = "unknown format " + quoted(optarg) + " (geojson, kml, gpx, csv, svg or html)";
+        const ExportFormat* format = find_export_format(optarg);
+        if (format == nullptr) {
+          problem = "unknown format " + quoted(optarg) + " (" + export_format_names() + ")";
           return false;
         }
+        options.format = format;
         break;
       }
       case 'o':
@@ -133,9 +146,9 @@ bool parse_export_command_line(int argc, char** argv, ExportOptions& options,
         options.has_box = true;
         break;
       case ONLY:
-        if (std::strcmp(optarg, "vor") == 0) {
+        if (same_word(optarg, "vor")) {
           options.only = KindFilter::VOR;
-        } else if (std::strcmp(optarg, "ndb") == 0) {
+        } else if (same_word(optarg, "ndb")) {
           options.only = KindFilter::NDB;
         } else {
           problem = "--only takes vor or ndb, not " + quoted(optarg);
@@ -144,6 +157,7 @@ bool parse_export_command_line(int argc, char** argv, ExportOptions& options,
         break;
       case WIDTH:
         if (!parse_width(optarg, options.width, problem)) return false;
+        options.width_given = true;
         break;
       case 'h': options.help = true; break;
       case VERSION: options.version = true; break;
@@ -176,17 +190,9 @@ bool parse_export_command_line(int argc, char** argv, ExportOptions& options,
     problem = "extra operand " + quoted(argv[optind]);
     return false;
   }
+  options.input_label = options.input.empty() ? INPUT_NAME
+                        : options.input == "-" ? STANDARD_INPUT_NAME : options.input;
   return true;
-}
-
-const char* input_label(const ExportOptions& options) {
-  return options.input.empty() ? INPUT_NAME : options.input.c_str();
-}
-
-bool in_box(const GeoBox& box, double latitude, double longitude) {
-  if (latitude < box.south || latitude > box.north) return false;
-  if (box.west <= box.east) return box.west <= longitude && longitude <= box.east;
-  return longitude >= box.west || longitude <= box.east;  // across the 180th meridian
 }
 
 void print_export_help(std::FILE* out) {
@@ -194,8 +200,11 @@ void print_export_help(std::FILE* out) {
       "Usage: zendril-export [OPTIONS] [FILE]\n"
       "Write the VORs and NDBs of an FS5 scenery file (FILE, or world3.bgl in the\n"
       "current directory) in a format for today's map, GIS and GPS tools.\n"
-      "\n"
-      "  -f, --format=FORMAT    geojson (the default), kml, gpx, csv, svg or html\n"
+      "\n",
+      out);
+  std::fprintf(out, "  -f, --format=FORMAT    %s (the default), %s\n", EXPORT_FORMATS[0].name,
+               export_format_names(1).c_str());
+  std::fputs(
       "  -o, --output=FILE      write to FILE, replaced only once the export is whole\n"
       "                         (default: standard output)\n"
       "      --box=SOUTH,NORTH,WEST,EAST\n"

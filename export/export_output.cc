@@ -3,22 +3,27 @@
 #include <cerrno>
 #include <cstring>
 
+#include "export_output_platform.h"
 #include "standard_output.h"
 
 namespace {
 
 // Flushes and closes stream; 0, or the errno of the write that failed.
 int close_written(std::FILE* stream, bool to_disk) {
-  if (stream == stdout) {
+  if (stream == standard_output_stream()) {
     int cause = 0;
-    if (close_standard_output(cause)) return 0;
+    if (close_standard_stream(cause)) return 0;
     return cause != 0 ? cause : EIO;
   }
-  // A write that failed left its cause in errno, as far as anything says.
-  int cause = std::ferror(stream) ? (errno != 0 ? errno : EIO) : 0;
-  if (cause == 0 && std::fflush(stream) != 0) cause = errno;
+  // A write that failed left its cause in errno, unless something since has
+  // set it; a flush of what is still buffered tries the write again and
+  // says why it fails (ENOSPC for a full disk, not a bare I/O error).
+  int cause = std::ferror(stream) ? errno : 0;
+  errno = 0;
+  if (std::fflush(stream) != 0 && errno != 0) cause = errno;
+  if (cause == 0 && std::ferror(stream)) cause = EIO;
   if (cause == 0 && to_disk) cause = sync_to_disk(stream);
-  if (std::fclose(stream) != 0 && cause == 0) cause = errno;
+  if (std::fclose(stream) != 0 && cause == 0) cause = errno != 0 ? errno : EIO;
   return cause;
 }
 
@@ -45,8 +50,8 @@ bool commit_export_output(ExportOutput& output, std::string& error) {
 }
 
 void abandon_export_output(ExportOutput& output) {
-  if (output.stream != nullptr && output.stream != stdout) std::fclose(output.stream);
+  if (output.stream != nullptr && output.stream != standard_output_stream())
+    std::fclose(output.stream);
   output.stream = nullptr;
-  if (!output.temp_path.empty()) remove_file(output.temp_path);
-  forget_temp(output);
+  if (!output.temp_path.empty()) remove_temp(output);
 }

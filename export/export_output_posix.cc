@@ -1,5 +1,3 @@
-#include "export_output.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +6,10 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+
+#include "export_output.h"
+#include "export_output_platform.h"
+#include "standard_output.h"
 
 namespace {
 
@@ -43,54 +45,68 @@ void remove_temp_on_fatal_signals() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
-// The mode the file gets: that of the file it replaces, or what a new file
-// gets under the umask.
-mode_t new_file_mode(const std::string& path) {
-  struct stat info;
-  if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-}  // namespace
-
-bool open_export_output(const std::string& requested, ExportOutput& output, std::string& error) {
-  output.path = requested;
-  if (requested.empty()) {
-    output.stream = stdout;
-    return true;
-  }
-  std::string path = requested;
-  struct stat info;
-  if (stat(requested.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) {
-      error = std::strerror(EISDIR);
-      return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-      // A device or FIFO (-o /dev/null) is written as it is: there is no
-      // file to put in its place, and a rename would replace the device.
-      output.path.clear();
-      output.stream = std::fopen(requested.c_str(), "wb");
-      if (output.stream == nullptr) error = std::strerror(errno);
-      return output.stream != nullptr;
-    }
-    // A symbolic link stays one: its file is the one replaced.
+// The path of the file a name stands for once every symbolic link at its
+// end is followed, whether that file exists or not (a link to a file not
+// yet made gets its file made, as > makes it). Relative links count from
+// their own folder. 0 or an errno.
+int follow_links(std::string& path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return 0;
     char target[PATH_MAX];
-    if (realpath(requested.c_str(), target) != nullptr) path = target;
+    ssize_t length = readlink(path.c_str(), target, sizeof target);
+    if (length < 0) return errno;
+    if (static_cast<size_t>(length) == sizeof target) return ENAMETOOLONG;
+    std::string next(target, static_cast<size_t>(length));
+    size_t slash = path.rfind('/');
+    if (next[0] != '/' && slash != std::string::npos) next = path.substr(0, slash + 1) + next;
+    path = next;
   }
-  output.path = path;
-  // A hidden name beside the file: the rename then stays on one file system.
+  return ELOOP;
+}
+
+// The temporary file's name pattern: hidden, beside the file, so that the
+// rename stays on one file system; a shorter one where the file's own name
+// leaves no room for the suffix in the folder's longest name.
+std::string temp_pattern(const std::string& path) {
   size_t slash = path.rfind('/');
   size_t base = slash == std::string::npos ? 0 : slash + 1;
-  std::string pattern = path.substr(0, base) + "." + path.substr(base) + ".XXXXXX";
+  std::string folder = path.substr(0, base);
+  long longest = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  if (longest <= 0) longest = NAME_MAX;
+  std::string name = ".";
+  name.append(path, base, std::string::npos).append(".XXXXXX");
+  if (name.size() > static_cast<size_t>(longest)) name = ".zendril-export.XXXXXX";
+  return folder.append(name);
+}
+
+// What the new file takes over from the one it replaces: the permission
+// bits (never setuid, setgid or sticky) and, where it may, the owner.
+struct Replaced {
+  bool exists = false;
+  mode_t mode = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
+};
+
+bool open_temp_beside(const std::string& path, const Replaced& replaced, ExportOutput& output,
+                      std::string& error) {
+  std::string pattern = temp_pattern(path);
   if (pattern.size() > PATH_MAX) {
     error = std::strerror(ENAMETOOLONG);
     return false;
   }
   std::memcpy(temp_name, pattern.c_str(), pattern.size() + 1);
-  mode_t mode = new_file_mode(path);
+  mode_t mode = replaced.mode;
+  if (!replaced.exists) {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
   remove_temp_on_fatal_signals();
   // The name is made, and the handlers told of it, with the signals held:
   // no signal can come between the file's creation and its removal's
@@ -106,8 +122,14 @@ bool open_export_output(const std::string& requested, ExportOutput& output, std:
     error = std::strerror(cause);
     return false;
   }
+  output.path = path;
   output.temp_path = temp_name;
   (void)fcntl(fd, F_SETFD, FD_CLOEXEC);
+  if (replaced.exists && fchown(fd, replaced.owner, replaced.group) != 0) {
+    // Not ours to give away: the group, where we belong to it, still is.
+    int kept = fchown(fd, static_cast<uid_t>(-1), replaced.group);
+    (void)kept;
+  }
   (void)fchmod(fd, mode);
   output.stream = fdopen(fd, "wb");
   if (output.stream == nullptr) {
@@ -119,6 +141,85 @@ bool open_export_output(const std::string& requested, ExportOutput& output, std:
   return true;
 }
 
+// An open descriptor made the output, written in place.
+bool write_in_place(int fd, ExportOutput& output, std::string& error) {
+  output.path.clear();
+  output.stream = fdopen(fd, "wb");
+  if (output.stream == nullptr) {
+    error = std::strerror(errno);
+    close(fd);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool open_export_output(const std::string& requested, std::FILE* input, ExportOutput& output,
+                        std::string& error) {
+  output.path = requested;
+  if (requested.empty()) {
+    output.stream = standard_output_stream();
+    return true;
+  }
+  // Opened for writing as > opens it, but without emptying it: what > would
+  // refuse (no write permission, a read-only file system, a folder) is
+  // refused here with the same cause, and nothing has changed yet. A FIFO
+  // with no reader is waited on, as > waits.
+  constexpr int kFlags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
+  int fd = open(requested.c_str(), kFlags | O_NONBLOCK);
+  if (fd < 0 && errno == ENXIO) fd = open(requested.c_str(), kFlags);
+  if (fd < 0 && errno != ENOENT) {
+    error = std::strerror(errno);
+    return false;
+  }
+  Replaced replaced;
+  if (fd >= 0) {
+    struct stat info, other;
+    if (fstat(fd, &info) != 0) {
+      error = std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    // Whatever the path (a link, ./, /proc/self/fd), the input is not the
+    // output. A character device (/dev/null as both) loses nothing.
+    if (input != nullptr && !S_ISCHR(info.st_mode) && fstat(fileno(input), &other) == 0 &&
+        same_file(info, other)) {
+      close(fd);
+      error = "is the input file";
+      return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+      // A device or FIFO (-o /dev/null) is written as it is: there is no
+      // file to put in its place, and a rename would replace the device.
+      int flags = fcntl(fd, F_GETFL);
+      if (flags != -1) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+      return write_in_place(fd, output, error);
+    }
+    close(fd);
+    // The file standard output or standard error goes to: through that
+    // descriptor, so that its offset and its O_APPEND hold, and the
+    // program's own messages on it come after the export.
+    for (int standard : {STDOUT_FILENO, STDERR_FILENO}) {
+      if (fstat(standard, &other) != 0 || !same_file(info, other)) continue;
+      int copy = fcntl(standard, F_DUPFD_CLOEXEC, 3);
+      if (copy < 0) {
+        error = std::strerror(errno);
+        return false;
+      }
+      return write_in_place(copy, output, error);
+    }
+    replaced = {true, static_cast<mode_t>(info.st_mode & 0777), info.st_uid, info.st_gid};
+  }
+  // A symbolic link stays one: its file is the one replaced, or made.
+  std::string path = requested;
+  if (int cause = follow_links(path); cause != 0) {
+    error = std::strerror(cause);
+    return false;
+  }
+  return open_temp_beside(path, replaced, output, error);
+}
+
 int sync_to_disk(std::FILE* stream) {
   // Some file systems cannot: that is no failure of the export.
   return fsync(fileno(stream)) != 0 && errno != EINVAL ? errno : 0;
@@ -128,7 +229,10 @@ std::string rename_over(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0 ? std::string() : std::strerror(errno);
 }
 
-void remove_file(const std::string& path) { unlink(path.c_str()); }
+void remove_temp(ExportOutput& output) {
+  unlink(output.temp_path.c_str());
+  forget_temp(output);
+}
 
 void forget_temp(ExportOutput& output) {
   temp_exists = 0;

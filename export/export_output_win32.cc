@@ -1,4 +1,5 @@
 #include "export_output.h"
+#include "export_output_platform.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -6,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+
+#include "standard_output.h"
 
 namespace {
 
@@ -30,14 +33,27 @@ std::string system_reason(DWORD error) {
   return length > 0 ? std::string(text, length) : "error " + std::to_string(error);
 }
 
+// The volume and file index of an open file: its identity whatever the
+// path. False when the handle is no file on a disk.
+bool file_identity(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
+  return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK &&
+         GetFileInformationByHandle(handle, &info) != 0;
+}
+
+bool same_file(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
 }  // namespace
 
-bool open_export_output(const std::string& path, ExportOutput& output, std::string& error) {
+bool open_export_output(const std::string& path, std::FILE* input, ExportOutput& output,
+                        std::string& error) {
   output.path = path;
   if (path.empty()) {
     // The formats' bytes are the same everywhere: no CR before each LF.
-    _setmode(_fileno(stdout), _O_BINARY);
-    output.stream = stdout;
+    _setmode(_fileno(standard_output_stream()), _O_BINARY);
+    output.stream = standard_output_stream();
     return true;
   }
   // A device (-o NUL, -o CON) is written as it is: there is no file to put
@@ -46,12 +62,23 @@ bool open_export_output(const std::string& path, ExportOutput& output, std::stri
                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (probe != INVALID_HANDLE_VALUE) {
     DWORD type = GetFileType(probe);
-    BY_HANDLE_FILE_INFORMATION info;
-    bool folder = type == FILE_TYPE_DISK && GetFileInformationByHandle(probe, &info) &&
-                  (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    BY_HANDLE_FILE_INFORMATION info, other;
+    bool known = file_identity(probe, info);
     CloseHandle(probe);
-    if (folder) {
+    if (known && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       error = std::strerror(EISDIR);
+      return false;
+    }
+    // Whatever the path, the input is not the output.
+    if (known && input != nullptr &&
+        file_identity(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(input))), other) &&
+        same_file(info, other)) {
+      error = "is the input file";
+      return false;
+    }
+    // A read-only file is refused as the console's > refuses it.
+    if (known && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      error = std::strerror(EACCES);
       return false;
     }
     if (type != FILE_TYPE_DISK) {
@@ -102,7 +129,10 @@ std::string rename_over(const std::string& from, const std::string& to) {
   return system_reason(GetLastError());
 }
 
-void remove_file(const std::string& path) { DeleteFileA(path.c_str()); }
+void remove_temp(ExportOutput& output) {
+  DeleteFileA(output.temp_path.c_str());
+  forget_temp(output);
+}
 
 void forget_temp(ExportOutput& output) {
   temp_exists = 0;

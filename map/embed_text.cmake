@@ -1,7 +1,9 @@
 # Turns a text file into a C++ source defining it as a string, and the
 # text's SHA-256 as a content security policy names it ("sha256-" and the
 # digest in base64):
-#   cmake -DINPUT=file -DOUTPUT=file.cc -DNAME=SYMBOL -DHEADER=x.h [-DCLOSING=</script] -P embed_text.cmake
+#   cmake -DINPUT=file -DOUTPUT=file.cc -DNAME=SYMBOL -DHEADER=x.h [-DCLOSING=</script]
+#         [-DHASH=ON] -P embed_text.cmake
+# (with HASH, SYMBOL_HASH holds the hash).
 # A raw string holds it as it is; CLOSING is what must not appear in it
 # (the end of the HTML element it goes into), nor the raw string's end.
 file(READ ${INPUT} text)
@@ -25,6 +27,7 @@ if(length GREATER 65535)
   message(FATAL_ERROR "${INPUT} is ${length} bytes, more than one string literal holds")
 endif()
 
+set(definitions "const char ${NAME}[] = R\"${delimiter}(${text})${delimiter}\";\n")
 # Base64 of the digest's 32 bytes, three bytes (six hex digits) at a time.
 string(SHA256 digest "${text}")
 set(alphabet "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
@@ -47,6 +50,9 @@ foreach(at RANGE 0 60 6)
   endif()
 endforeach()
 
-file(WRITE ${OUTPUT}.new "// Made from ${INPUT} at build time.\n#include \"${HEADER}\"\n\nconst char ${NAME}[] = R\"${delimiter}(${text})${delimiter}\";\nconst char ${NAME}_HASH[] = \"sha256-${base64}\";\n")
+if(HASH)
+  string(APPEND definitions "const char ${NAME}_HASH[] = \"sha256-${base64}\";\n")
+endif()
+file(WRITE ${OUTPUT}.new "// Made from ${INPUT} at build time.\n#include \"${HEADER}\"\n\n${definitions}")
 file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
 file(REMOVE ${OUTPUT}.new)

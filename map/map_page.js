@@ -411,6 +411,7 @@
     return STEPS.find((step) => spanMinutes / step <= MOST_LINES) || STEPS[STEPS.length - 1];
   }
 
+  let drawnLines = null;   // in map pixels, as the SVG's graticule path gives them
   function graticule() {
     const left = Math.max(0, view.x);
     const right = Math.min(WIDTH, view.x + view.w);
@@ -437,6 +438,7 @@
       path.lineTo(WIDTH, y);
       parallels.push([m, y]);
     }
+    drawnLines = { meridians: meridians.map((m) => m[1]), parallels: parallels.map((p) => p[1]) };
     viewport.dataset.longitudeStep = lonStep;
     viewport.dataset.latitudeStep = latStep;
     return { path, meridians, parallels, left, right, top, bottom };
@@ -1036,6 +1038,7 @@
   // For tools and tests: the view on the screen and what is drawn in it.
   chart.drawnSymbols = () => drawnSymbols.map(([st, x, y, full]) => [st.index, x, y, full]);
   chart.view = () => ({ ...view, zoom: zoom() });
+  chart.graticuleLines = () => drawnLines;
 
   // A new window size, or a scroll bar that comes with the table.
   new ResizeObserver(() => {

@@ -10,7 +10,7 @@ constexpr size_t TEXT_BLOCK_SIZE = 64 * 1024;
 }  // namespace
 
 SymbolKind symbol_kind(const Station& station) {
-  if (station.kind == NavaidKind::NDB) return SymbolKind::NDB;
+  if (station.kind == StationKind::NDB) return SymbolKind::NDB;
   return station.ils ? SymbolKind::VOR_ILS : SymbolKind::VOR;
 }
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "export_options.h"
+#include "geo_box.h"
 
 struct MapView {
   GeoBox box;             // as the user sees it: west > east across the 180th meridian

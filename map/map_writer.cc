@@ -19,7 +19,7 @@ constexpr double MOST_HEIGHT_PER_WIDTH = 64;
 
 class MapWriter : public StationWriter {
  public:
-  MapWriter(std::FILE* out, const ExportOptions& options, bool page)
+  MapWriter(std::FILE* out, const WriterOptions& options, bool page)
       : out_(out), options_(options), page_(page) {}
 
   void begin() override {}
@@ -32,7 +32,7 @@ class MapWriter : public StationWriter {
       return false;
     }
     MapDocument document;
-    document.file_label = sanitized_utf8(input_label(options_));
+    document.file_label = sanitized_utf8(options_.input_label);
     document.view = map_view_of(stations_, options_.has_box, options_.box, options_.width);
     document.standalone = !page_;
     DocumentOutput output(out_);
@@ -47,7 +47,7 @@ class MapWriter : public StationWriter {
 
  private:
   std::FILE* out_;
-  const ExportOptions options_;
+  const WriterOptions options_;
   const bool page_;
   MapStations stations_;
 };
@@ -56,7 +56,7 @@ bool on_globe(double value, double limit) { return std::isfinite(value) && std::
 
 }  // namespace
 
-bool check_map_options(const ExportOptions& options, std::string& problem) {
+bool check_map_options(const WriterOptions& options, std::string& problem) {
   if (!options.has_box) return true;
   const GeoBox& box = options.box;
   if (!on_globe(box.south, 90) || !on_globe(box.north, 90) || !on_globe(box.west, 180) ||
@@ -77,10 +77,10 @@ bool check_map_options(const ExportOptions& options, std::string& problem) {
   return true;
 }
 
-std::unique_ptr<StationWriter> make_svg_writer(std::FILE* out, const ExportOptions& options) {
+std::unique_ptr<StationWriter> make_svg_writer(std::FILE* out, const WriterOptions& options) {
   return std::make_unique<MapWriter>(out, options, false);
 }
 
-std::unique_ptr<StationWriter> make_html_writer(std::FILE* out, const ExportOptions& options) {
+std::unique_ptr<StationWriter> make_html_writer(std::FILE* out, const WriterOptions& options) {
   return std::make_unique<MapWriter>(out, options, true);
 }

@@ -8,14 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "export_options.h"
 #include "station_writer.h"
 
 // The options a map cannot be drawn with (a box of no size, one off the
 // globe): false, with the problem in one line.
-bool check_map_options(const ExportOptions& options, std::string& problem);
+bool check_map_options(const WriterOptions& options, std::string& problem);
 
 // Both keep one small record per station and write the map at the end;
 // past 1,000,000 stations end() fails and nothing is written.
-std::unique_ptr<StationWriter> make_svg_writer(std::FILE* out, const ExportOptions& options);
-std::unique_ptr<StationWriter> make_html_writer(std::FILE* out, const ExportOptions& options);
+std::unique_ptr<StationWriter> make_svg_writer(std::FILE* out, const WriterOptions& options);
+std::unique_ptr<StationWriter> make_html_writer(std::FILE* out, const WriterOptions& options);

@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "scenery_file.h"
-#include "settings.h"
+#include "digit_tables.h"
 
 namespace {
 
@@ -54,16 +53,6 @@ constexpr auto kThreeWide = [] {
     table[v][0] = v >= 100 ? static_cast<char>('0' + v / 100) : ' ';
     table[v][1] = v >= 10 ? static_cast<char>('0' + v / 10 % 10) : ' ';
     table[v][2] = static_cast<char>('0' + v % 10);
-  }
-  return table;
-}();
-
-// "%02d" of 0..99.
-constexpr auto kTwoDigits = [] {
-  std::array<std::array<char, 2>, 100> table{};
-  for (size_t v = 0; v < table.size(); ++v) {
-    table[v][0] = static_cast<char>('0' + v / 10);
-    table[v][1] = static_cast<char>('0' + v % 10);
   }
   return table;
 }();
@@ -251,11 +240,11 @@ void vor_frequency_text(int channel, NavaidTexts& texts) {
   texts.freq_length = static_cast<uint8_t>(out - texts.freq_text);
 }
 
-void ndb_frequency_text(const RecordBuffer& record, NavaidTexts& texts) {
-  // "%1X%02X.%01d"; byte 3, the tenths, is a signed byte.
-  char* out = put_piece(texts.freq_text, kHexNarrow[record.bytes[2]]);
-  std::memcpy(out, kHexWide[record.bytes[1]].data(), 2);
-  out = put_piece(out + 2, kPointTenths[record.bytes[3]]);
+void ndb_frequency_text(const uint8_t* bcd, NavaidTexts& texts) {
+  // "%1X%02X.%01d" of record bytes 2, 1 and 3; the tenths are a signed byte.
+  char* out = put_piece(texts.freq_text, kHexNarrow[bcd[1]]);
+  std::memcpy(out, kHexWide[bcd[0]].data(), 2);
+  out = put_piece(out + 2, kPointTenths[bcd[2]]);
   *out = '\0';
   texts.freq_length = static_cast<uint8_t>(out - texts.freq_text);
 }

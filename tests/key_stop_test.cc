@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "byte_source.h"
-#include "ndb_list.h"
+#include "captured_text.h"
 #include "report_text.h"
+#include "run_listing.h"
 #include "scenery_file.h"
 #include "scenery_image.h"
-#include "settings.h"
-#include "vor_list.h"
 
 namespace {
 
@@ -28,10 +27,9 @@ long asked = 0;
 long printed_at_key = -1;
 std::vector<long>* printed_at_questions = nullptr;
 
-long printed_so_far() {
-  std::fflush(stdout);
-  return static_cast<long>(lseek(1, 0, SEEK_CUR));
-}
+CapturedText* printed = nullptr;  // what the lists under test print
+
+long printed_so_far() { return static_cast<long>(printed->size()); }
 
 bool scripted_key() {
   ++asked;
@@ -56,9 +54,13 @@ Stopped list_with_key_at(const SceneryImage& image, long k, const Settings& sett
   std::FILE* file = std::tmpfile();
   std::fwrite(image.bytes.data(), 1, image.bytes.size(), file);
   std::rewind(file);
-  static ByteSource src;
-  src = ByteSource{};
-  src.stream = file;
+  static ZendrilRun run;
+  run = ZendrilRun{};
+  run.settings = settings;
+  CapturedText output;
+  printed = &output;
+  set_up_reading(run, output.out());
+  ByteSource& src = run.listing.source;
   src.key_waiting = scripted_key;
   src.key_test_interval = interval;
   src.tests_per_line = tests_per_line;
@@ -67,29 +69,16 @@ Stopped list_with_key_at(const SceneryImage& image, long k, const Settings& sett
   asked = 0;
   printed_at_key = -1;
 
-  static HeaderBlock header;
-  header = HeaderBlock{};
-  (void)read_block(src, header.bytes, sizeof header.bytes);
-  static NavaidBuffers navaid;
-  navaid = NavaidBuffers{};
-  bool in_gap = false;
   Stopped result;
-
-  std::fflush(stdout);
-  std::FILE* sink = std::tmpfile();
-  int saved = dup(1);
-  dup2(fileno(sink), 1);
-  list_vors(src, header, navaid, settings);
-  result.vors = navaid.list_count;
-  list_ndbs(src, NDB_STRETCH_START, NDB_STRETCH_END, NDB_EXTRA, in_gap, navaid, settings);
-  result.ndbs = navaid.list_count;
-  std::fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
-  std::rewind(sink);
-  for (int c; (c = std::fgetc(sink)) != EOF;) result.out += static_cast<char>(c);
-  std::fclose(sink);
-  std::fclose(file);
+  start_reading(run.listing, file);
+  read_vor_list(run.listing);
+  result.vors = run.lines.count;
+  run.lines.count = 0;
+  read_ndb_list(run.listing);
+  result.ndbs = run.lines.count;
+  result.out = output.text();
+  printed = nullptr;
+  (void)finish_reading(run.listing);
 
   result.offset = src.offset;
   result.asked = asked;
@@ -142,9 +131,9 @@ SceneryImage mixed_listing() {
   chain(image, 150, 2500,
         {vor(0, 0, "DLTA DELTA", 0x05), null_record(), null_record(), separator(0x55)});
   uint32_t end = ndb_stretch(
-      image, {zeros(3), gap(0x66), gap(0x77), ndb(0x52, 0x03, 5, 1234567, 1000000, "NB  BEACON"),
+      image, {zeros(3), gap(0x66), gap(0x77), ndb(0x52, 0x03, 5, 1234567, 1000000, "NB   BEACON"),
               ndb(0x50, 0x17, 0, 27787, -4194304, "LONG WAVE", 0x05), zeros(5), gap(0x12),
-              ndb(0x09, 0x02, 0, 4000000, 8000000, "DKB DE KALB")});
+              ndb(0x09, 0x02, 0, 4000000, 8000000, "DKB  DE KALB")});
   truncate(image, end + 4);  // the scan then meets the end of the data
   return image;
 }
@@ -217,6 +206,29 @@ TEST(KeyStop, TheKeyIsAskedForBeforeEachChannelAndEachChainRecord) {
   }
 }
 
+TEST(KeyStop, NdbRecordsBackToBackAreAskedForBeforeEachScanAndEachTypeByte) {
+  // Asking on every test: questions 1 to 195 come before the channels, then
+  // for each NDB one before its scan and one before its type byte is read,
+  // whether the record is read byte by byte (the first, from a fresh block)
+  // or taken whole from the block in hand (the two after it).
+  SceneryImage image;
+  truncate(image, 2000);
+  ndb_stretch(image, {ndb(0x52, 0x03, 5, 1234567, 1000000, "NB1  ONE"),
+                      ndb(0x52, 0x03, 5, 1234567, 1000000, "NB2  TWO"),
+                      ndb(0x52, 0x03, 5, 1234567, 1000000, "NB3  THREE")});
+  const struct {
+    long key_at;
+    long long ndbs;
+  } cases[] = {{195, 0}, {196, 0}, {197, 0}, {198, 1}, {199, 1},
+               {200, 2}, {201, 2}, {202, 3}, {0, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key at question " << c.key_at);
+    Stopped stopped = list_with_key_at(image, c.key_at, switches(false, false, false));
+    EXPECT_EQ(stopped.ndbs, c.ndbs);
+    EXPECT_EQ(stopped.asked, c.key_at == 0 ? 202 : c.key_at);
+  }
+}
+
 TEST(KeyStop, LongZeroRunsStopWhereReadingByteByByteWould) {
   // With the console asked once per interval, question k comes at test
   // 1 + (k - 1) * interval. Each null record of a chain, and each filler
@@ -227,7 +239,7 @@ TEST(KeyStop, LongZeroRunsStopWhereReadingByteByByteWould) {
   chain(nulls, 0, 2000, {zeros(kRun), vor(4000000, -3000000, "ABCD ALPHA"), separator()});
   SceneryImage filler;
   truncate(filler, 2000);
-  ndb_stretch(filler, {zeros(kRun), ndb(0x52, 0x03, 5, 1234567, 1000000, "NB  BEACON")});
+  ndb_stretch(filler, {zeros(kRun), ndb(0x52, 0x03, 5, 1234567, 1000000, "NB   BEACON")});
   // Under /T each null record also prints a line, which on a terminal
   // counts as tests_per_line tests: the null records read, record by record,
   // before question k says yes.
@@ -291,7 +303,7 @@ TEST(KeyStop, AtMostSixteenLinesArePrintedToATerminalBetweenTwoQuestions) {
   chain(image, 2, 45000,
         {repeated(2000, [](int) { return separator(0x31); }), vor(1, 1, "LAST ONE"), separator()});
   ndb_stretch(image, {zeros(7), repeated(2000, [](int i) {
-                        return i % 3 == 2 ? ndb(0x52, 0x03, 5, 1234567, 1000000, "NB  BEACON")
+                        return i % 3 == 2 ? ndb(0x52, 0x03, 5, 1234567, 1000000, "NB   BEACON")
                                           : gap(0x41);
                       })});
   const Settings forms[] = {switches(false, false, true), switches(true, false, false),
@@ -329,7 +341,7 @@ TEST(KeyStop, LongFillerRunsInTheStretchStopWhereReadingByteByByteWould) {
   constexpr int kInterval = KEY_TEST_INTERVAL;
   SceneryImage stretch;
   truncate(stretch, 2000);
-  ndb_stretch(stretch, {filler(kRun), ndb(0x52, 0x03, 5, 1234567, 1000000, "NB  BEACON")});
+  ndb_stretch(stretch, {filler(kRun), ndb(0x52, 0x03, 5, 1234567, 1000000, "NB   BEACON")});
   for (long k : {2L, 3L, 17L, 40L}) {
     SCOPED_TRACE(testing::Message() << "key at question " << k);
     const long key_test = 1 + (k - 1) * kInterval;

@@ -144,6 +144,12 @@ def check_all_bytes(exe, source, out_dir):
     found["gpx"] = [(w.find(GPX + "name").text or "",
                      w.find(GPX + "extensions").find(EXT + "name").text or "")
                     for w in root.iter(GPX + "wpt")]
+    # A field with no value has no element at all: an NDB has no channel.
+    for w in root.iter(GPX + "wpt"):
+        extensions = w.find(GPX + "extensions")
+        kind = extensions.find(EXT + "kind").text
+        channel = extensions.find(EXT + "channel")
+        check((channel is None) == (kind == "NDB"), "GPX: a channel for a VOR only, not an %s" % kind)
     with open(paths["csv"], encoding="utf-8", newline="") as f:
         raw_csv = f.read()
     check(raw_csv.count("\r\n") == 19 and "\n" not in raw_csv.replace("\r\n", ""),
@@ -158,6 +164,24 @@ def check_all_bytes(exe, source, out_dir):
         check(found[fmt] == found["geojson"], "%s: the same texts as GeoJSON" % fmt)
 
 
+def check_odd_file_names(exe, example, out_dir):
+    """Every XML format stays valid XML, by xmllint, whatever bytes the input's
+    name holds: U+FFFE and U+FFFF (well-formed UTF-8 of no character), a
+    control byte, a stray byte, markup."""
+    for raw in [b"\xef\xbf\xbe", b"\xef\xbf\xbf", b"a\x1b[1mb", b"\xff\xc0<&>\"'"]:
+        name = os.path.join(os.fsencode(out_dir), b"odd" + raw + b".bgl")
+        with open(example, "rb") as src, open(name, "wb") as dst:
+            dst.write(src.read())
+        for fmt in ["kml", "gpx", "svg"]:
+            out = os.path.join(out_dir, "odd." + fmt)
+            run = subprocess.run([exe, "-f", fmt, "-o", out, name], capture_output=True)
+            check(run.returncode == 0, "%s of %r exits 0: %r" % (fmt, raw, run.stderr))
+            checked = subprocess.run(["xmllint", "--noout", out], capture_output=True, text=True)
+            check(checked.returncode == 0,
+                  "xmllint takes the %s of %r: %s" % (fmt, raw, checked.stderr[:300]))
+        os.remove(name)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--export", required=True)
@@ -168,6 +192,7 @@ def main():
         subprocess.run([args.fixtures, work], check=True)
         check_all_bytes(args.export, os.path.join(work, "all_bytes.bgl"), work)
         check_example(args.export, args.example, work)
+        check_odd_file_names(args.export, args.example, work)
     if failures:
         print("%d failures" % len(failures))
         sys.exit(1)

@@ -49,7 +49,7 @@ TEST(MapExport, AFileWithNoStationsDrawsTheLandAndALegendOfZeros) {
     SCOPED_TRACE(format);
     RunResult result = run_zendril_export(no_stations(), {"-f", format});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, printed("zendril-export: world3.bgl: no navaids found\n"));
     // The legend: SVG text in the map, HTML in the page.
     EXPECT_EQ(count_of(result.out, "<use xlink:href"), 0u);
     EXPECT_NE(result.out.find(">VOR 0</"), std::string::npos);
@@ -105,13 +105,13 @@ TEST(MapExport, ABoxOfNoSizeIsAUsageErrorForAMapOnly) {
 }
 
 TEST(MapExport, PastAMillionStationsNothingIsWrittenAndMemoryStaysBounded) {
-  // 195 channels all pointing at one chain of 10,000 VORs: 1,950,000
-  // stations from half a megabyte.
+  // One chain of 1,000,100 VORs, 44 megabytes: each record is a station
+  // once, however many channels reach it.
   SceneryImage many;
   Bytes chain_bytes;
   const Bytes record = vor(4000000, -3000000, "MANY STATIONS");
-  for (int i = 0; i < 10000; ++i) chain_bytes.insert(chain_bytes.end(), record.begin(), record.end());
-  for (int channel = 0; channel < 195; ++channel) index_entry(many, channel, 2000 - 0x80);
+  for (int i = 0; i < 1000100; ++i) chain_bytes.insert(chain_bytes.end(), record.begin(), record.end());
+  index_entry(many, 0, 2000 - 0x80);
   place(many, 2000, chain_bytes);
   // The chain runs on over the NDB stretch, whose bytes give NDBs of their own.
   const std::regex message(
@@ -123,7 +123,7 @@ TEST(MapExport, PastAMillionStationsNothingIsWrittenAndMemoryStaysBounded) {
     EXPECT_EQ(result.out, "");
     std::smatch count;
     ASSERT_TRUE(std::regex_match(result.err, count, message)) << result.err;
-    EXPECT_GE(std::stol(count[1]), 1950000);
+    EXPECT_GT(std::stol(count[1]), 1000000);
   }
   // With -o, a file already there is left as it was, and no other file.
   RunOptions keep;
@@ -151,8 +151,8 @@ TEST(MapExport, TheBoxOfTheStationsWithoutOne) {
   // Two VORs either side of the 180th meridian: the view crosses it rather
   // than span the globe.
   SceneryImage image;
-  chain(image, 0, 2000, {vor(-917000, 8370000, "EAS EAST"), separator()});
-  chain(image, 1, 2100, {vor(-900000, -8360000, "WES WEST"), separator()});
+  chain(image, 0, 2000, {vor(-917000, 8370000, "EAS  EAST"), separator()});
+  chain(image, 1, 2100, {vor(-900000, -8360000, "WES  WEST"), separator()});
   RunResult result = run_zendril_export(image, {"-f", "svg"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_GT(std::stod(attribute_after(result.out, "<svg id=\"map\"", "data-west")), 170);
@@ -164,6 +164,94 @@ TEST(MapExport, TheBoxOfTheStationsWithoutOne) {
   EXPECT_GT(x_east, 0);
   EXPECT_LT(x_east, x_west);
   EXPECT_LT(x_west, 1200);
+}
+
+TEST(MapExport, TheViewRoundTheStationsStaysOnTheGlobeAtEitherPole) {
+  // A station half a degree from a pole: the margin of 2 degrees stops at
+  // the pole, on the far side it is whole.
+  for (const double latitude : {-89.5, 89.5}) {
+    SCOPED_TRACE(latitude);
+    SceneryImage image;
+    chain(image, 0, 2000,
+          {vor(raw_latitude(latitude), raw_longitude(10), "POL  POLE"), separator()});
+    RunResult result = run_zendril_export(image, {"-f", "svg"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string south = attribute_after(result.out, "<svg id=\"map\"", "data-south");
+    const std::string north = attribute_after(result.out, "<svg id=\"map\"", "data-north");
+    if (latitude < 0) {
+      EXPECT_EQ(south, "-90");
+      EXPECT_NEAR(std::stod(north), -87.5, 1e-4);
+    } else {
+      EXPECT_NEAR(std::stod(south), 87.5, 1e-4);
+      EXPECT_EQ(north, "90");
+    }
+  }
+}
+
+// The idents the map's labels show, in the order drawn.
+std::vector<std::string> label_texts(const std::string& svg) {
+  std::vector<std::string> texts;
+  const size_t group = svg.find("<g id=\"labels\"");
+  if (group == std::string::npos) return texts;
+  const size_t end = svg.find("</g>", group);
+  for (size_t at = svg.find("<text", group); at < end; at = svg.find("<text", at + 1)) {
+    const size_t from = svg.find('>', at) + 1;
+    texts.push_back(svg.substr(from, svg.find("</text>", from) - from));
+  }
+  return texts;
+}
+
+TEST(MapExport, EveryStationWithRoomIsLabelledHoweverMany) {
+  // A grid of VORs far enough apart for every label to find a place: no
+  // count of stations turns the labels off (once it was 300).
+  const auto grid = [](int count) {
+    std::vector<Bytes> records;
+    for (int i = 0; i < count; ++i) {
+      char ident[12];
+      std::snprintf(ident, sizeof ident, "%03d", i);
+      records.push_back(vor(raw_latitude(-60 + 8 * (i / 20)), raw_longitude(-150 + 15 * (i % 20)),
+                            ident));
+    }
+    records.push_back(separator());
+    SceneryImage image;
+    index_entry(image, 0, 2000 - 0x80);
+    Bytes chain_bytes;
+    for (const Bytes& record : records)
+      chain_bytes.insert(chain_bytes.end(), record.begin(), record.end());
+    place(image, 2000, chain_bytes);
+    return image;
+  };
+  for (const int count : {300, 301}) {
+    RunResult result = run_zendril_export(grid(count), {"-f", "svg"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(count_of(result.out, "<use xlink:href=\"#vor\""), static_cast<size_t>(count));
+    const std::vector<std::string> labels = label_texts(result.out);
+    ASSERT_EQ(labels.size(), static_cast<size_t>(count));
+    EXPECT_EQ(labels.front(), "000");
+  }
+}
+
+TEST(MapExport, TwoStationsCloserThanTheSymbolSpacingGiveOneSymbolAndADot) {
+  // The boundary that took the 300 cap's place: two VORs SYMBOL_SPACING
+  // (11) pixels apart on the map, or a little more, both get a symbol and a label; closer,
+  // and the second is a dot without one. 1200 pixels for 120 degrees: ten
+  // a degree.
+  const auto pair = [](double apart_degrees) {
+    SceneryImage image;
+    chain(image, 0, 2000,
+          {vor(raw_latitude(0), raw_longitude(50), "AAA FIRST"),
+           vor(raw_latitude(0), raw_longitude(50 + apart_degrees), "BBB SECOND"), separator()});
+    return run_zendril_export(image, {"-f", "svg", "--box", "-10,10,0,120"});
+  };
+  const RunResult apart = pair(1.12);
+  ASSERT_EQ(apart.status, 0) << apart.err;
+  EXPECT_EQ(count_of(apart.out, "<use xlink:href=\"#vor\""), 2u);
+  EXPECT_EQ(label_texts(apart.out), (std::vector<std::string>{"AAA", "BBB"}));
+  const RunResult close = pair(1.08);
+  ASSERT_EQ(close.status, 0) << close.err;
+  EXPECT_EQ(count_of(close.out, "<use xlink:href=\"#vor\""), 1u);
+  EXPECT_EQ(count_of(close.out, "<use xlink:href=\"#vor-dot\""), 1u);
+  EXPECT_EQ(label_texts(close.out), (std::vector<std::string>{"AAA"}));
 }
 
 }  // namespace

@@ -21,14 +21,6 @@
 
 namespace {
 
-// Raw values as the records hold them.
-int32_t raw_latitude(double degrees) {
-  return static_cast<int32_t>(std::lround(degrees / 90.0 * 5000857.0));
-}
-int32_t raw_longitude(double degrees) {
-  return static_cast<int32_t>(std::lround(degrees / 180.0 * 8388608.0));
-}
-
 bool write(const std::string& path, const SceneryImage& image) {
   std::ofstream file(path, std::ios::binary);
   file.write(reinterpret_cast<const char*>(image.bytes.data()),
@@ -39,14 +31,15 @@ bool write(const std::string& path, const SceneryImage& image) {
 SceneryImage places() {
   SceneryImage image;
   chain(image, 3, 2000,
-        {vor(raw_latitude(21.5), raw_longitude(15.5), "SAH SAHARA"), separator()});
+        {vor(raw_latitude(21.5), raw_longitude(15.5), "SAH  SAHARA"), separator()});
   chain(image, 40, 2200,
-        {vor(raw_latitude(62.25), raw_longitude(101.5), "SIB SIBERIA", 0x05), separator()});
+        {vor(raw_latitude(62.25), raw_longitude(101.5), "SIB  SIBERIA", 0x05), separator()});
   chain(image, 41, 2400,
-        {vor(raw_latitude(66.0), raw_longitude(179.5), "EDG DATE LINE WEST"), separator()});
-  ndb_stretch(image, {ndb(0x35, 0x02, 0, raw_latitude(-24.0), raw_longitude(133.5), "OZ  OUTBACK"),
-                      ndb(0x40, 0x03, 5, raw_latitude(5.0), raw_longitude(-150.0), "PAC PACIFIC"),
-                      ndb(0x22, 0x02, 5, raw_latitude(-16.5), raw_longitude(-179.5), "FJ  FIJI EAST")});
+        {vor(raw_latitude(66.0), raw_longitude(179.5), "EDG  DATE LINE WEST"), separator()});
+  ndb_stretch(image,
+              {ndb(0x35, 0x02, 0, raw_latitude(-24.0), raw_longitude(133.5), "OZ   OUTBACK"),
+               ndb(0x40, 0x03, 5, raw_latitude(5.0), raw_longitude(-150.0), "PAC  PACIFIC"),
+               ndb(0x22, 0x02, 5, raw_latitude(-16.5), raw_longitude(-179.5), "FJ   FIJI EAST")});
   return image;
 }
 

@@ -30,6 +30,7 @@ import shutil
 import sys
 import tempfile
 import time
+import xml.etree.ElementTree as ET
 
 from map_checks import (
     check, dm_value, Export, parse_arguments, projected, summary, symbol_kind, write_fixtures)
@@ -43,6 +44,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 CHROMEDRIVER = "/usr/bin/chromedriver"
+SVG = "{http://www.w3.org/2000/svg}"
 WINDOW = (1366, 900)
 # The centre dot of each kind's symbol.
 DOT = {"VOR": (0x1a, 0x5f, 0xb4), "VOR-ILS": (0x0b, 0x7d, 0x41), "NDB": (0xa4, 0x23, 0x7f)}
@@ -254,6 +256,12 @@ def move_to(driver, x, y):
     actions = ActionBuilder(driver)
     actions.pointer_action.move_to_location(int(round(x)), int(round(y)))
     actions.perform()
+
+
+def graticule_lines(d):
+    """The x of each meridian and the y of each parallel a graticule path draws."""
+    return ([float(x) for x in re.findall(r"M(-?[\d.e+-]+) 0V", d)],
+            [float(y) for y in re.findall(r"M0 (-?[\d.e+-]+)H", d)])
 
 
 def search_for(driver, text):
@@ -588,6 +596,32 @@ def main():
         check_drawn(driver, stations, "across the 180th meridian")
         labels = sorted(l[0] for l in Page(driver).state["labels"])
         check(labels == ["EDG", "FJ"], "both stations labelled: %s" % labels)
+        # The page draws the graticule the SVG of the same box draws, at
+        # the width the page shows it: the same steps, the same lines, the
+        # same degrees.
+        state = Page(driver)
+        shown_width = state.state["width"] * state.state["view"]["zoom"]
+        svg = ET.parse(exporter.run(source, "svg", box, ("--width", str(round(shown_width))))).getroot()
+        svg_map = next(p for p in svg.iter(SVG + "svg") if p.get("id") == "map")
+        svg_size = [float(v) for v in svg_map.get("viewBox").split()[2:]]
+        svg_graticule = next(p for p in svg.iter(SVG + "path") if p.get("id") == "graticule")
+        svg_degrees = sorted(t.text for g in svg.iter(SVG + "g") if g.get("id") == "degrees"
+                             for t in g.iter(SVG + "text"))
+        steps, lines, page_degrees = driver.execute_script(
+            "const v = document.getElementById('viewport').dataset;"
+            "return [[v.longitudeStep, v.latitudeStep], document.getElementById('chart').graticuleLines(),"
+            " Array.from(document.querySelectorAll('#degrees text'), t => t.textContent)];")
+        want_steps = [svg_graticule.get("data-longitude-step"), svg_graticule.get("data-latitude-step")]
+        check(steps == want_steps, "the page's graticule steps are the SVG's: %s, %s" % (steps, want_steps))
+        svg_lines = graticule_lines(svg_graticule.get("d"))
+        want = [x / svg_size[0] for x in svg_lines[0]] + [y / svg_size[1] for y in svg_lines[1]]
+        got = ([x / state.state["width"] for x in lines["meridians"]] +
+               [y / state.state["height"] for y in lines["parallels"]])
+        check(len(svg_lines[0]) == len(lines["meridians"]) and len(svg_lines[1]) == len(lines["parallels"]) and
+              all(abs(a - b) < 1e-4 for a, b in zip(want, got)),
+              "the page's graticule lines are the SVG's: %s, %s" % (got, want))
+        check(sorted(page_degrees) == svg_degrees,
+              "the page's degrees are the SVG's: %s, %s" % (sorted(page_degrees), svg_degrees))
         fiji = station_named(stations, "FJ")
         wheel(driver, feature_place(Page(driver), fiji), -300)
         state = Page(driver)

@@ -417,9 +417,30 @@ TEST(Thinning, SymbolsKeepApartAndTheFirstInPriorityWins) {
   EXPECT_EQ(apart.whole, (std::vector<bool>{true, true}));
 }
 
+TEST(Labels, LabelsThatOnlyMeetAtAnEdgeAreBothPlaced) {
+  // A label's box is LABEL_ASCENT + LABEL_DESCENT high: the right-hand
+  // labels of two stations that far apart, one above the other, meet along
+  // an edge and share no pixel. Each stays at its first place, beside its
+  // symbol.
+  const double height = LABEL_ASCENT + LABEL_DESCENT;
+  const auto placed = [](double apart) {
+    const std::vector<LabelSpot> spots = {{100, 100, label_width("ABC")},
+                                          {100, 100 + apart, label_width("ABC")}};
+    std::vector<LabelBox> symbols;
+    for (const LabelSpot& spot : spots) {
+      symbols.push_back({spot.x - SYMBOL_HALF, spot.y - SYMBOL_HALF, spot.x + SYMBOL_HALF,
+                         spot.y + SYMBOL_HALF});
+    }
+    return place_labels(spots, symbols, 400, 400);
+  };
+  EXPECT_EQ(placed(height), (std::vector<int>{0, 0}));
+  // Any closer, and the second has to go elsewhere.
+  EXPECT_NE(placed(height - 0.5)[1], 0);
+}
+
 // --- the store and its limit -------------------------------------------------
 
-Station station_of(NavaidKind kind, bool ils, const char* ident, const char* name, double lat,
+Station station_of(StationKind kind, bool ils, const char* ident, const char* name, double lat,
                    double lon) {
   Station station;
   station.kind = kind;
@@ -427,19 +448,19 @@ Station station_of(NavaidKind kind, bool ils, const char* ident, const char* nam
   std::snprintf(station.ident, sizeof station.ident, "%s", ident);
   std::snprintf(station.name, sizeof station.name, "%s", name);
   std::snprintf(station.frequency_text, sizeof station.frequency_text, "%s",
-                kind == NavaidKind::VOR ? "108.40" : "352.5");
+                kind == StationKind::VOR ? "108.40" : "352.5");
   station.latitude = lat;
   station.longitude = lon;
-  station.channel = kind == NavaidKind::VOR ? 4 : -1;
+  station.channel = kind == StationKind::VOR ? 4 : -1;
   station.offset = 0x123456789;
   return station;
 }
 
 TEST(MapStations, KeepsWhatTheMapShows) {
   MapStations stations;
-  stations.add(station_of(NavaidKind::VOR, false, "DPA", "DU PAGE", 41.89, -88.35));
-  stations.add(station_of(NavaidKind::VOR, true, "", "NO IDENT", -10, 20));
-  stations.add(station_of(NavaidKind::NDB, false, "GM", "", 42.9, -88.04));
+  stations.add(station_of(StationKind::VOR, false, "DPA", "DU PAGE", 41.89, -88.35));
+  stations.add(station_of(StationKind::VOR, true, "", "NO IDENT", -10, 20));
+  stations.add(station_of(StationKind::NDB, false, "GM", "", 42.9, -88.04));
   ASSERT_EQ(stations.kept().size(), 3u);
   EXPECT_STREQ(stations.kept()[0].ident(), "DPA");
   EXPECT_STREQ(stations.kept()[0].name(), "DU PAGE");
@@ -465,7 +486,7 @@ TEST(MapStations, TextsOfTheLongestFieldsAcrossManyBlocks) {
   for (int i = 0; i < 24; ++i) name += "\xE2\x95\xAC";  // U+256C
   MapStations stations;
   for (int i = 0; i < 5000; ++i)
-    stations.add(station_of(NavaidKind::NDB, false, "\xE2\x95\xAC\xE2\x95\xAC\xE2\x95\xAC\xE2\x95\xAC",
+    stations.add(station_of(StationKind::NDB, false, "\xE2\x95\xAC\xE2\x95\xAC\xE2\x95\xAC\xE2\x95\xAC",
                             name.c_str(), 0, i * 0.01));
   ASSERT_EQ(stations.kept().size(), 5000u);
   for (const MapStation& station : stations.kept()) {
@@ -477,11 +498,10 @@ TEST(MapStations, TextsOfTheLongestFieldsAcrossManyBlocks) {
 TEST(MapWriter, PastAMillionStationsNothingIsWritten) {
   std::FILE* out = std::tmpfile();
   ASSERT_NE(out, nullptr);
-  ExportOptions options;
-  options.format = ExportFormat::SVG;
+  WriterOptions options;
   auto writer = make_svg_writer(out, options);
   writer->begin();
-  const Station station = station_of(NavaidKind::VOR, false, "MANY", "STATIONS", 1, 2);
+  const Station station = station_of(StationKind::VOR, false, "MANY", "STATIONS", 1, 2);
   for (int i = 0; i < 1000001; ++i) writer->station(station);
   std::string error;
   EXPECT_FALSE(writer->end(error));
@@ -492,7 +512,7 @@ TEST(MapWriter, PastAMillionStationsNothingIsWritten) {
 
 TEST(MapWriter, AMillionStationsAreDrawn) {
   MapStations stations;
-  const Station station = station_of(NavaidKind::VOR, false, "MANY", "STATIONS", 1, 2);
+  const Station station = station_of(StationKind::VOR, false, "MANY", "STATIONS", 1, 2);
   for (int i = 0; i < 1000000; ++i) stations.add(station);
   EXPECT_FALSE(stations.over_limit());
   EXPECT_EQ(stations.kept().size(), 1000000u);
@@ -526,8 +546,7 @@ TEST(MapOptions, BoxesAMapCannotShow) {
       {{nan, 10, 0, 10}, false, "not a number"},
   };
   for (const Case& c : cases) {
-    ExportOptions options;
-    options.format = ExportFormat::SVG;
+    WriterOptions options;
     options.has_box = true;
     options.box = c.box;
     std::string problem;
@@ -535,7 +554,7 @@ TEST(MapOptions, BoxesAMapCannotShow) {
     EXPECT_EQ(problem.empty(), c.good) << c.what;
     EXPECT_EQ(problem.find('\n'), std::string::npos);
   }
-  ExportOptions no_box;
+  WriterOptions no_box;
   std::string problem;
   EXPECT_TRUE(check_map_options(no_box, problem));
 }

@@ -34,7 +34,8 @@ SEA = (0xC9, 0xDF, 0xF0)
 LAND = (0xEF, 0xE8, 0xD4)
 MOST_BYTES = 2_000_000
 def xmllint(path, what):
-    run = subprocess.run(["xmllint", "--noout", path], capture_output=True, text=True)
+    run = subprocess.run(["xmllint", "--noout", path], capture_output=True, text=True,
+                         errors="replace")
     check(run.returncode == 0 and run.stderr == "", "xmllint takes %s: %s" % (what, run.stderr[:500]))
 
 
@@ -217,6 +218,12 @@ def check_pixels(exporter, source, box, what, stations=(), sea=(), land=()):
         check(under_graticule(got, LAND), "%s: land at %s, %s: %s" % (what, latitude, longitude, got))
 
 
+# File names of bytes that only look like UTF-8, each between plain letters.
+ILL_FORMED_NAMES = [b"a" + bad + b"z.bgl" for bad in (
+    b"\xc0\xaf", b"\xc1\xbf", b"\xe0\x80\xaf", b"\xf0\x80\x80\xaf", b"\xed\xa0\x80",
+    b"\xf4\x90\x80\x80", b"\xf5\x80\x80\x80", b"\xff\xfe", b"\x80\xbf")]
+
+
 def every_byte_name():
     """A file name of every byte but '/' and NUL."""
     return bytes(b for b in range(1, 256) if b != ord("/"))
@@ -271,6 +278,29 @@ def main():
         xmllint(odd_svg, "the map of a file named with every byte")
         title = ET.parse(odd_svg).getroot().find(SVG + "title").text
         check(" !\"#$%&'()*+,-.0123456789" in title, "the title names the file: %r" % title[:80])
+        # Names that are not UTF-8 though they look like it: overlong forms
+        # (C0 AF is a slash), surrogates, values past U+10FFFF, bytes that
+        # never lead or never follow. Every document's title is valid UTF-8,
+        # each such byte shown as U+FFFD.
+        for name in ILL_FORMED_NAMES:
+            with open(os.path.join(os.fsencode(work), name), "wb") as f, open(places, "rb") as g:
+                f.write(g.read())
+            for fmt in ("svg", "html", "kml", "gpx"):
+                what = "the %s of a file named %r" % (fmt, name)
+                run = subprocess.run([args.export, "-f", fmt, name], cwd=work, capture_output=True)
+                check(run.returncode == 0, "%s: exits 0: %r" % (what, run.stderr))
+                if fmt != "html":
+                    path = os.path.join(work, "odd." + fmt)
+                    with open(path, "wb") as f:
+                        f.write(run.stdout)
+                    xmllint(path, what)
+                try:
+                    text = run.stdout.decode("utf-8")
+                except UnicodeDecodeError as error:
+                    check(False, "%s is UTF-8: %s" % (what, error))
+                    continue
+                shown = name.decode("utf-8", "replace")
+                check(shown in text and "/" not in shown, "%s names it as %r" % (what, shown))
 
         # Random files and boxes: every station drawn once at its place.
         rng = random.Random(14)
@@ -289,8 +319,9 @@ def main():
                                "random file %d in %s" % (n, box))
 
         # Drawn for real: the station's colour at its place, sea and land.
+        # Chukotka east of 180 degrees lies in a ring stored past 180.
         check_pixels(exporter, places, (-90, 90, -180, 180), "the world", sea=[(30, -40), (5, -160)],
-                     land=[(38, -98), (-28, 122), (65, 125)])
+                     land=[(38, -98), (-28, 122), (65, 125), (66, -175)])
         check_pixels(exporter, places, (15, 30, 5, 25), "the Sahara at 1:50m", land=[(25, 10)])
         check_pixels(exporter, places, (55, 70, 90, 110), "Siberia", land=[(60, 95)])
         check_pixels(exporter, places, (-35, -15, 120, 145), "Australia", land=[(-30, 130)])
@@ -319,6 +350,9 @@ def main():
 
         labels, _ = labels_of(exporter.run(places, "svg"))
         check(sorted(labels) == ["EDG", "FJ", "OZ", "PAC", "SAH", "SIB"], "a label for each: %r" % labels)
+        names = sorted(f["properties"]["name"] for f in exporter.stations(places))
+        check(names == ["DATE LINE WEST", "FIJI EAST", "OUTBACK", "PACIFIC", "SAHARA", "SIBERIA"],
+              "the places' names: %r" % names)
         labels, root = labels_of(exporter.run(example, "svg"))
         whole = [u for u in root.iter(SVG + "use") if u.get("data-ident") is not None and
                  not u.get("{http://www.w3.org/1999/xlink}href").endswith("-dot")]

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -244,8 +245,28 @@ RunResult run_program(Program program, const SceneryImage& image,
   for (const auto& [name, contents] : options.more_files) write_file(dir + "/" + name, contents);
   if (options.before_run) options.before_run(dir);
 
-  int out_pipe[2], err_pipe[2];
+  int out_pipe[2], err_pipe[2], in_pipe[2] = {-1, -1};
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) std::abort();
+  pid_t feeder = -1;
+  if (options.stdin_piped) {
+    if (pipe(in_pipe) != 0) std::abort();
+    feeder = fork();
+    if (feeder == 0) {
+      // The writer at the pipe's other end: all of it, then the end of data.
+      for (int fd : {in_pipe[0], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+      signal(SIGPIPE, SIG_IGN);
+      const char* at = options.stdin_bytes.data();
+      size_t left = options.stdin_bytes.size();
+      while (left > 0) {
+        ssize_t wrote = write(in_pipe[1], at, left);
+        if (wrote <= 0) break;
+        at += wrote;
+        left -= static_cast<size_t>(wrote);
+      }
+      _exit(0);
+    }
+    close(in_pipe[1]);
+  }
   const char* binary = binary_under_test(program);
   const char* emulator = test_emulator(program);
   std::vector<std::string> argv_text = {program == Program::ZENDRIL ? "zendril" : "zendril-export"};
@@ -258,17 +279,32 @@ RunResult run_program(Program program, const SceneryImage& image,
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
-    int null_in = open("/dev/null", O_RDONLY);
-    dup2(null_in, 0);
+    if (options.stdin_piped) {
+      dup2(in_pipe[0], 0);
+      close(in_pipe[0]);
+    } else {
+      int in = open(options.stdin_path.empty() ? "/dev/null" : options.stdin_path.c_str(), O_RDONLY);
+      dup2(in, 0);
+    }
+    const int file_flags = O_WRONLY | O_CREAT | (options.append ? O_APPEND : O_TRUNC);
     if (options.stdout_closed) {
       close(1);
     } else if (options.stdout_path.empty()) {
       dup2(out_pipe[1], 1);
     } else {
-      int fd = open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int fd = open(options.stdout_path.c_str(), file_flags, 0644);
       dup2(fd, 1);
     }
-    dup2(err_pipe[1], 2);
+    if (options.stderr_path.empty()) {
+      dup2(err_pipe[1], 2);
+    } else {
+      int fd = open(options.stderr_path.c_str(), file_flags, 0644);
+      dup2(fd, 2);
+    }
+    if (options.run_as_uid >= 0) {
+      auto id = static_cast<uid_t>(options.run_as_uid);
+      if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) _exit(126);
+    }
     if (options.reader_gone_after != 0) signal(SIGPIPE, options.sigpipe_default ? SIG_DFL : SIG_IGN);
     if (options.file_size_limit >= 0) {
       rlimit limit{static_cast<rlim_t>(options.file_size_limit),
@@ -279,11 +315,15 @@ RunResult run_program(Program program, const SceneryImage& image,
     close(err_pipe[0]);
     // No controlling terminal: the run can never be stopped by a key.
     setsid();
+    // Only the three standard descriptors: the program's own open files then
+    // get the numbers a shell would give them (the test runner's stay out).
+    close_range(3, ~0u, 0);
     execv(emulator != nullptr ? emulator : binary, argv.data());
     _exit(127);
   }
   close(out_pipe[1]);
   close(err_pipe[1]);
+  if (options.stdin_piped) close(in_pipe[0]);
   RunResult result;
   // A wine start alone can take seconds on a loaded machine.
   const int time_limit_ms = emulator != nullptr ? std::max(options.time_limit_ms, 30000)
@@ -293,6 +333,10 @@ RunResult run_program(Program program, const SceneryImage& image,
             result.out, result.err, options.signal_after_ms, options.signal);
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
+  if (feeder > 0) {
+    kill(feeder, SIGKILL);  // a run that read only part of its input leaves it waiting
+    waitpid(feeder, nullptr, 0);
+  }
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   if (options.after_run) options.after_run(dir);
   std::filesystem::remove_all(dir);

@@ -27,6 +27,12 @@ struct RunOptions {
   std::string file_name = "world3.bgl";  // the name it gets on disk
   bool as_directory = false;             // make a directory of that name instead
   std::string stdout_path;               // non-empty: stdout goes to this file
+  std::string stderr_path;               // non-empty: stderr goes to this file (err stays empty)
+  bool append = false;                   // those files are opened as >> opens them
+  bool stdin_piped = false;              // stdin is a pipe a writer fills with stdin_bytes...
+  std::string stdin_bytes;               // ... and then closes
+  std::string stdin_path;                // or, non-empty, stdin is this file (else /dev/null)
+  int run_as_uid = -1;                   // >= 0: the run drops root to this user and group
   bool stdout_closed = false;            // start with no standard output at all
   bool as_fifo = false;                  // make a FIFO of that name instead (no writer)
   std::string symlink_to;                // non-empty: make that name a symlink to this path

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cmath>
+
 void place(SceneryImage& image, uint32_t offset, const Bytes& bytes) {
   if (image.bytes.size() < offset + bytes.size()) image.bytes.resize(offset + bytes.size(), 0);
   std::copy(bytes.begin(), bytes.end(), image.bytes.begin() + offset);
@@ -25,6 +27,14 @@ uint32_t ndb_stretch(SceneryImage& image, std::initializer_list<Bytes> pieces) {
 }
 
 void truncate(SceneryImage& image, size_t length) { image.bytes.resize(length, 0); }
+
+int32_t raw_latitude(double degrees) {
+  return static_cast<int32_t>(std::lround(degrees / 90.0 * 5000857.0));
+}
+
+int32_t raw_longitude(double degrees) {
+  return static_cast<int32_t>(std::lround(degrees / 180.0 * 8388608.0));
+}
 
 Bytes s24(int32_t value) {
   auto v = static_cast<uint32_t>(value);

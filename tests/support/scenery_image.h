@@ -4,7 +4,7 @@
 //   SceneryImage image;
 //   chain(image, 3, 2000, {null_record(), vor(4000000, -3000000, "ABCD ALPHA"),
 //                          separator()});
-//   ndb_stretch(image, {zeros(2), gap(), ndb(0x52, 0x03, 5, 1234567, 1000000, "NB  BEACON")});
+//   ndb_stretch(image, {zeros(2), gap(), ndb(0x52, 0x03, 5, 1234567, 1000000, "NB   BEACON")});
 //   truncate(image, 67000);
 #pragma once
 
@@ -37,6 +37,11 @@ uint32_t ndb_stretch(SceneryImage& image, std::initializer_list<Bytes> pieces);
 
 // Cuts the image to length bytes (or extends it with zeros).
 void truncate(SceneryImage& image, size_t length);
+
+// Raw latitude and longitude values of a position in degrees, as the
+// records hold them (rounded to the nearest).
+int32_t raw_latitude(double degrees);
+int32_t raw_longitude(double degrees);
 
 // Pieces.
 Bytes s24(int32_t value);

@@ -1,0 +1,53 @@
+#include "format_table.h"
+
+#include "map_writer.h"
+#include "text_formats.h"
+
+// The first is the default.
+const ExportFormat EXPORT_FORMATS[] = {
+    {.name = "geojson",
+     .summary = "GeoJSON (RFC 7946), a Point feature per station",
+     .make = make_geojson_writer},
+    {.name = "kml", .summary = "KML 2.2 for Google Earth, a folder per kind", .make = make_kml_writer},
+    {.name = "gpx",
+     .summary = "GPX 1.1 waypoints for GPS units and flight planners",
+     .make = make_gpx_writer},
+    {.name = "csv",
+     .summary = "CSV (RFC 4180), a header row and a row per station",
+     .make = make_csv_writer},
+    {.name = "svg",
+     .summary = "an SVG map of the stations",
+     .make = make_svg_writer,
+     .check = check_map_options,
+     .draws_map = true},
+    {.name = "html",
+     .summary = "one HTML page with that map to pan, zoom and search, offline",
+     .make = make_html_writer,
+     .check = check_map_options,
+     .draws_map = true},
+};
+const int EXPORT_FORMAT_COUNT = sizeof EXPORT_FORMATS / sizeof EXPORT_FORMATS[0];
+
+bool same_word(std::string_view word, std::string_view name) {
+  if (word.size() != name.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    char c = word[i] >= 'A' && word[i] <= 'Z' ? static_cast<char>(word[i] - 'A' + 'a') : word[i];
+    if (c != name[i]) return false;
+  }
+  return true;
+}
+
+const ExportFormat* find_export_format(std::string_view name) {
+  for (const ExportFormat& format : EXPORT_FORMATS)
+    if (same_word(name, format.name)) return &format;
+  return nullptr;
+}
+
+std::string export_format_names(int first) {
+  std::string names;
+  for (int i = first; i < EXPORT_FORMAT_COUNT; ++i) {
+    if (i > first) names += i + 1 < EXPORT_FORMAT_COUNT ? ", " : " or ";
+    names += EXPORT_FORMATS[i].name;
+  }
+  return names;
+}

@@ -1,0 +1,35 @@
+// The export's formats, one row each: a new format is a writer file and a
+// row here. The command line, --help and the usage errors read the table.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "station_writer.h"
+
+struct ExportFormat {
+  const char* name;     // as --format takes it
+  const char* summary;  // one line for --help
+  MakeStationWriter make;
+  // The options this format cannot be written with: false, with the problem
+  // in one line. nullptr: any will do.
+  bool (*check)(const WriterOptions& options, std::string& problem) = nullptr;
+  // Written to a path rather than to a stream, so never to standard output.
+  bool needs_path = false;
+  // A map, whose width --width sets.
+  bool draws_map = false;
+};
+
+extern const ExportFormat EXPORT_FORMATS[];
+extern const int EXPORT_FORMAT_COUNT;
+
+// Whether word is the lower-case name in any case of ASCII letters: the
+// export's words, as zendril's own switches, ignore case.
+bool same_word(std::string_view word, std::string_view name);
+
+// The format --format names, in any case, or nullptr.
+const ExportFormat* find_export_format(std::string_view name);
+
+// The names in the table's order from row `first` on: "geojson, kml, gpx,
+// csv, svg or html".
+std::string export_format_names(int first = 0);

@@ -1,0 +1,10 @@
+// The export's formats for today's GIS and GPS tools, each written as the
+// stations are read: GeoJSON (RFC 7946), KML 2.2, GPX 1.1 and CSV (RFC 4180).
+#pragma once
+
+#include "station_writer.h"
+
+std::unique_ptr<StationWriter> make_geojson_writer(std::FILE* out, const WriterOptions& options);
+std::unique_ptr<StationWriter> make_kml_writer(std::FILE* out, const WriterOptions& options);
+std::unique_ptr<StationWriter> make_gpx_writer(std::FILE* out, const WriterOptions& options);
+std::unique_ptr<StationWriter> make_csv_writer(std::FILE* out, const WriterOptions& options);

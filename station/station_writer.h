@@ -1,0 +1,35 @@
+// A format of the export: told of each exported station in reading order
+// (VORs in channel order, then NDBs), between a begin and an end.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "geo_box.h"
+#include "station.h"
+
+enum class KindFilter { ALL, VOR, NDB };
+
+// What a writer is told of the run besides its stations.
+struct WriterOptions {
+  std::string input_label;  // the input as titles name it: FILE as given, or world3.bgl
+  bool has_box = false;
+  GeoBox box;
+  KindFilter only = KindFilter::ALL;
+  int width = 1200;  // map width in pixels (svg, html)
+};
+
+class StationWriter {
+ public:
+  virtual ~StationWriter() = default;
+  virtual void begin() = 0;
+  virtual void station(const Station& station) = 0;
+  // Writes what is left. False, with why in `error`, when the format cannot
+  // be written at all (nothing has been written then).
+  virtual bool end(std::string& error) = 0;
+};
+
+// How each format makes its writer onto out.
+using MakeStationWriter = std::unique_ptr<StationWriter> (*)(std::FILE* out,
+                                                             const WriterOptions& options);

@@ -1,0 +1,91 @@
+// The composed escapes against the writers' stream escapes and the grammars'
+// rules, for every byte in every place of a word.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "composed_text.h"
+#include "escaped_text.h"
+
+namespace {
+
+// What a stream escape writes for text: written at the end of one file
+// that all the checks share, and read back.
+std::string streamed(void (*put)(std::FILE*, const char*), const std::string& text) {
+  static std::FILE* out = std::tmpfile();
+  std::fseek(out, 0, SEEK_END);
+  long from = std::ftell(out);
+  put(out, text.c_str());
+  std::fflush(out);
+  std::string written(static_cast<size_t>(std::ftell(out) - from), '\0');
+  std::fseek(out, from, SEEK_SET);
+  EXPECT_EQ(std::fread(written.data(), 1, written.size(), out), written.size());
+  return written;
+}
+
+// What a composed escape writes for text, checking that it stays within
+// the room it claims.
+std::string composed(char* (*put)(char*, const char*, size_t), const std::string& text,
+                     size_t per_byte) {
+  std::string buffer(text.size() * per_byte + 2 + PUT_SPARE_BYTES + 16, '#');
+  char* end = put(buffer.data(), text.data(), text.size());
+  size_t room = text.size() * per_byte + 2 + PUT_SPARE_BYTES;
+  for (size_t i = room; i < buffer.size(); ++i) EXPECT_EQ(buffer[i], '#') << i;
+  return std::string(buffer.data(), end);
+}
+
+// HTML's escapes and then XML's, one after the other.
+std::string html_then_xml(const std::string& text) {
+  std::string html;
+  for (char c : text) {
+    switch (c) {
+      case '&': html += "&amp;"; break;
+      case '<': html += "&lt;"; break;
+      case '>': html += "&gt;"; break;
+      case '"': html += "&quot;"; break;
+      case '\'': html += "&#39;"; break;
+      default: html += c;
+    }
+  }
+  std::string xml;
+  for (char c : html) xml += c == '&' ? std::string("&amp;") : std::string(1, c);
+  return xml;
+}
+
+void put_json_quoted(std::FILE* out, const char* text) { put_json_string(out, text); }
+
+// Texts of every length to 20 with each byte (but zero, which ends a text)
+// at each place, beside plain letters and beside a second escaped byte.
+std::vector<std::string> every_byte_everywhere() {
+  std::vector<std::string> texts;
+  for (int byte = 1; byte < 256; ++byte) {
+    for (size_t length = 1; length <= 20; ++length) {
+      for (size_t at = 0; at < length; ++at) {
+        std::string text(length, 'A');
+        text[at] = static_cast<char>(byte);
+        texts.push_back(text);
+        if (at + 1 < length) {
+          text[at + 1] = '<';
+          texts.push_back(text);
+        }
+      }
+    }
+  }
+  texts.push_back("");
+  texts.push_back("\"><svg onload=alert(1)>");
+  return texts;
+}
+
+TEST(ComposedText, EscapesEveryByteAsTheStreamEscapesDo) {
+  for (const std::string& text : every_byte_everywhere()) {
+    const std::string json = streamed(put_json_quoted, text);
+    ASSERT_EQ(composed(put_json_text, text, JSON_ESCAPED_PER_BYTE),
+              json.substr(1, json.size() - 2));
+    ASSERT_EQ(composed(put_xml_text, text, XML_ESCAPED_PER_BYTE), streamed(put_xml_text, text));
+    ASSERT_EQ(composed(put_csv_field, text, CSV_ESCAPED_PER_BYTE), streamed(put_csv_field, text));
+    ASSERT_EQ(composed(put_html_in_xml_text, text, HTML_IN_XML_PER_BYTE), html_then_xml(text));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// The table of formats is the one list of them: every row is taken by
+// --format, shown by --help, named by the unknown-format error and listed in
+// the manual; and each writes the stations of a file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "format_table.h"
+#include "run_zendril.h"
+#include "text_words.h"
+
+namespace {
+
+std::string manual_text() {
+  std::ifstream in(ZENDRIL_EXPORT_MANUAL);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The lines of the manual from the section head `.SH name` to the next.
+std::string manual_section(const std::string& manual, const std::string& name) {
+  size_t from = manual.find(".SH " + name + "\n");
+  if (from == std::string::npos) return "";
+  size_t to = manual.find("\n.SH ", from + 1);
+  return manual.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+// The tags of a section's .TP entries: the line after each .TP.
+std::string manual_tags(const std::string& section) {
+  std::string tags;
+  std::istringstream lines(section);
+  bool tag_next = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (tag_next) tags += line + "\n";
+    tag_next = line == ".TP";
+  }
+  return tags;
+}
+
+// The paragraph of an option: from its tag to the next .TP.
+std::string manual_option(const std::string& options, const std::string& tag) {
+  size_t from = options.find(tag);
+  if (from == std::string::npos) return "";
+  size_t to = options.find("\n.TP", from);
+  return options.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+TEST(FormatTable, EachRowHasANameASummaryAndAWriter) {
+  std::set<std::string> names;
+  for (int i = 0; i < EXPORT_FORMAT_COUNT; ++i) {
+    const ExportFormat& format = EXPORT_FORMATS[i];
+    ASSERT_NE(format.name, nullptr);
+    EXPECT_TRUE(names.insert(format.name).second) << format.name << " twice";
+    ASSERT_NE(format.summary, nullptr) << format.name;
+    EXPECT_NE(format.summary[0], '\0') << format.name;
+    EXPECT_EQ(std::string(format.summary).find('\n'), std::string::npos) << format.name;
+    EXPECT_NE(format.make, nullptr) << format.name;
+    EXPECT_EQ(find_export_format(format.name), &format);
+  }
+  EXPECT_EQ(find_export_format("nosuch"), nullptr);
+}
+
+TEST(FormatTable, EveryFormatIsTakenByFormatAndWritesTheStations) {
+  SceneryImage image;
+  chain(image, 4, 2000, {vor(4000000, -3000000, "DPA  DU PAGE"), separator()});
+  for (int i = 0; i < EXPORT_FORMAT_COUNT; ++i) {
+    const ExportFormat& format = EXPORT_FORMATS[i];
+    SCOPED_TRACE(format.name);
+    std::vector<std::string> args = {std::string("--format=") + format.name};
+    if (format.needs_path) args.insert(args.end(), {"-o", "out"});
+    RunResult result = run_zendril_export(image, args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    if (!format.needs_path) {
+      EXPECT_NE(result.out.find("DPA"), std::string::npos);
+    }
+  }
+}
+
+TEST(FormatTable, HelpAndTheUnknownFormatErrorNameEveryFormat) {
+  RunResult help = run_zendril_export(SceneryImage{}, {"--help"});
+  ASSERT_EQ(help.status, 0);
+  RunResult unknown = run_zendril_export(SceneryImage{}, {"-f", "nosuch"});
+  ASSERT_EQ(unknown.status, 2);
+  const std::string error = unknown.err.substr(0, unknown.err.find('\n'));
+  for (int i = 0; i < EXPORT_FORMAT_COUNT; ++i) {
+    const char* name = EXPORT_FORMATS[i].name;
+    EXPECT_TRUE(has_word(help.out, name)) << name << " not in --help:\n" << help.out;
+    EXPECT_TRUE(has_word(error, name)) << name << " not in: " << error;
+  }
+}
+
+TEST(FormatTable, TheManualListsEveryFormat) {
+  const std::string manual = manual_text();
+  ASSERT_FALSE(manual.empty()) << "cannot read " << ZENDRIL_EXPORT_MANUAL;
+  const std::string formats = manual_tags(manual_section(manual, "FORMATS"));
+  const std::string format_option =
+      manual_option(manual_section(manual, "OPTIONS"), ".BR \\-f \", \" \\-\\-format");
+  ASSERT_FALSE(format_option.empty());
+  for (int i = 0; i < EXPORT_FORMAT_COUNT; ++i) {
+    const char* name = EXPORT_FORMATS[i].name;
+    EXPECT_TRUE(has_word(formats, name)) << name << " has no entry under FORMATS";
+    EXPECT_TRUE(has_word(format_option, name)) << name << " not named at --format";
+  }
+}
+
+}  // namespace
