@@ -280,6 +280,60 @@ TEST_F(KeyboardStop, AKeyStopsTheReadingAndTheReportIsClosed) {
   }
 }
 
+// Bytes the program has written so far, by /proc (-1: not known).
+long long bytes_written(pid_t pid) {
+  long long written = -1;
+  std::string path = "/proc/" + std::to_string(pid) + "/io";
+  if (std::FILE* f = std::fopen(path.c_str(), "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f) != nullptr)
+      if (std::sscanf(line, "wchar: %lld", &written) == 1) break;
+    std::fclose(f);
+  }
+  return written;
+}
+
+TEST_F(KeyboardStop, OnATerminalAKeyStopsTheTraceWithinSixteenLines) {
+  // Lines printed to a terminal count toward the next question, so that a
+  // key ends a /T run, a line a null record, within 16 lines. The terminal
+  // is not read for a while: the program's output fills it and its write
+  // waits, and what it wrote before that is known to the byte. The key is
+  // typed then, and the output read on: after the line held up in its
+  // write, at most the lines of one more write and 16 more before the key
+  // is seen. (Counted as bytes, the question comes only every 4096 lines.)
+  constexpr long long kLinesBetweenQuestions = 16;
+  constexpr long long kMostLinesAfter = 2 * kLinesBetweenQuestions + 8;
+  for (int trial = 0; trial < 2; ++trial) {
+    SCOPED_TRACE(trial);
+    SessionOptions options;
+    options.dir = long_dir;
+    options.args = {"/T"};
+    ASSERT_TRUE(start(options));
+    ASSERT_TRUE(pump_until(session, keyboard_modes_on, kModesTimeoutMs));
+    // Held up: nothing more written over 300 ms.
+    long long held_at = -1;
+    int still = 0;
+    for (long until = now_ms() + kRunTimeoutMs; still < 15 && now_ms() < until;) {
+      usleep(20000);
+      long long written = bytes_written(session.program);
+      still = written == held_at ? still + 1 : 0;
+      held_at = written;
+    }
+    ASSERT_EQ(still, 15) << "the output never filled the terminal";
+    ASSERT_GT(held_at, 0);
+    type_keys(session, "x");
+    ASSERT_TRUE(wait_exit(session, kStopTimeoutMs)) << "the key did not stop the run";
+    expect_exit_zero();
+    const std::string out = program_output(session);
+    ASSERT_GT(out.size(), static_cast<size_t>(held_at));
+    EXPECT_LE(count_of(out.substr(static_cast<size_t>(held_at)), "Null\n"), kMostLinesAfter);
+    expect_closed_report(out);
+    expect_terminal_as_found();
+    EXPECT_EQ(read_left_keys(session), "x");
+    end_session(session);
+  }
+}
+
 TEST_F(KeyboardStop, AKeyInAListingOfVorRecordsEndsItAfterAWholeOne) {
   // Keys at several moments: almost always inside a record, whose rest is
   // still read from the file, so the last line is a station like the others.

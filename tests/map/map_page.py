@@ -16,10 +16,12 @@ example lacks: names of every byte, and a view across the 180th meridian.
 import json
 import math
 import os
+import re
 import shutil
 import sys
 import tempfile
 import time
+import xml.etree.ElementTree as ET
 
 from map_checks import (
     check, dm_value, Export, parse_arguments, projected, summary, symbol_kind, write_fixtures)
@@ -32,6 +34,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 CHROMEDRIVER = "/usr/bin/chromedriver"
+SVG = "{http://www.w3.org/2000/svg}"
 
 
 def browser():
@@ -138,6 +141,12 @@ def check_symbols(driver, stations, what):
         want_x, want_y = projected(box, width, height, latitude, longitude)
         worst = max(worst, abs(x - left - want_x), abs(y - top - want_y))
     check(worst < 0.1, "%s: every symbol at its place on the screen (worst %.3f px)" % (what, worst))
+
+
+def graticule_lines(d):
+    """The x of each meridian and the y of each parallel a graticule path draws."""
+    return ([float(x) for x in re.findall(r"M(-?[\d.e+-]+) 0V", d)],
+            [float(y) for y in re.findall(r"M0 (-?[\d.e+-]+)H", d)])
 
 
 def search_for(driver, text):
@@ -318,6 +327,24 @@ def main():
         check_symbols(driver, stations, "across the 180th meridian")
         labels = driver.execute_script("return Array.from(document.querySelectorAll('#labels text'), t => t.textContent)")
         check(sorted(labels) == ["EDG", "FJ"], "both stations labelled: %s" % labels)
+        # The page draws the graticule the SVG of the same box draws: the
+        # same step, the same lines, the same degrees.
+        svg = ET.parse(exporter.run(source, "svg", box)).getroot()
+        svg_graticule = next(p for p in svg.iter(SVG + "path") if p.get("id") == "graticule")
+        svg_degrees = sorted(t.text for g in svg.iter(SVG + "g") if g.get("id") == "degrees"
+                             for t in g.iter(SVG + "text"))
+        page_step, page_lines, page_degrees = driver.execute_script(
+            "const g = document.getElementById('graticule');"
+            "return [g.dataset.step, g.getAttribute('d'),"
+            " Array.from(document.querySelectorAll('#degrees text'), t => t.textContent)];")
+        check(page_step == svg_graticule.get("data-step"),
+              "the page's graticule step is the SVG's: %s, %s" % (page_step, svg_graticule.get("data-step")))
+        want, got = graticule_lines(svg_graticule.get("d")), graticule_lines(page_lines)
+        check(len(want[0]) == len(got[0]) and len(want[1]) == len(got[1]) and
+              all(abs(a - b) < 0.01 for a, b in zip(want[0] + want[1], got[0] + got[1])),
+              "the page's graticule lines are the SVG's: %s, %s" % (got, want))
+        check(sorted(page_degrees) == svg_degrees,
+              "the page's degrees are the SVG's: %s, %s" % (sorted(page_degrees), svg_degrees))
         ActionChains(driver).scroll_from_origin(ScrollOrigin.from_viewport(*[int(v) for v in centre_of(
             driver, symbol(driver, "FJ"))]), 0, -300).perform()
         settle(driver)

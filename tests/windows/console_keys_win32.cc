@@ -294,8 +294,11 @@ int main(int argc, char** argv) {
                                  nullptr);
     if (console_output == INVALID_HANDLE_VALUE) return fail("no console output");
   }
-  double line_us = console_out ? console_write_time(console_output, false) : 0;
-  double char_us = console_out ? console_write_time(console_output, true) : 0;
+  // The measure writes Null lines of its own: never where the screen is
+  // then searched for zendril's.
+  const bool measure = console_out && screen_text == nullptr;
+  double line_us = measure ? console_write_time(console_output, false) : 0;
+  double char_us = measure ? console_write_time(console_output, true) : 0;
   HANDLE pipe_read = nullptr, pipe_write = nullptr;
   if (pipe_out) {
     if (!CreatePipe(&pipe_read, &pipe_write, &inherit, 0)) return fail("CreatePipe");
