@@ -25,6 +25,9 @@ const ExportFormat EXPORT_FORMATS[] = {
      .make = make_html_writer,
      .check = check_map_options,
      .draws_map = true},
+    {.name = "xplane",
+     .summary = "X-Plane's and FlightGear's nav.dat, in the 810 layout",
+     .make = make_xplane_writer},
 };
 const int EXPORT_FORMAT_COUNT = sizeof EXPORT_FORMATS / sizeof EXPORT_FORMATS[0];
 
