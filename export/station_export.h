@@ -9,8 +9,15 @@
 #include "station_writer.h"
 
 struct ExportCounts {
+  int64_t navaids = 0;          // navaids the reading handed on, before any filter
+  int64_t exported = 0;         // stations written
+  int64_t repeats = 0;          // records reached again through another chain, passed over
   int64_t unknown_records = 0;  // chain records of a type no reader knows
+  int64_t chains_past_end = 0;  // chains that ran into the end of the file
   int64_t off_globe = 0;        // stations whose latitude lies beyond 90 degrees
+  int chains = 0;               // channels of the index with a chain
+  int chains_outside = 0;       // of those, chains that start past the end of the file
+  int64_t file_length = -1;     // the input's length in bytes; -1: not known
   int read_error = 0;           // errno of the first failed read, or 0
 };
 

@@ -41,6 +41,7 @@ struct ByteSource {
   // Once it can no longer be written, reading stops.
   TextOutput* notes = nullptr;
   int64_t unknown_records = 0;  // chain records of a type no reader knows
+  int64_t chains_past_end = 0;  // chains that ran into the end of the file where a record was due
   // /D: the bytes the NDB scan passes over are echoed to notes, and each run
   // of gap records is marked.
   bool echo_skipped = false;

@@ -54,7 +54,13 @@ int read_chain_record_across(ByteSource& src, RecordBuffer& record) {
   int16_t type = read_record_byte(src);
   int length = chain_record_length(type);
   if (length == 0) {
-    ++src.unknown_records;
+    // The end of the file where a type is due is no record of an unknown
+    // type: the chain points past the file's end (a key or a failed read
+    // ends the data too, but is no fault of the chain).
+    if (type == END_OF_DATA && !src.stop_seen && src.read_error == 0)
+      ++src.chains_past_end;
+    else
+      ++src.unknown_records;
     if (src.notes == nullptr) {
       for (int i = 0; i < 8; ++i) (void)read_record_byte(src);
       return 0;
