@@ -8,6 +8,8 @@
 #include <cstdlib>
 
 #include "cp437.h"
+#include "decimal_texts.h"
+#include "station_fields.h"
 #include "text_formats.h"
 
 namespace {
@@ -35,7 +37,11 @@ std::string ident_field(const char* ident) {
 // no tenths; 0 where the file's digits are not a number).
 long frequency_field(const Station& station) {
   if (station.kind == StationKind::VOR) return 10820 + 5L * station.channel;
-  return station.frequency[0] != '\0' ? std::strtol(station.frequency, nullptr, 10) : 0;
+  char khz[KHZ_TEXT_ROOM];
+  char* end = put_ndb_khz(khz, station.ndb_frequency[0], station.ndb_frequency[1],
+                          station.ndb_frequency[2]);
+  *end = '\0';
+  return end != khz ? std::strtol(khz, nullptr, 10) : 0;
 }
 
 class XPlaneWriter final : public StationWriter {
@@ -51,8 +57,13 @@ class XPlaneWriter final : public StationWriter {
 
   void station(const Station& station) override {
     const bool vor = station.kind == StationKind::VOR;
-    std::fprintf(out_, "%d %12s %13s %6d %5ld %3d %8.3f %-4s %s%s%s\n", vor ? VOR_ROW : NDB_ROW,
-                 station.latitude_text, station.longitude_text, ELEVATION_FEET,
+    StationFields fields;
+    list_station_fields(station, fields);
+    const StationField& latitude = fields.list[LATITUDE_FIELD];
+    const StationField& longitude = fields.list[LONGITUDE_FIELD];
+    std::fprintf(out_, "%d %12.*s %13.*s %6d %5ld %3d %8.3f %-4s %s%s%s\n", vor ? VOR_ROW : NDB_ROW,
+                 static_cast<int>(latitude.length), latitude.value,
+                 static_cast<int>(longitude.length), longitude.value, ELEVATION_FEET,
                  frequency_field(station), vor ? VOR_RANGE_NM : NDB_RANGE_NM, 0.0,
                  ident_field(station.ident).c_str(), station.name,
                  station.name[0] != '\0' ? " " : "", vor ? "VOR" : "NDB");
