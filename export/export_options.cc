@@ -120,6 +120,7 @@ bool parse_export_command_line(int argc, char** argv, ExportOptions& options,
   // Our own messages, the same on every platform; getopt is to stay silent.
   opterr = 0;
   optind = 0;  // a fresh scan, also when called more than once
+  const ExportFormat* chosen = nullptr;  // by --format
   for (;;) {
     int code = getopt_long(argc, argv, ":f:o:h", kLongOptions, nullptr);
     if (code == -1) break;
@@ -131,7 +132,7 @@ bool parse_export_command_line(int argc, char** argv, ExportOptions& options,
           problem = "unknown format " + quoted(optarg) + " (" + export_format_names() + ")";
           return false;
         }
-        options.format = format;
+        chosen = format;
         break;
       }
       case 'o':
@@ -190,6 +191,14 @@ bool parse_export_command_line(int argc, char** argv, ExportOptions& options,
     problem = "extra operand " + quoted(argv[optind]);
     return false;
   }
+  // Without --format the output's name says the format: navaids.kml is KML.
+  const ExportFormat* named = options.output.empty() ? nullptr : format_of_path(options.output);
+  if (chosen != nullptr && named != nullptr && chosen != named) {
+    problem = std::string("--format ") + chosen->name + " and --output " +
+              quoted(options.output.c_str()) + " (a " + named->name + " name) disagree";
+    return false;
+  }
+  options.format = chosen != nullptr ? chosen : named != nullptr ? named : &EXPORT_FORMATS[0];
   options.input_label = options.input.empty() ? INPUT_NAME
                         : options.input == "-" ? STANDARD_INPUT_NAME : options.input;
   return true;

@@ -95,6 +95,19 @@ def check_example(exe, example, out_dir):
               near(point.group(2), DPA["latitude"]), "%s: DPA's point" % fmt)
 
 
+def check_named_output(exe, example, out_dir):
+    """Without --format, the output's name says the format, as GDAL sees it."""
+    for name, drivers in [("navaids.kml", ["KML", "LIBKML"]), ("navaids.gpx", ["GPX"]),
+                          ("navaids.geojson", ["GeoJSON"]), ("navaids.json", ["GeoJSON"]),
+                          ("NAVAIDS.CSV", ["CSV"])]:
+        path = os.path.join(out_dir, name)
+        run = subprocess.run([exe, "-o", path, example], capture_output=True)
+        check(run.returncode == 0, "%s exits 0: %r" % (name, run.stderr))
+        summary = ogrinfo("-al", "-so", path)
+        check(any("using driver `%s'" % d in summary for d in drivers),
+              "%s opens as %s" % (name, drivers[0]))
+
+
 def dos_text(raw):
     """raw bytes as the expected export text: blanks trimmed at the end."""
     return raw.rstrip(b" ")
@@ -270,6 +283,11 @@ def check_nav_dat(exe, example, all_bytes, work):
     check_nav_dat_against_csv(exe, example, work, "--only", "ndb", "--box", "40,45,-90,-80")
     # Idents and names of every byte: blanks, quotation marks, glyphs.
     check_nav_dat_against_csv(exe, all_bytes, work)
+    # Without --format, a name ending in .dat is a nav.dat.
+    path = os.path.join(work, "nav.dat")
+    run = subprocess.run([exe, "-o", path, example], capture_output=True)
+    check(run.returncode == 0, "-o nav.dat exits 0: %r" % run.stderr)
+    check(len(read_nav_dat(path)) == 5855, "-o nav.dat: a nav.dat of the 5855 stations")
 
 
 def main():
@@ -284,6 +302,7 @@ def main():
         check_example(args.export, args.example, work)
         check_odd_file_names(args.export, args.example, work)
         check_nav_dat(args.export, args.example, os.path.join(work, "all_bytes.bgl"), work)
+        check_named_output(args.export, args.example, work)
     if failures:
         print("%d failures" % len(failures))
         sys.exit(1)

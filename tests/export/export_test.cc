@@ -366,6 +366,12 @@ TEST(Export, EachUsageErrorIsOneLineAndStatusTwo) {
       {{"--width", "100", "-f", "geojson"}, "--width is the width of an svg or html map; geojson draws none"},
       {{"-f", "csv", "--width=300"}, "--width is the width of an svg or html map; csv draws none"},
       {{"--width=300"}, "--width is the width of an svg or html map; geojson draws none"},
+      // The format asked for and the output's name disagree.
+      {{"-f", "kml", "-o", "x.geojson"}, "--format kml and --output 'x.geojson' (a geojson name) disagree"},
+      {{"-o", "map.HTM", "--format=svg"}, "--format svg and --output 'map.HTM' (a html name) disagree"},
+      {{"-o", "a.kml/b.csv", "-fgpx"}, "--format gpx and --output 'a.kml/b.csv' (a csv name) disagree"},
+      // A name that asks for a map is a map, and --width is checked against it.
+      {{"-o", "x.csv", "--width=300"}, "--width is the width of an svg or html map; csv draws none"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.problem);
@@ -660,6 +666,43 @@ std::map<std::string, std::string> entries_of(const std::string& dir) {
 
 std::string bytes_of(const SceneryImage& image) {
   return std::string(image.bytes.begin(), image.bytes.end());
+}
+
+TEST(Export, WithoutFormatTheOutputsNameSaysIt) {
+  const SceneryImage image = mixed_file();
+  const struct {
+    std::string output;
+    std::vector<std::string> more;
+    std::string starts;
+  } cases[] = {
+      {"navaids.kml", {}, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml "},
+      {"NAVAIDS.KML", {}, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml "},
+      {"navaids.gpx", {}, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx "},
+      {"navaids.csv", {}, "kind,ils,ident,"},
+      {"navaids.json", {}, "{\"type\":\"FeatureCollection\""},
+      {"navaids.geojson", {}, "{\"type\":\"FeatureCollection\""},
+      {"map.svg", {}, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Navaids drawn"},
+      {"map.html", {}, "<!DOCTYPE html>"},
+      {"map.Htm", {}, "<!DOCTYPE html>"},
+      {"world3.bgl.kml", {}, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml "},
+      // No known ending: GeoJSON as ever, or what --format says.
+      {"navaids.txt", {}, "{\"type\":\"FeatureCollection\""},
+      {".kml", {}, "{\"type\":\"FeatureCollection\""},
+      {"kml", {}, "{\"type\":\"FeatureCollection\""},
+      {"navaids.txt", {"-f", "csv"}, "kind,ils,ident,"},
+      {"navaids.kml", {"-f", "KML"}, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    std::vector<std::string> args = {"-o", c.output};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    std::map<std::string, std::string> left;
+    RunOptions options;
+    options.after_run = [&](const std::string& dir) { left = entries_of(dir); };
+    RunResult result = run_zendril_export(image, args, options);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(left[c.output].rfind(c.starts, 0), 0u) << left[c.output].substr(0, 80);
+  }
 }
 
 TEST(Export, TheInputIsNeverTheOutput) {
