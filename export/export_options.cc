@@ -205,14 +205,14 @@ bool parse_export_command_line(int argc, char** argv, ExportOptions& options,
 }
 
 void print_export_help(std::FILE* out) {
-  std::fputs(
-      "Usage: zendril-export [OPTIONS] [FILE]\n"
-      "Write the VORs and NDBs of an FS5 scenery file (FILE, or world3.bgl in the\n"
-      "current directory) in a format for today's map, GIS and GPS tools.\n"
-      "\n",
-      out);
-  std::fprintf(out, "  -f, --format=FORMAT    %s (the default), %s\n", EXPORT_FORMATS[0].name,
-               export_format_names(1).c_str());
+  std::fprintf(out,
+               "Usage: zendril-export [OPTIONS] [FILE]\n"
+               "Write the VORs and NDBs of an FS5 scenery file (FILE, or world3.bgl in the\n"
+               "current directory) in a format for today's map, GIS and GPS tools and flight\n"
+               "simulators.\n"
+               "\n"
+               "  -f, --format=FORMAT    one of the formats below (default: %s)\n",
+               EXPORT_FORMATS[0].name);
   std::fputs(
       "  -o, --output=FILE      write to FILE, replaced only once the export is whole\n"
       "                         (default: standard output)\n"
@@ -223,6 +223,12 @@ void print_export_help(std::FILE* out) {
       "      --width=PIXELS     width of an svg or html map (default 1200)\n"
       "  -h, --help             show this help and exit\n"
       "      --version          show the version and exit\n"
+      "\n"
+      "Formats:\n",
+      out);
+  for (int i = 0; i < EXPORT_FORMAT_COUNT; ++i)
+    std::fprintf(out, "  %-8s %s\n", EXPORT_FORMATS[i].name, EXPORT_FORMATS[i].summary);
+  std::fputs(
       "\n"
       "Exit status: 0 when the export is written, 1 when the input cannot be read\n"
       "or the output cannot be written, 2 for a usage error.\n",

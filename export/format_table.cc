@@ -33,6 +33,10 @@ const ExportFormat EXPORT_FORMATS[] = {
      .check = check_map_options,
      .draws_map = true,
      .extensions = "html htm"},
+    {.name = "xplane",
+     .summary = "X-Plane's and FlightGear's nav.dat, in the 810 layout",
+     .make = make_xplane_writer,
+     .extensions = "dat"},
 };
 const int EXPORT_FORMAT_COUNT = sizeof EXPORT_FORMATS / sizeof EXPORT_FORMATS[0];
 

@@ -340,7 +340,7 @@ TEST(Export, EachUsageErrorIsOneLineAndStatusTwo) {
       {{"--format"}, "option '--format' needs a value"},
       {{"-f"}, "option '-f' needs a value"},
       {{"--box"}, "option '--box' needs a value"},
-      {{"-f", "shp"}, "unknown format 'shp' (geojson, kml, gpx, csv, svg or html)"},
+      {{"-f", "shp"}, "unknown format 'shp' (geojson, kml, gpx, csv, svg, html or xplane)"},
       {{"--box", "1,2,3"}, "--box takes four numbers SOUTH,NORTH,WEST,EAST, not '1,2,3'"},
       {{"--box", "1,2,3,4,5"}, "--box takes SOUTH,NORTH,WEST,EAST in decimal degrees, not '1,2,3,4,5'"},
       {{"--box", "a,b,c,d"}, "--box takes SOUTH,NORTH,WEST,EAST in decimal degrees, not 'a,b,c,d'"},
@@ -930,7 +930,7 @@ TEST(Export, MessagesShowControlBytes) {
   EXPECT_EQ(format.status, 2);
   EXPECT_EQ(format.err,
             "zendril-export: unknown format '\\x1B[2J\\x9B\\xC2\\x85\\x7F\xc3\xa9' (geojson, kml, gpx, "
-            "csv, svg or html)\nTry 'zendril-export --help'.\n");
+            "csv, svg, html or xplane)\nTry 'zendril-export --help'.\n");
   RunResult name = run_zendril_export(SceneryImage{}, {"a\x1b]0;title\x07\n.bgl"});
   EXPECT_EQ(name.status, 1);
   EXPECT_EQ(name.err,
