@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "cp437.h"
@@ -12,68 +11,44 @@
 namespace {
 
 // Characters first .. first+limit-1 of the field up to a zero byte, with
-// trailing blanks trimmed, as UTF-8.
-void field_text(const TextField& field, int first, int limit, char* out) {
-  const char* text = field.chars + first;
-  size_t length = 0;
-  while (length < static_cast<size_t>(limit) && text[length] != '\0') ++length;
-  while (length > 0 && text[length - 1] == ' ') --length;
-  put_cp437_as_utf8(out, text, length);
-}
-
-// Six decimals tell every raw value apart; a value that rounds to zero is
-// written without a sign.
-void degrees_text(double degrees, char (&text)[NUMBER_TEXT_SIZE]) {
-  std::snprintf(text, sizeof text, "%.6f", degrees);
-  if (std::strcmp(text, "-0.000000") == 0) std::memmove(text, text + 1, sizeof text - 1);
-}
-
-bool bcd_digits(uint8_t byte) { return (byte >> 4) <= 9 && (byte & 0xF) <= 9; }
-
-// kHz from the BCD bytes, where they are plain decimal digits and the tenths
-// byte a single digit: 0x52, 0x03, 5 are 352.5.
-void ndb_frequency(const uint8_t* bcd, char (&text)[NUMBER_TEXT_SIZE]) {
-  uint8_t units = bcd[0], hundreds = bcd[1];
-  auto tenths = static_cast<int8_t>(bcd[2]);
-  if (!bcd_digits(units) || !bcd_digits(hundreds) || tenths < 0 || tenths > 9) {
-    text[0] = '\0';
-    return;
-  }
-  int khz = (hundreds >> 4) * 1000 + (hundreds & 0xF) * 100 + (units >> 4) * 10 + (units & 0xF);
-  std::snprintf(text, sizeof text, "%d.%d", khz, tenths);
+// trailing blanks trimmed, as UTF-8 in out; returns its length.
+uint8_t field_text(const TextField& field, int first, int limit, char* out) {
+  return static_cast<uint8_t>(
+      put_cp437_field_as_utf8(out, field.chars + first, static_cast<size_t>(limit)) - out);
 }
 
 // Fills station from the navaid. Returns false when its latitude lies
-// beyond 90 degrees: such a station is not on the globe.
+// beyond 90 degrees: such a station is not on the globe. The number texts
+// are left to the formats that write them.
 bool decode_station(const Navaid& navaid, Station& station) {
   bool vor = navaid.kind == NavaidKind::VOR;
+  station.latitude_raw = navaid.latitude;
+  station.longitude_raw = navaid.longitude;
   station.latitude = navaid.latitude / LATITUDE_DIVISOR * LATITUDE_SPAN;
   if (std::fabs(station.latitude) > 90.0) return false;
   station.longitude = navaid.longitude / LONGITUDE_DIVISOR * LONGITUDE_SPAN;
-  degrees_text(station.latitude, station.latitude_text);
-  degrees_text(station.longitude, station.longitude_text);
 
   station.kind = vor ? StationKind::VOR : StationKind::NDB;
   station.record_type = navaid.record_type;
   station.ils = vor && navaid.record_type == RECORD_VOR_ILS;
   station.offset = navaid.offset;
-  field_text(navaid.text, 0, 4, station.ident);
-  field_text(navaid.text, 5, TEXT_FIELD_LENGTH - 5, station.name);
+  station.ident_length = field_text(navaid.text, 0, 4, station.ident);
+  station.name_length = field_text(navaid.text, 5, TEXT_FIELD_LENGTH - 5, station.name);
   NavaidTexts texts;
   if (vor) {
     vor_frequency_text(navaid.channel, texts);
     station.channel = navaid.channel;
     station.frequency_unit = "MHz";
-    // The channel's text is already a plain number: 108.20 to 117.90.
-    std::snprintf(station.frequency, sizeof station.frequency, "%s", texts.freq_text);
   } else {
     ndb_frequency_text(navaid.frequency, texts);
     station.channel = -1;
     station.frequency_unit = "kHz";
-    ndb_frequency(navaid.frequency, station.frequency);
+    static_assert(sizeof station.ndb_frequency == sizeof navaid.frequency);
+    std::memcpy(station.ndb_frequency, navaid.frequency, sizeof station.ndb_frequency);
   }
   static_assert(sizeof station.frequency_text == sizeof texts.freq_text);
   std::memcpy(station.frequency_text, texts.freq_text, sizeof station.frequency_text);
+  station.frequency_text_length = texts.freq_length;
   return true;
 }
 
