@@ -98,7 +98,7 @@ TEST(RecordOffsets, EveryReaderNotesTheOffsetOfTheTypeByte) {
   seek_to(src, NDB_STRETCH_START);
   bool in_gap = false;
   for (uint64_t expected : ndb_at) {
-    ASSERT_NE(scan_ndb_record(src, record, in_gap, NDB_EXTRA), END_OF_DATA);
+    ASSERT_TRUE(scan_ndb_record(src, record, in_gap));
     ASSERT_EQ(record.at, expected);
     ASSERT_EQ(record.bytes[0], 0x04);
   }
