@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "run_zendril.h"
 
@@ -939,18 +941,47 @@ TEST(Export, AFailedExportLeavesTheOutputFileAsItWas) {
   }
 }
 
+// The most memory the export held while `run` ran, in KiB: its own high
+// water mark, read from /proc while it runs. A child's rusage would count
+// the test's own pages from before the exec as well, and a sanitizer build
+// makes those as many as the bound.
+long export_peak_kib(const std::function<void()>& run) {
+  const std::string children = "/proc/self/task/" + std::to_string(gettid()) + "/children";
+  std::atomic<bool> done = false;
+  long peak = 0;
+  std::thread watcher([&] {
+    while (!done) {
+      std::ifstream list(children);
+      for (long pid; list >> pid;) {
+        const std::string proc = "/proc/" + std::to_string(pid);
+        std::error_code unknown;
+        if (fs::read_symlink(proc + "/exe", unknown).filename() != "zendril-export") continue;
+        std::ifstream status(proc + "/status");
+        for (std::string line; std::getline(status, line);)
+          if (line.rfind("VmHWM:", 0) == 0) peak = std::max(peak, std::stol(line.substr(6)));
+      }
+      usleep(1000);
+    }
+  });
+  run();
+  done = true;
+  watcher.join();
+  return peak;
+}
+
 TEST(Export, MemoryDoesNotGrowWithTheFile) {
   if (export_under_wine()) GTEST_SKIP() << "the child's peak is wine's under wine";
   const SceneryImage many = many_stations();
   for (const char* format : {"geojson", "kml"}) {
     SCOPED_TRACE(format);
     RunOptions to_null = stdout_to("/dev/null");
-    RunResult result = run_zendril_export(many, {"-f", format}, to_null);
+    RunResult result;
+    const long peak =
+        export_peak_kib([&] { result = run_zendril_export(many, {"-f", format}, to_null); });
     EXPECT_EQ(result.status, 0);
+    EXPECT_GT(peak, 0) << "the export's memory was never seen";
+    EXPECT_LT(peak, 8 * 1024) << "KiB at the peak of the run";
   }
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  EXPECT_LT(usage.ru_maxrss, 8 * 1024) << "KiB at the peak of the largest run";
 }
 
 }  // namespace
