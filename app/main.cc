@@ -3,13 +3,20 @@
 #include "standard_output.h"
 
 namespace {
-Listing listing;  // the run's buffers have static lifetime; nothing is allocated
-}
+// The run's buffers have static lifetime; nothing is allocated.
+ZendrilRun run;
+TextOutput report;  // the report's one way to standard output
+}  // namespace
 
 int main(int argc, char** argv) {
+  const bool terminal = prepare_standard_output();
+  use_standard_output(report, terminal);
   // Lines shown on a terminal or console count toward the keyboard's next
   // question, so that a key still stops a run that prints a line a record.
-  if (prepare_standard_output()) listing.source.tests_per_line = KEY_TESTS_PER_TERMINAL_LINE;
-  if (!apply_command_line(argc, argv, listing.settings)) return finish_output(0);
-  return finish_output(run_listing(listing));
+  if (terminal) run.listing.source.tests_per_line = KEY_TESTS_PER_TERMINAL_LINE;
+  if (!apply_command_line(argc, argv, run.settings)) {
+    print_help(report);
+    return finish_output(report, 0);
+  }
+  return finish_output(report, run_listing(run, report));
 }

@@ -10,58 +10,78 @@
 
 namespace {
 
-void print_trace_banner(const Settings& settings) {
-  std::printf("\nZENDRIL  by Kovantel\n\nVersion: %s\n\n", VERSION_TEXT);
-  std::printf("Input from file: %s\n", settings.input_name);
+void print_trace_banner(TextOutput& out, const Settings& settings) {
+  put_format(out, "\nZENDRIL  by Kovantel\n\nVersion: %s\n\n", VERSION_TEXT);
+  put_format(out, "Input from file: %s\n", settings.input_name);
   // Nothing names an output file: the report goes to standard output.
-  std::printf("Output to file : %s\n", "");
+  put_format(out, "Output to file : %s\n", "");
 }
 
-void print_report_banner(const Settings& settings) {
-  std::fputs(
-      " \n Output of ZENDRIL.EXE  version 1.0\n\n List of Navaids in FS5 file: WORLD3.BGL \n"
-      " Compiled by Kovantel \n \n",
-      stdout);
-  std::printf("  Latitude Range : %4d to %4d\n", settings.min_lat, settings.max_lat);
-  std::printf("  Longitude Range: %4d to %4d\n", settings.min_long, settings.max_long);
-  std::fputs("\n", stdout);
+void print_report_banner(TextOutput& out, const Settings& settings) {
+  put_string(out,
+             " \n Output of ZENDRIL.EXE  version 1.0\n\n List of Navaids in FS5 file: WORLD3.BGL \n"
+             " Compiled by Kovantel \n \n");
+  put_format(out, "  Latitude Range : %4d to %4d\n", settings.min_lat, settings.max_lat);
+  put_format(out, "  Longitude Range: %4d to %4d\n", settings.min_long, settings.max_long);
+  put_string(out, "\n");
 }
 
 // The list heads keep the carriage returns of the DOS original.
-void print_list_head(const char* title) {
-  std::printf(
-      " =============================================================\n %s\r\n\r\n"
-      " Freq    ID   Name                       Latitude   Longitude\n"
-      " ------  ---- -------------------------  ---------  ----------\n",
-      title);
+void print_list_head(TextOutput& out, const char* title) {
+  put_format(out,
+             " =============================================================\n %s\r\n\r\n"
+             " Freq    ID   Name                       Latitude   Longitude\n"
+             " ------  ---- -------------------------  ---------  ----------\n",
+             title);
 }
 
 }  // namespace
 
-int run_listing(Listing& listing) {
-  const Settings& settings = listing.settings;
-  if (settings.trace) print_trace_banner(settings);
+void set_up_reading(ZendrilRun& run, TextOutput& out) {
+  const Settings& settings = run.settings;
+  Listing& listing = run.listing;
+  listing.source.notes = &out;
+  listing.source.echo_skipped = settings.hex_dump;
+  listing.notes.chains = settings.hex_dump;
+  listing.notes.record_bytes = settings.hex_dump && !settings.csv;
+  listing.notes.null_records = settings.trace;
+  LineSink& lines = run.lines;
+  lines.out = &out;
+  lines.source = &listing.source;
+  lines.box = {settings.min_lat, settings.max_lat, settings.min_long, settings.max_long};
+  lines.csv = settings.csv;
+  lines.hex_dump = settings.hex_dump;
+  listing.sink = line_sink(lines);
+}
+
+int run_listing(ZendrilRun& run, TextOutput& out) {
+  const Settings& settings = run.settings;
+  Listing& listing = run.listing;
+  if (settings.trace) print_trace_banner(out, settings);
 
   std::FILE* stream = open_scenery_file(settings.input_name);
   if (stream == nullptr) {
-    std::printf("Can't open file: %s\n", settings.input_name);
+    put_format(out, "Can't open file: %s\n", settings.input_name);
     return EXIT_CANNOT_OPEN;
   }
+  set_up_reading(run, out);
   start_reading(listing, stream);
 
   if (!settings.csv) {
-    print_report_banner(settings);
-    print_list_head("VOR LIST");
+    print_report_banner(out, settings);
+    print_list_head(out, "VOR LIST");
   }
-  console_keyboard_start();
+  console_keyboard_start(standard_output_allows_key_stop());
+  run.lines.count = 0;
   read_vor_list(listing);
   if (!settings.csv) {
-    std::printf("\n %lld VORs in list.\n\n", static_cast<long long>(listing.navaid.list_count));
-    print_list_head("NDB LIST");
+    put_format(out, "\n %lld VORs in list.\n\n", static_cast<long long>(run.lines.count));
+    print_list_head(out, "NDB LIST");
   }
+  run.lines.count = 0;
   read_ndb_list(listing);
   if (!settings.csv)
-    std::printf("\n %lld NDBs in list.\n", static_cast<long long>(listing.navaid.list_count));
+    put_format(out, "\n %lld NDBs in list.\n", static_cast<long long>(run.lines.count));
   console_keyboard_stop();
 
   // A failing disk reads as the end of the data, so the report above is
@@ -74,9 +94,9 @@ int run_listing(Listing& listing) {
   return EXIT_LISTED;
 }
 
-int finish_output(int status) {
+int finish_output(TextOutput& out, int status) {
   int error = 0;
-  if (close_standard_output(error)) return status;
+  if (close_standard_output(out, error)) return status;
   if (error != 0)
     std::fprintf(stderr, "zendril: write error: %s\n", std::strerror(error));
   else

@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "escaped_text.h"
+#include "export_input.h"
 #include "export_options.h"
 #include "export_output.h"
 #include "reading.h"
+#include "scenery_file.h"
 #include "scenery_file_open.h"
 #include "standard_output.h"
 #include "station_export.h"
@@ -38,44 +41,79 @@ int failure(const std::string& subject, const std::string& why) {
   return EXIT_FAILED;
 }
 
-// "2 records of unknown type and 1 station off the globe", or empty.
-std::string passed_over(int64_t unknown, int64_t off_globe) {
+// What the reading passed over: "2 records of unknown type and 1 station
+// off the globe", or empty.
+std::string passed_over(const ExportCounts& counts) {
+  std::vector<std::string> parts;
+  auto count = [&](int64_t n, const char* one, const char* many) {
+    if (n > 0) parts.push_back(std::to_string(n) + " " + (n == 1 ? one : many));
+  };
+  count(counts.repeats, "repeat of a record exported already",
+        "repeats of records exported already");
+  count(counts.unknown_records, "record of unknown type", "records of unknown type");
+  count(counts.chains_past_end, "chain past the end of the file",
+        "chains past the end of the file");
+  count(counts.off_globe, "station off the globe", "stations off the globe");
   std::string text;
-  if (unknown > 0)
-    text = std::to_string(unknown) + (unknown == 1 ? " record" : " records") + " of unknown type";
-  if (off_globe > 0) {
-    if (!text.empty()) text += " and ";
-    text += std::to_string(off_globe) + (off_globe == 1 ? " station" : " stations") +
-            " off the globe";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) text += i + 1 < parts.size() ? ", " : " and ";
+    text += parts[i];
   }
+  return text;
+}
+
+// Why a file held no navaid at all, as far as its shape tells.
+std::string no_navaids(const ExportCounts& counts) {
+  std::string text = "no navaids found";
+  int64_t length = counts.file_length;
+  if (length == 0) return text + ": the input is empty";
+  if (length > 0 && length < HEADER_SIZE)
+    return text + ": the input is " + std::to_string(length) + " bytes, shorter than the " +
+           std::to_string(HEADER_SIZE) + "-byte header of a world3.bgl; is it one?";
+  bool before_ndbs = length >= 0 && length <= static_cast<int64_t>(NDB_STRETCH_START);
+  if (counts.chains == 0 && before_ndbs)
+    return text + ": its VOR index is empty and it ends before the NDBs; is it a world3.bgl?";
+  if (counts.chains > 0 && counts.chains_outside == counts.chains && before_ndbs)
+    return text + ": all " + std::to_string(counts.chains) +
+           " VOR chains start past the end of the file, which ends before the NDBs; is it a "
+           "world3.bgl, or one cut short?";
+  if (counts.chains_past_end > 0)
+    return text + ": " + std::to_string(counts.chains_past_end) +
+           (counts.chains_past_end == 1 ? " chain" : " chains") +
+           " past the end of the file; is it cut short?";
   return text;
 }
 
 int print_and_close(void (*print)(std::FILE*)) {
   print(stdout);
   int cause = 0;
-  if (!close_standard_output(cause))
+  if (!close_standard_stream(cause))
     return failure("write error", std::strerror(cause != 0 ? cause : EIO));
   return EXIT_EXPORTED;
 }
 
 int export_navaids(const ExportOptions& options) {
   const char* label = options.input_label.c_str();
-  const char* reason = "cannot open";
+  std::string reason;
   std::FILE* stream = options.input.empty() ? open_scenery_file(label)
-                                            : open_scenery_path(label, reason);
+                                            : open_export_input(options.input, reason);
   if (stream == nullptr) {
     if (options.input.empty()) {
       // The lookup tries several names: say why the plain one did not open.
-      std::FILE* plain = open_scenery_path(label, reason);
+      const char* why = "cannot open";
+      std::FILE* plain = open_scenery_path(label, why);
       if (plain != nullptr) std::fclose(plain);
+      reason = why;
     }
     return failure(label, reason);
   }
 
   ExportOutput output;
   std::string error;
-  if (!open_export_output(options.output, stream, output, error)) {
+  // Standard input was read whole already: the file it came from is still
+  // the input, which the output may not replace.
+  std::FILE* input = options.input == "-" ? stdin : stream;
+  if (!open_export_output(options.output, input, output, error)) {
     std::fclose(stream);
     return failure(options.output.empty() ? "standard output" : options.output, error);
   }
@@ -93,8 +131,11 @@ int export_navaids(const ExportOptions& options) {
   if (!commit_export_output(output, error)) {
     return failure(options.output.empty() ? "write error" : options.output, error);
   }
-  std::string skipped = passed_over(counts.unknown_records, counts.off_globe);
-  if (!skipped.empty()) say(std::string(label) + ": " + skipped + " passed over");
+  std::string skipped = passed_over(counts);
+  if (counts.navaids == 0)
+    say(std::string(label) + ": " + no_navaids(counts));
+  else if (!skipped.empty())
+    say(std::string(label) + ": " + skipped + " passed over");
   return EXIT_EXPORTED;
 }
 

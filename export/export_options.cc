@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "settings.h"
+#include "export_input.h"
+#include "scenery_file_open.h"
 
 namespace {
 
@@ -189,7 +190,8 @@ bool parse_export_command_line(int argc, char** argv, ExportOptions& options,
     problem = "extra operand " + quoted(argv[optind]);
     return false;
   }
-  options.input_label = options.input.empty() ? INPUT_NAME : options.input;
+  options.input_label = options.input.empty() ? INPUT_NAME
+                        : options.input == "-" ? STANDARD_INPUT_NAME : options.input;
   return true;
 }
 

@@ -10,9 +10,9 @@ namespace {
 
 // Flushes and closes stream; 0, or the errno of the write that failed.
 int close_written(std::FILE* stream, bool to_disk) {
-  if (stream == stdout) {
+  if (stream == standard_output_stream()) {
     int cause = 0;
-    if (close_standard_output(cause)) return 0;
+    if (close_standard_stream(cause)) return 0;
     return cause != 0 ? cause : EIO;
   }
   // A write that failed left its cause in errno, unless something since has
@@ -50,7 +50,8 @@ bool commit_export_output(ExportOutput& output, std::string& error) {
 }
 
 void abandon_export_output(ExportOutput& output) {
-  if (output.stream != nullptr && output.stream != stdout) std::fclose(output.stream);
+  if (output.stream != nullptr && output.stream != standard_output_stream())
+    std::fclose(output.stream);
   output.stream = nullptr;
   if (!output.temp_path.empty()) remove_temp(output);
 }

@@ -9,6 +9,7 @@
 
 #include "export_output.h"
 #include "export_output_platform.h"
+#include "standard_output.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ bool open_export_output(const std::string& requested, std::FILE* input, ExportOu
                         std::string& error) {
   output.path = requested;
   if (requested.empty()) {
-    output.stream = stdout;
+    output.stream = standard_output_stream();
     return true;
   }
   // Opened for writing as > opens it, but without emptying it: what > would

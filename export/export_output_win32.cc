@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "standard_output.h"
+
 namespace {
 
 // The console's Ctrl-C and Ctrl-Break handler reads only this.
@@ -50,8 +52,8 @@ bool open_export_output(const std::string& path, std::FILE* input, ExportOutput&
   output.path = path;
   if (path.empty()) {
     // The formats' bytes are the same everywhere: no CR before each LF.
-    _setmode(_fileno(stdout), _O_BINARY);
-    output.stream = stdout;
+    _setmode(_fileno(standard_output_stream()), _O_BINARY);
+    output.stream = standard_output_stream();
     return true;
   }
   // A device (-o NUL, -o CON) is written as it is: there is no file to put

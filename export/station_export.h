@@ -1,17 +1,23 @@
-// The export's reading: zendril's lists, with a format at the end of each
-// navaid instead of the report's line.
+// The export's reading: the lists zendril reads, with the export's sink at
+// the end of each navaid: a station, written in a format.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
-#include "export_options.h"
 #include "reading.h"
 #include "station_writer.h"
 
 struct ExportCounts {
+  int64_t navaids = 0;          // navaids the reading handed on, before any filter
+  int64_t exported = 0;         // stations written
+  int64_t repeats = 0;          // records reached again through another chain, passed over
   int64_t unknown_records = 0;  // chain records of a type no reader knows
+  int64_t chains_past_end = 0;  // chains that ran into the end of the file
   int64_t off_globe = 0;        // stations whose latitude lies beyond 90 degrees
+  int chains = 0;               // channels of the index with a chain
+  int chains_outside = 0;       // of those, chains that start past the end of the file
+  int64_t file_length = -1;     // the input's length in bytes; -1: not known
   int read_error = 0;           // errno of the first failed read, or 0
 };
 
@@ -21,4 +27,4 @@ struct ExportCounts {
 // reading stops. listing must be fresh. There is no keyboard stop, and the
 // readers' notes are only counted.
 ExportCounts export_stations(Listing& listing, std::FILE* stream, StationWriter& writer,
-                             const ExportOptions& options, std::FILE* out);
+                             const WriterOptions& options, std::FILE* out);

@@ -1,40 +1,51 @@
 // CSV as RFC 4180 has it: a header row of the field names, a row per
 // station, every row ended by CR LF.
-#include "escaped_text.h"
+#include "composed_output.h"
+#include "composed_text.h"
 #include "station_fields.h"
 #include "text_formats.h"
 
 namespace {
 
+constexpr size_t ROW_MOST =
+    STATION_FIELD_COUNT + 2 + FIELD_VALUES_MOST * CSV_ESCAPED_PER_BYTE + PUT_SPARE_BYTES;
+static_assert(ROW_MOST <= COMPOSED_TEXT_MOST);
+
 class CsvWriter final : public StationWriter {
  public:
-  explicit CsvWriter(std::FILE* out) : out_(out) {}
+  explicit CsvWriter(std::FILE* out) : output_(out) {}
 
   void begin() override {
-    Station none;
-    StationFields fields;
-    list_station_fields(none, fields);
+    std::FILE* out = output_.stream();
     for (int i = 0; i < STATION_FIELD_COUNT; ++i) {
-      if (i > 0) std::fputc(',', out_);
-      std::fputs(fields.list[i].name, out_);
+      if (i > 0) std::fputc(',', out);
+      std::fputs(STATION_FIELD_NAMES[i].name, out);
     }
-    std::fputs("\r\n", out_);
+    std::fputs("\r\n", out);
   }
 
   void station(const Station& station) override {
     StationFields fields;
     list_station_fields(station, fields);
+    char* out = output_.room(ROW_MOST);
     for (int i = 0; i < STATION_FIELD_COUNT; ++i) {
-      if (i > 0) std::fputc(',', out_);
-      if (fields.list[i].value != nullptr) put_csv_field(out_, fields.list[i].value);
+      if (i > 0) *out++ = ',';
+      const StationField& field = fields.list[i];
+      if (field.value == nullptr) continue;
+      out = field.from_record ? put_csv_field(out, field.value, field.length)
+                              : put_plain_value(out, field);
     }
-    std::fputs("\r\n", out_);
+    out = put_literal(out, "\r\n");
+    output_.commit(out);
   }
 
-  bool end(std::string&) override { return true; }
+  bool end(std::string&) override {
+    output_.flush();
+    return true;
+  }
 
  private:
-  std::FILE* out_;
+  ComposedOutput output_;
 };
 
 }  // namespace

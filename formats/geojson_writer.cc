@@ -1,50 +1,72 @@
 // GeoJSON: one FeatureCollection, a Point feature per station with its
 // fields as properties, one feature a line.
-#include "escaped_text.h"
+#include <string>
+
+#include "composed_output.h"
+#include "composed_text.h"
 #include "station_fields.h"
 #include "text_formats.h"
 
 namespace {
 
-void put_json_value(std::FILE* out, const StationField& field) {
-  if (field.value == nullptr)
-    std::fputs("null", out);
-  else if (field.type == FieldType::TEXT)
-    put_json_string(out, field.value);
-  else
-    std::fputs(field.value, out);
+// The most a feature's text comes to.
+constexpr size_t FEATURE_MOST = 256 + STATION_FIELD_COUNT * (FIELD_NAME_MOST + 8) +
+                                FIELD_VALUES_MOST * JSON_ESCAPED_PER_BYTE + PUT_SPARE_BYTES;
+static_assert(FEATURE_MOST <= COMPOSED_TEXT_MOST);
+
+char* put_json_value(char* out, const StationField& field, FieldType type) {
+  if (field.value == nullptr) return put_literal(out, "null");
+  if (type != FieldType::TEXT) return put_plain_value(out, field);
+  *out++ = '"';
+  out = field.from_record ? put_json_text(out, field.value, field.length)
+                          : put_plain_value(out, field);
+  *out++ = '"';
+  return out;
 }
 
 class GeoJsonWriter final : public StationWriter {
  public:
-  explicit GeoJsonWriter(std::FILE* out) : out_(out) {}
+  explicit GeoJsonWriter(std::FILE* out) : output_(out) {
+    // "kind": and then ,"ils": and the others.
+    for (int i = 0; i < STATION_FIELD_COUNT; ++i)
+      keys_[i] = text_piece(std::string(i == 0 ? "\"" : ",\"") + STATION_FIELD_NAMES[i].name +
+                            "\":");
+  }
 
-  void begin() override { std::fputs("{\"type\":\"FeatureCollection\",\"features\":[", out_); }
+  void begin() override {
+    std::fputs("{\"type\":\"FeatureCollection\",\"features\":[", output_.stream());
+  }
 
   void station(const Station& station) override {
     StationFields fields;
     list_station_fields(station, fields);
-    std::fputs(first_ ? "\n" : ",\n", out_);
+    char* out = output_.room(FEATURE_MOST);
+    out = first_ ? put_literal(out, "\n") : put_literal(out, ",\n");
     first_ = false;
     // Positions as [longitude, latitude], as RFC 7946 orders them.
-    std::fprintf(out_,
-                 "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[%s,%s]},"
-                 "\"properties\":{",
-                 station.longitude_text, station.latitude_text);
+    const StationField& latitude = fields.list[LATITUDE_FIELD];
+    const StationField& longitude = fields.list[LONGITUDE_FIELD];
+    out = put_literal(out, "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[");
+    out = put_plain_value(out, longitude);
+    *out++ = ',';
+    out = put_plain_value(out, latitude);
+    out = put_literal(out, "]},\"properties\":{");
     for (int i = 0; i < STATION_FIELD_COUNT; ++i) {
-      std::fprintf(out_, i == 0 ? "\"%s\":" : ",\"%s\":", fields.list[i].name);
-      put_json_value(out_, fields.list[i]);
+      out = put_piece(out, keys_[i]);
+      out = put_json_value(out, fields.list[i], STATION_FIELD_NAMES[i].type);
     }
-    std::fputs("}}", out_);
+    out = put_literal(out, "}}");
+    output_.commit(out);
   }
 
   bool end(std::string&) override {
-    std::fputs("\n]}\n", out_);
+    std::fputs("\n]}\n", output_.stream());
     return true;
   }
 
  private:
-  std::FILE* out_;
+  ComposedOutput output_;
+  TextPiece keys_[STATION_FIELD_COUNT];
   bool first_ = true;
 };
 

@@ -1,5 +1,9 @@
 // GPX 1.1 for GPS units and flight planners: a waypoint per station with
 // every field of the station as an extension.
+#include <string>
+
+#include "composed_output.h"
+#include "composed_text.h"
 #include "escaped_text.h"
 #include "station_fields.h"
 #include "text_formats.h"
@@ -7,47 +11,71 @@
 
 namespace {
 
+constexpr size_t WAYPOINT_MOST = 512 + IDENT_UTF8_SIZE * XML_ESCAPED_PER_BYTE +
+                                 NAME_AND_FREQUENCY_MOST + STATION_FIELD_COUNT * 64 +
+                                 FIELD_VALUES_MOST * XML_ESCAPED_PER_BYTE + PUT_SPARE_BYTES;
+static_assert(WAYPOINT_MOST <= COMPOSED_TEXT_MOST);
+
 class GpxWriter final : public StationWriter {
  public:
-  GpxWriter(std::FILE* out, const WriterOptions& options) : out_(out), options_(options) {}
+  GpxWriter(std::FILE* out, const WriterOptions& options) : output_(out), options_(options) {
+    for (int i = 0; i < STATION_FIELD_COUNT; ++i) {
+      const std::string name = STATION_FIELD_NAMES[i].name;
+      opening_[i] = text_piece("<zendril:" + name + ">");
+      closing_[i] = text_piece("</zendril:" + name + ">");
+    }
+  }
 
   void begin() override {
-    std::fputs(XML_DECLARATION, out_);
+    std::FILE* out = output_.stream();
+    std::fputs(XML_DECLARATION, out);
     std::fputs(
         "<gpx version=\"1.1\" creator=\"zendril-export\" "
         "xmlns=\"http://www.topografix.com/GPX/1/1\" xmlns:zendril=\"urn:zendril:navaid\">\n"
         "<metadata><name>",
-        out_);
-    put_xml_text(out_, document_name(options_).c_str());
-    std::fputs("</name></metadata>\n", out_);
+        out);
+    put_xml_text(out, document_name(options_).c_str());
+    std::fputs("</name></metadata>\n", out);
   }
 
   void station(const Station& station) override {
     StationFields fields;
     list_station_fields(station, fields);
-    std::fprintf(out_, "<wpt lat=\"%s\" lon=\"%s\"><name>", station.latitude_text,
-                 station.longitude_text);
-    put_xml_text(out_, station.ident);
-    std::fputs("</name><desc>", out_);
-    put_name_and_frequency(out_, station);
-    std::fprintf(out_, "</desc><type>%s</type><extensions>", station_type_name(station));
-    for (const StationField& field : fields.list) {
+    char* out = output_.room(WAYPOINT_MOST);
+    const StationField& latitude = fields.list[LATITUDE_FIELD];
+    const StationField& longitude = fields.list[LONGITUDE_FIELD];
+    out = put_literal(out, "<wpt lat=\"");
+    out = put_plain_value(out, latitude);
+    out = put_literal(out, "\" lon=\"");
+    out = put_plain_value(out, longitude);
+    out = put_literal(out, "\"><name>");
+    out = put_xml_text(out, station.ident, station.ident_length);
+    out = put_literal(out, "</name><desc>");
+    out = put_name_and_frequency(out, station);
+    out = put_literal(out, "</desc><type>");
+    out = put_type_name(out, station);
+    out = put_literal(out, "</type><extensions>");
+    for (int i = 0; i < STATION_FIELD_COUNT; ++i) {
+      const StationField& field = fields.list[i];
       if (field.value == nullptr) continue;
-      std::fprintf(out_, "<zendril:%s>", field.name);
-      put_xml_text(out_, field.value);
-      std::fprintf(out_, "</zendril:%s>", field.name);
+      out = put_piece(out, opening_[i]);
+      out = put_xml_value(out, field);
+      out = put_piece(out, closing_[i]);
     }
-    std::fputs("</extensions></wpt>\n", out_);
+    out = put_literal(out, "</extensions></wpt>\n");
+    output_.commit(out);
   }
 
   bool end(std::string&) override {
-    std::fputs("</gpx>\n", out_);
+    std::fputs("</gpx>\n", output_.stream());
     return true;
   }
 
  private:
-  std::FILE* out_;
+  ComposedOutput output_;
   const WriterOptions& options_;
+  TextPiece opening_[STATION_FIELD_COUNT];  // <zendril:kind> and the others
+  TextPiece closing_[STATION_FIELD_COUNT];  // </zendril:kind> and the others
 };
 
 }  // namespace

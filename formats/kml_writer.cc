@@ -1,5 +1,9 @@
 // KML 2.2 for Google Earth: a folder per kind, a placemark per station with
 // every field of the station as ExtendedData.
+#include <string>
+
+#include "composed_output.h"
+#include "composed_text.h"
 #include "escaped_text.h"
 #include "station_fields.h"
 #include "text_formats.h"
@@ -7,65 +11,91 @@
 
 namespace {
 
+constexpr size_t PLACEMARK_MOST = 512 + IDENT_UTF8_SIZE * XML_ESCAPED_PER_BYTE +
+                                  NAME_AND_FREQUENCY_MOST + STATION_FIELD_COUNT * 64 +
+                                  FIELD_VALUES_MOST * XML_ESCAPED_PER_BYTE + PUT_SPARE_BYTES;
+static_assert(PLACEMARK_MOST <= COMPOSED_TEXT_MOST);
+
 class KmlWriter final : public StationWriter {
  public:
   KmlWriter(std::FILE* out, const WriterOptions& options)
-      : out_(out), options_(options),
-        wanted_{options.only != KindFilter::NDB, options.only != KindFilter::VOR} {}
+      : output_(out), options_(options),
+        wanted_{options.only != KindFilter::NDB, options.only != KindFilter::VOR} {
+    for (int i = 0; i < STATION_FIELD_COUNT; ++i)
+      data_[i] = text_piece(std::string("<Data name=\"") + STATION_FIELD_NAMES[i].name +
+                            "\"><value>");
+  }
 
   void begin() override {
-    std::fputs(XML_DECLARATION, out_);
-    std::fputs("<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n<Document>\n<name>", out_);
-    put_xml_text(out_, document_name(options_).c_str());
-    std::fputs("</name>\n", out_);
+    std::FILE* out = output_.stream();
+    std::fputs(XML_DECLARATION, out);
+    std::fputs("<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n<Document>\n<name>", out);
+    put_xml_text(out, document_name(options_).c_str());
+    std::fputs("</name>\n", out);
   }
 
   void station(const Station& station) override {
-    enter_folder(station.kind == StationKind::VOR ? 0 : 1);
     StationFields fields;
     list_station_fields(station, fields);
-    std::fputs("<Placemark><name>", out_);
-    put_xml_text(out_, station.ident);
-    std::fputs("</name><description>", out_);
-    put_name_and_frequency(out_, station);
-    std::fprintf(out_, " (%s)</description><ExtendedData>", station_type_name(station));
-    for (const StationField& field : fields.list) {
-      std::fprintf(out_, "<Data name=\"%s\"><value>", field.name);
-      if (field.value != nullptr) put_xml_text(out_, field.value);
-      std::fputs("</value></Data>", out_);
+    char* out = output_.room(PLACEMARK_MOST);
+    out = enter_folder(out, station.kind == StationKind::VOR ? 0 : 1);
+    out = put_literal(out, "<Placemark><name>");
+    out = put_xml_text(out, station.ident, station.ident_length);
+    out = put_literal(out, "</name><description>");
+    out = put_name_and_frequency(out, station);
+    out = put_literal(out, " (");
+    out = put_type_name(out, station);
+    out = put_literal(out, ")</description><ExtendedData>");
+    for (int i = 0; i < STATION_FIELD_COUNT; ++i) {
+      const StationField& field = fields.list[i];
+      out = put_piece(out, data_[i]);
+      if (field.value != nullptr) out = put_xml_value(out, field);
+      out = put_literal(out, "</value></Data>");
     }
-    std::fprintf(out_, "</ExtendedData><Point><coordinates>%s,%s</coordinates></Point></Placemark>\n",
-                 station.longitude_text, station.latitude_text);
+    out = put_literal(out, "</ExtendedData><Point><coordinates>");
+    const StationField& latitude = fields.list[LATITUDE_FIELD];
+    const StationField& longitude = fields.list[LONGITUDE_FIELD];
+    out = put_plain_value(out, longitude);
+    *out++ = ',';
+    out = put_plain_value(out, latitude);
+    out = put_literal(out, "</coordinates></Point></Placemark>\n");
+    output_.commit(out);
   }
 
   bool end(std::string&) override {
     // Every kind asked for has its folder, empty or not, VORs first.
-    enter_folder(1);
-    if (open_ >= 0) std::fputs("</Folder>\n", out_);
-    std::fputs("</Document>\n</kml>\n", out_);
+    char* out = output_.room(256);
+    out = enter_folder(out, 1);
+    if (open_ >= 0) out = put_literal(out, "</Folder>\n");
+    out = put_literal(out, "</Document>\n</kml>\n");
+    output_.commit(out);
+    output_.flush();
     return true;
   }
 
  private:
   // Closes the open folder and opens the wanted ones up to `folder` (0 VOR,
   // 1 NDB), so that a folder with no station still appears.
-  void enter_folder(int folder) {
-    if (open_ == folder) return;
-    if (open_ >= 0) std::fputs("</Folder>\n", out_);
+  char* enter_folder(char* out, int folder) {
+    if (open_ == folder) return out;
+    if (open_ >= 0) out = put_literal(out, "</Folder>\n");
     open_ = -1;
     for (; next_ <= folder; ++next_) {
       if (!wanted_[next_]) continue;
-      if (open_ >= 0) std::fputs("</Folder>\n", out_);
-      std::fprintf(out_, "<Folder>\n<name>%s</name>\n", next_ == 0 ? "VOR" : "NDB");
+      if (open_ >= 0) out = put_literal(out, "</Folder>\n");
+      out = next_ == 0 ? put_literal(out, "<Folder>\n<name>VOR</name>\n")
+                       : put_literal(out, "<Folder>\n<name>NDB</name>\n");
       open_ = next_;
     }
+    return out;
   }
 
-  std::FILE* out_;
+  ComposedOutput output_;
   const WriterOptions& options_;
   bool wanted_[2];
   int open_ = -1;  // the folder open now, or -1
   int next_ = 0;   // the first folder not yet opened
+  TextPiece data_[STATION_FIELD_COUNT];  // <Data name="kind"><value> and the others
 };
 
 }  // namespace
@@ -73,4 +103,3 @@ class KmlWriter final : public StationWriter {
 std::unique_ptr<StationWriter> make_kml_writer(std::FILE* out, const WriterOptions& options) {
   return std::make_unique<KmlWriter>(out, options);
 }
-

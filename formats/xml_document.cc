@@ -1,17 +1,26 @@
 #include "xml_document.h"
 
+#include <cstring>
+
 #include "cp437.h"
-#include "escaped_text.h"
 
 std::string document_name(const WriterOptions& options) {
   return sanitized_utf8(options.input_label);
 }
 
-void put_name_and_frequency(std::FILE* out, const Station& station) {
-  if (station.name[0] != '\0') {
-    put_xml_text(out, station.name);
-    std::fputs(", ", out);
+char* put_name_and_frequency(char* out, const Station& station) {
+  if (station.name_length > 0) {
+    out = put_xml_text(out, station.name, station.name_length);
+    out = put_literal(out, ", ");
   }
-  put_xml_text(out, station.frequency_text);
-  std::fprintf(out, " %s", station.frequency_unit);
+  // The report's frequency text needs no escape: digits, '.', '-'.
+  std::memcpy(out, station.frequency_text, sizeof station.frequency_text);
+  out += station.frequency_text_length;
+  *out++ = ' ';
+  return put_bytes(out, station.frequency_unit, std::strlen(station.frequency_unit));
+}
+
+char* put_type_name(char* out, const Station& station) {
+  if (station.kind == StationKind::NDB) return put_literal(out, "NDB");
+  return station.ils ? put_literal(out, "VOR-ILS") : put_literal(out, "VOR");
 }

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "composed_text.h"
 #include "station.h"
+#include "station_fields.h"
 #include "station_writer.h"
 
 constexpr const char* XML_DECLARATION = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -15,4 +17,15 @@ constexpr const char* XML_DECLARATION = "<?xml version=\"1.0\" encoding=\"UTF-8\
 std::string document_name(const WriterOptions& options);
 
 // "DU PAGE, 108.40 MHz": the name and the frequency, as XML text.
-void put_name_and_frequency(std::FILE* out, const Station& station);
+char* put_name_and_frequency(char* out, const Station& station);
+constexpr size_t NAME_AND_FREQUENCY_MOST =
+    (NAME_UTF8_SIZE + FREQUENCY_TEXT_SIZE) * XML_ESCAPED_PER_BYTE + 8 + PUT_SPARE_BYTES;
+
+// "VOR", "VOR-ILS" or "NDB".
+char* put_type_name(char* out, const Station& station);
+
+// A field's value as XML text.
+inline char* put_xml_value(char* out, const StationField& field) {
+  return field.from_record ? put_xml_text(out, field.value, field.length)
+                           : put_plain_value(out, field);
+}

@@ -23,16 +23,19 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "format_table.h"
 #include "run_listing.h"
 #include "scenery_file_open.h"
-#include "format_table.h"
+#include "standard_output.h"
 #include "station_export.h"
 
 namespace {
 
 char work_dir[PATH_MAX];  // private directory the runs take place in
 int home_fd = -1;         // the directory libFuzzer works in
-Listing listing;          // static like the program's own; reset for every run
+ZendrilRun run;           // static like the program's own; reset for every run
+Listing listing;          // the export's, likewise
+TextOutput report;        // zendril's way to standard output, the pipe
 
 const char* const FILE_NAMES[] = {"world3.bgl", "WORLD3.BGL", "World3.Bgl"};
 
@@ -258,17 +261,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
   }
 
-  listing = Listing{};
-  listing.source.key_waiting = scripted_key_waiting;
-  if (ask_every_test) listing.source.key_test_interval = 1;
-  if (lines_count) listing.source.tests_per_line = KEY_TESTS_PER_TERMINAL_LINE;
-  if (apply_command_line(argc, argv, listing.settings)) {
-    int status = run_listing(listing);
+  run = ZendrilRun{};
+  use_standard_output(report, false);
+  run.listing.source.key_waiting = scripted_key_waiting;
+  if (ask_every_test) run.listing.source.key_test_interval = 1;
+  if (lines_count) run.listing.source.tests_per_line = KEY_TESTS_PER_TERMINAL_LINE;
+  if (apply_command_line(argc, argv, run.settings)) {
+    int status = run_listing(run, report);
     int expected = mode == FILE_NONE ? EXIT_CANNOT_OPEN : EXIT_LISTED;
     if (status != expected) fail("wrong exit status for the file given");
+  } else {
+    print_help(report);
   }
-  std::fflush(stdout);
-  std::clearerr(stdout);
+  flush_text(report);
   export_every_format(mode, key_at);
 
   if (fchdir(home_fd) != 0) fail("cannot return to the start directory");

@@ -1,26 +1,29 @@
 #include "ndb_list.h"
 
-#include "navaid_texts.h"
-#include "scenery_file.h"
-#include "settings.h"
-
-void list_ndbs(ByteSource& src, uint32_t start, uint32_t end, int ndb_extra, bool& in_gap,
-               NavaidBuffers& navaid, const Settings& settings) {
+SinkAnswer list_ndbs(ByteSource& src, uint32_t start, uint32_t end, int ndb_extra, bool& in_gap,
+                     RecordBuffer& record, NavaidSink sink) {
   seek_to(src, start);
-  navaid.list_count = 0;
+  Navaid navaid;
+  navaid.kind = NavaidKind::NDB;
+  navaid.record = record.bytes;
   // The end is tested only before each scan; the scan itself runs on past it
   // to the next record start.
   uint64_t current = start;
   while (current < end) {
-    if (user_abort(src)) return;
-    if (scan_ndb_record(src, navaid.record, in_gap, ndb_extra, settings) == END_OF_DATA) return;
-    ndb_frequency_text(navaid.record, navaid.texts);
-    copy_text_field(navaid.record, NDB_TEXT_FIELD_AT, navaid.field);
+    if (user_abort(src)) break;
+    if (scan_ndb_record(src, record, in_gap, ndb_extra) == END_OF_DATA) break;
+    navaid.record_type = record.bytes[0];
+    navaid.offset = record.at;
+    std::memcpy(navaid.frequency, record.bytes + 1, sizeof navaid.frequency);
+    navaid.latitude = record_s24(record, 4);
+    navaid.longitude = record_s24(record, 7);
+    copy_text_field(record, NDB_TEXT_FIELD_AT, navaid.text);
     // The record as read ends one byte before the field does: its last
     // character is taken as a blank, never as a byte an earlier record left.
-    navaid.field.chars[TEXT_FIELD_LENGTH - 1] = ' ';
-    format_position(record_s24(navaid.record, 4), record_s24(navaid.record, 7), navaid.texts);
-    count_printed_lines(src, list_navaid(NavaidKind::NDB, navaid, settings));
+    navaid.text.chars[TEXT_FIELD_LENGTH - 1] = ' ';
+    if (SinkAnswer answer = sink.take(sink.context, navaid); answer != SinkAnswer::GO_ON)
+      return answer;
     current = src.offset;
   }
+  return SinkAnswer::GO_ON;
 }

@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "byte_source.h"
-#include "navaid_line.h"
+#include "navaid.h"
+#include "scenery_file.h"
 
-struct Settings;
-
-// Scans from start while the offset reached is below end; a record begun
-// before end is read and listed whole. Leaves the number printed in
-// navaid.list_count. in_gap carries the gap announcement state.
-void list_ndbs(ByteSource& src, uint32_t start, uint32_t end, int ndb_extra, bool& in_gap,
-               NavaidBuffers& navaid, const Settings& settings);
+// Scans from start while the offset reached is below end, handing each NDB
+// to sink; a record begun before end is read and handed on whole. in_gap
+// carries the gap announcement state. Returns why the sink stopped the
+// list, or GO_ON when it ran to its end (or a key ended it).
+SinkAnswer list_ndbs(ByteSource& src, uint32_t start, uint32_t end, int ndb_extra, bool& in_gap,
+                     RecordBuffer& record, NavaidSink sink);

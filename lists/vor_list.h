@@ -3,12 +3,19 @@
 #pragma once
 
 #include "byte_source.h"
-#include "navaid_line.h"
+#include "navaid.h"
 #include "scenery_file.h"
 
-struct Settings;
+// What the VOR list notes besides navaids, to the byte source's notes
+// (which any of these needs).
+struct ListNotes {
+  bool chains = false;        // /D: each chain's head, and a line for each separator record
+  bool record_bytes = false;  // /D without /E: the separator's bytes on that line
+  bool null_records = false;  // /T: "Null" for each null record
+};
 
-// Prints the VOR lines and diagnostics; leaves the number printed in
-// navaid.list_count.
-void list_vors(ByteSource& src, const HeaderBlock& header, NavaidBuffers& navaid,
-               const Settings& settings);
+// Hands each VOR of the index's chains to sink, in channel order, reading
+// each record into record. Returns why the sink stopped the list, or GO_ON
+// when it ran to its end (or a key ended it).
+SinkAnswer list_vors(ByteSource& src, const HeaderBlock& header, RecordBuffer& record,
+                     const ListNotes& notes, NavaidSink sink);

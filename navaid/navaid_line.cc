@@ -4,8 +4,6 @@
 #include <cstring>
 
 #include "byte_words.h"
-#include "line_output.h"
-#include "settings.h"
 
 namespace {
 
@@ -135,15 +133,17 @@ bool field_is_full(const TextField& field) {
   return stops == 0 && chars[TEXT_FIELD_LENGTH] == '\0';
 }
 
-char* put_csv_line(char* out, NavaidKind kind, const NavaidBuffers& navaid) {
+[[gnu::always_inline]] inline char* put_csv_line(char* out, const Navaid& navaid,
+                                                 const NavaidTexts& texts) {
   // "\"VOR\",%s,\"%s\",\"%s\",\"%s\",\"%s\"" (or "NDB"), quotation marks in
   // the identifier and name doubled. The identifier is characters 0-3 of
   // the field; the name starts at character 5, and character 4 is never
   // printed.
-  out = kind == NavaidKind::VOR ? put_literal(out, "\"VOR\",") : put_literal(out, "\"NDB\",");
-  out = put_sized(out, navaid.texts.freq_text, navaid.texts.freq_length);
-  const char* chars = navaid.field.chars;
-  if (field_is_full<true>(navaid.field)) {
+  out = navaid.kind == NavaidKind::VOR ? put_literal(out, "\"VOR\",")
+                                       : put_literal(out, "\"NDB\",");
+  out = put_sized(out, texts.freq_text, texts.freq_length);
+  const char* chars = navaid.text.chars;
+  if (field_is_full<true>(navaid.text)) {
     out = put_literal(out, ",\"");
     std::memcpy(out, chars, 4);
     out = put_literal(out + 4, "\",\"");
@@ -157,38 +157,38 @@ char* put_csv_line(char* out, NavaidKind kind, const NavaidBuffers& navaid) {
     *out++ = ',';
     out = put_quoted<sizeof ident>(out, ident);
     *out++ = ',';
-    out = put_quoted<sizeof navaid.field.chars - 5>(out, chars + 5);
+    out = put_quoted<sizeof navaid.text.chars - 5>(out, chars + 5);
   }
   *out++ = ',';
-  out = put_quoted_sized(out, navaid.texts.lat_text, navaid.texts.lat_length);
+  out = put_quoted_sized(out, texts.lat_text, texts.lat_length);
   *out++ = ',';
-  out = put_quoted_sized(out, navaid.texts.lon_text, navaid.texts.lon_length);
+  out = put_quoted_sized(out, texts.lon_text, texts.lon_length);
   return out;
 }
 
-char* put_report_line(char* out, NavaidKind kind, const NavaidBuffers& navaid,
-                      const Settings& settings, int& lines) {
+[[gnu::always_inline]] inline char* put_report_line(char* out, const Navaid& navaid,
+                                                    const NavaidTexts& texts, bool hex_dump,
+                                                    int& lines) {
   // " %s  %s  %s  %s " for a VOR, " %s   %s  %s  %s  " for an NDB, then
   // the /D dump and a VOR's ILS note, a line of its own. A '%' in a name
   // prints unchanged.
-  bool vor = kind == NavaidKind::VOR;
+  bool vor = navaid.kind == NavaidKind::VOR;
   *out++ = ' ';
-  out = put_sized(out, navaid.texts.freq_text, navaid.texts.freq_length);
+  out = put_sized(out, texts.freq_text, texts.freq_length);
   out = vor ? put_literal(out, "  ") : put_literal(out, "   ");
-  if (field_is_full<false>(navaid.field)) {
-    std::memcpy(out, navaid.field.chars, TEXT_FIELD_LENGTH);
+  if (field_is_full<false>(navaid.text)) {
+    std::memcpy(out, navaid.text.chars, TEXT_FIELD_LENGTH);
     out += TEXT_FIELD_LENGTH;
   } else {
-    out = put_text(out, navaid.field.chars);
+    out = put_text(out, navaid.text.chars);
   }
   out = put_literal(out, "  ");
-  out = put_sized(out, navaid.texts.lat_text, navaid.texts.lat_length);
+  out = put_sized(out, texts.lat_text, texts.lat_length);
   out = put_literal(out, "  ");
-  out = put_sized(out, navaid.texts.lon_text, navaid.texts.lon_length);
+  out = put_sized(out, texts.lon_text, texts.lon_length);
   out = vor ? put_literal(out, " ") : put_literal(out, "  ");
-  if (settings.hex_dump)
-    out = put_hex_bytes(out, navaid.record.bytes, vor ? VOR_DUMP_COUNT : NDB_DUMP_COUNT);
-  if (vor && navaid.record.bytes[0] == RECORD_VOR_ILS) {
+  if (hex_dump) out = put_hex_bytes(out, navaid.record, vor ? VOR_DUMP_COUNT : NDB_DUMP_COUNT);
+  if (vor && navaid.record_type == RECORD_VOR_ILS) {
     out = put_literal(out, "\n              ILS");
     ++lines;
   }
@@ -204,29 +204,52 @@ constexpr size_t CSV_LINE_MOST = sizeof "\"VOR\"," + FREQ_TEXT_SIZE + 1 + (2 + 2
                                  (2 + 2 * (sizeof(TextField::chars) - 5)) + 1 +
                                  2 * (2 + 2 * COORD_TEXT_SIZE);
 // And the newline, and the eight bytes a last word-wide copy may write.
-static_assert(REPORT_LINE_MOST + 1 + 8 <= LINE_BUFFER_SIZE);
-static_assert(CSV_LINE_MOST + 1 + 8 <= LINE_BUFFER_SIZE);
+static_assert(REPORT_LINE_MOST + 1 + 8 <= NAVAID_LINE_BUFFER);
+static_assert(CSV_LINE_MOST + 1 + 8 <= NAVAID_LINE_BUFFER);
+
+// Laid out whole where each navaid's line is printed: the calls between the
+// pieces of a line cost as much as composing it.
+[[gnu::always_inline]] inline size_t compose_line(char* line, const Navaid& navaid,
+                                                  const NavaidTexts& texts, bool csv,
+                                                  bool hex_dump, int& lines) {
+  lines = 1;
+  char* out = csv ? put_csv_line(line, navaid, texts)
+                  : put_report_line(line, navaid, texts, hex_dump, lines);
+  *out++ = '\n';
+  return static_cast<size_t>(out - line);
+}
 
 }  // namespace
 
-void dump_bytes(std::FILE* out, const uint8_t* bytes, int count, const Settings& settings) {
-  if (settings.csv) return;
-  char text[3 * 64];
-  for (int done = 0; done < count;) {
-    int now = count - done < 64 ? count - done : 64;
-    char* end = put_hex_bytes(text, bytes + done, now);
-    std::fwrite(text, 1, static_cast<size_t>(end - text), out);
-    done += now;
-  }
+size_t compose_navaid_line(char (&line)[NAVAID_LINE_BUFFER], const Navaid& navaid,
+                           const NavaidTexts& texts, bool csv, bool hex_dump, int& lines) {
+  return compose_line(line, navaid, texts, csv, hex_dump, lines);
 }
 
-int print_navaid_line(void*, NavaidKind kind, const NavaidBuffers& navaid,
-                      const Settings& settings) {
-  LineBuffer line;
-  int lines = 1;
-  char* out = settings.csv ? put_csv_line(line.chars, kind, navaid)
-                           : put_report_line(line.chars, kind, navaid, settings, lines);
-  *out++ = '\n';
-  write_standard_output(line.chars, static_cast<size_t>(out - line.chars));
-  return lines;
+SinkAnswer print_navaid_line(void* context, const Navaid& navaid) {
+  auto& lines = *static_cast<LineSink*>(context);
+  NavaidTexts& texts = lines.texts;
+  format_position(navaid.latitude, navaid.longitude, texts);
+  if (!in_range(texts, lines.box)) return SinkAnswer::GO_ON;
+  ++lines.count;
+  if (navaid.kind == NavaidKind::NDB) {
+    ndb_frequency_text(navaid.frequency, texts);
+    lines.text_channel = -1;
+  } else if (navaid.channel != lines.text_channel) {
+    // Every VOR of a chain has its channel's frequency: one text a chain.
+    vor_frequency_text(navaid.channel, texts);
+    lines.text_channel = navaid.channel;
+  }
+  int printed = 1;
+  // Composed straight into the output's buffer where it has room, else
+  // here and then put.
+  if (char* room = text_room(*lines.out, NAVAID_LINE_BUFFER)) {
+    text_composed(*lines.out,
+                  compose_line(room, navaid, texts, lines.csv, lines.hex_dump, printed));
+  } else {
+    size_t length = compose_line(lines.line, navaid, texts, lines.csv, lines.hex_dump, printed);
+    put_text(*lines.out, lines.line, length);
+  }
+  count_printed_lines(*lines.source, printed);
+  return lines.out->error == 0 ? SinkAnswer::GO_ON : SinkAnswer::OUTPUT_FAILED;
 }

@@ -1,68 +1,50 @@
-// The shared last step of both lists: the range filter, the count, and the
-// navaid's line in the text report or as CSV.
+// zendril's end of each navaid: the range box of /R, the count of the list,
+// and the navaid's line in the text report or as CSV.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
+#include "byte_source.h"
+#include "navaid.h"
 #include "navaid_texts.h"
-#include "scenery_file.h"
-
-struct Settings;
-
-enum class NavaidKind { VOR, NDB };
+#include "text_output.h"
 
 constexpr int VOR_DUMP_COUNT = 15;         // leading record bytes dumped under /D
 constexpr int NDB_DUMP_COUNT = NDB_EXTRA;  // 12
+static_assert(VOR_DUMP_COUNT <= NAVAID_DUMP_MOST && NDB_DUMP_COUNT <= NAVAID_DUMP_MOST);
+
 // A text-report line never exceeds 68 characters; the buffer also holds its
 // /D dump, ILS note and newline, or a CSV line, with room to spare for texts
 // copied eight bytes at a time.
-constexpr int LINE_BUFFER_SIZE = 192;
+constexpr int NAVAID_LINE_BUFFER = 192;
 
-// Where a navaid's line is composed whole before it is written. Left
-// uninitialised: every line writes what it then prints.
-struct LineBuffer {
-  char chars[LINE_BUFFER_SIZE];
+struct LineSink {
+  TextOutput* out = nullptr;
+  // Told of each line printed: on a terminal it counts toward the
+  // keyboard's next question.
+  ByteSource* source = nullptr;
+  RangeBounds box = {-90, 90, -180, 180};
+  bool csv = false;       // /E: CSV lines
+  bool hex_dump = false;  // /D: each report line ends with the record's leading bytes
+  int64_t count = 0;      // navaids listed in the current list; never wraps, for any file
+  NavaidTexts texts;      // the texts of the navaid last taken
+  int text_channel = -1;  // the VOR channel whose frequency texts.freq_text holds
+  // Where a line is composed when the output's buffer has no room for it.
+  // Left uninitialised: every line writes what it then prints.
+  char line[NAVAID_LINE_BUFFER];
 };
 
-struct NavaidBuffers;
+// A navaid in the box: counts it and prints its report line (with the /D
+// dump, and the ILS note on a line of its own) or its CSV line, and the
+// newline. context is a LineSink. Stops the reading once the output fails.
+SinkAnswer print_navaid_line(void* context, const Navaid& navaid);
 
-// The end of each navaid that lies in the range box: zendril's line in the
-// report or as CSV, or a format of the export. context is the sink's own.
-// take returns the number of lines it printed on standard output, which
-// count toward the keyboard's next question.
-struct NavaidSink {
-  int (*take)(void* context, NavaidKind kind, const NavaidBuffers& navaid,
-              const Settings& settings);
-  void* context;
-};
+inline NavaidSink line_sink(LineSink& lines) { return {print_navaid_line, &lines}; }
 
-// zendril's end of a navaid: its report line (with the /D dump and the ILS
-// note) or its CSV line, and the newline, on standard output. Returns the
-// lines printed: 2 for a VOR with an ILS in the text report, else 1.
-int print_navaid_line(void* context, NavaidKind kind, const NavaidBuffers& navaid,
-                      const Settings& settings);
-
-// What the current navaid has been read and formatted into, where it goes,
-// and the count of navaids listed in the current list. The count never
-// wraps, for any file.
-struct NavaidBuffers {
-  RecordBuffer record;
-  TextField field;
-  NavaidTexts texts;
-  int channel = 0;  // a VOR's index channel
-  NavaidSink sink = {print_navaid_line, nullptr};
-  int64_t list_count = 0;
-};
-
-// Prints each of the first count bytes as "%02X " to out, unless /E is set.
-void dump_bytes(std::FILE* out, const uint8_t* bytes, int count, const Settings& settings);
-
-// Handles the navaid just read into navaid: when it lies in the range box,
-// counts it and hands it to navaid.sink. Returns the number of lines the
-// sink printed on standard output (0 outside the box).
-inline int list_navaid(NavaidKind kind, NavaidBuffers& navaid, const Settings& settings) {
-  if (!in_range(navaid.texts, settings)) return 0;
-  ++navaid.list_count;
-  return navaid.sink.take(navaid.sink.context, kind, navaid, settings);
-}
+// Composes the navaid's line from its texts, newline included, at line (a
+// '%' in a name is printed unchanged; CSV quotation marks inside a field
+// doubled); returns its length, and in lines the lines it takes (2 for a
+// VOR with an ILS in the text report, else 1).
+size_t compose_navaid_line(char (&line)[NAVAID_LINE_BUFFER], const Navaid& navaid,
+                           const NavaidTexts& texts, bool csv, bool hex_dump, int& lines);

@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include "digit_tables.h"
-#include "scenery_file.h"
-#include "settings.h"
 
 namespace {
 
@@ -242,11 +240,11 @@ void vor_frequency_text(int channel, NavaidTexts& texts) {
   texts.freq_length = static_cast<uint8_t>(out - texts.freq_text);
 }
 
-void ndb_frequency_text(const RecordBuffer& record, NavaidTexts& texts) {
-  // "%1X%02X.%01d"; byte 3, the tenths, is a signed byte.
-  char* out = put_piece(texts.freq_text, kHexNarrow[record.bytes[2]]);
-  std::memcpy(out, kHexWide[record.bytes[1]].data(), 2);
-  out = put_piece(out + 2, kPointTenths[record.bytes[3]]);
+void ndb_frequency_text(const uint8_t* bcd, NavaidTexts& texts) {
+  // "%1X%02X.%01d" of record bytes 2, 1 and 3; the tenths are a signed byte.
+  char* out = put_piece(texts.freq_text, kHexNarrow[bcd[1]]);
+  std::memcpy(out, kHexWide[bcd[0]].data(), 2);
+  out = put_piece(out + 2, kPointTenths[bcd[2]]);
   *out = '\0';
   texts.freq_length = static_cast<uint8_t>(out - texts.freq_text);
 }

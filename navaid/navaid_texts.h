@@ -4,9 +4,6 @@
 
 #include <cstdint>
 
-#include "settings.h"
-
-struct RecordBuffer;
 
 constexpr double LATITUDE_DIVISOR = 5000857.0;   // raw 5000857 is 90 degrees
 constexpr double LATITUDE_SPAN = 90.0;
@@ -43,11 +40,17 @@ void format_position(int32_t lat_raw, int32_t lon_raw, NavaidTexts& texts);
 // 108.20 for channel 0, in steps of 50 kHz, to 117.90 for channel 194.
 void vor_frequency_text(int channel, NavaidTexts& texts);
 
-// NDB records carry BCD frequencies: bytes 1-3 of 0x52, 0x03, 5 are 352.5.
-void ndb_frequency_text(const RecordBuffer& record, NavaidTexts& texts);
+// NDB records carry BCD frequencies: record bytes 1-3 (bcd[0..2]) of 0x52,
+// 0x03, 5 are 352.5.
+void ndb_frequency_text(const uint8_t* bcd, NavaidTexts& texts);
 
-// Whether the whole degrees last formatted lie in the /R box, bounds included.
-inline bool in_range(const NavaidTexts& texts, const Settings& settings) {
-  return settings.min_lat <= texts.lat_deg && texts.lat_deg <= settings.max_lat &&
-         settings.min_long <= texts.lon_deg && texts.lon_deg <= settings.max_long;
+// zendril's range box of /R: signed whole degrees, bounds included.
+struct RangeBounds {
+  int16_t min_lat, max_lat, min_long, max_long;
+};
+
+// Whether the whole degrees last formatted lie in the box, bounds included.
+inline bool in_range(const NavaidTexts& texts, const RangeBounds& box) {
+  return box.min_lat <= texts.lat_deg && texts.lat_deg <= box.max_lat &&
+         box.min_long <= texts.lon_deg && texts.lon_deg <= box.max_long;
 }

@@ -1,9 +1,26 @@
 #include "standard_output.h"
 
 #include <cerrno>
-#include <cstdio>
 
-bool close_standard_output(int& cause) {
+void use_standard_output(TextOutput& out, bool terminal) {
+  out.deliver = write_standard_output;
+  out.context = nullptr;
+  out.each_line = terminal;
+}
+
+bool close_standard_output(TextOutput& out, int& cause) {
+  bool written = flush_text(out);
+  int stream_cause = 0;
+  // Nothing went through the stream: closing it closes the descriptor, and
+  // says whether that failed.
+  bool closed = close_standard_stream(stream_cause);
+  cause = !written ? out.error : stream_cause;
+  return written && closed;
+}
+
+std::FILE* standard_output_stream() { return stdout; }
+
+bool close_standard_stream(int& cause) {
   // A write that failed earlier left its cause in errno: nothing since has
   // failed, and stdio may have dropped the buffer, so the flush below can
   // succeed with nothing left to say why.

@@ -3,6 +3,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 
 // The Windows C runtime writes each print call to a file, pipe or device at
@@ -15,4 +17,23 @@ bool prepare_standard_output() {
   if (GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout))), &mode)) return true;
   std::setvbuf(stdout, nullptr, _IOFBF, 16384);
   return false;
+}
+
+bool standard_output_allows_key_stop() {
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == INVALID_HANDLE_VALUE || output == nullptr) return false;
+  DWORD type = GetFileType(output);
+  return type == FILE_TYPE_DISK || type == FILE_TYPE_CHAR;
+}
+
+// The runtime's own write turns each LF into CR LF in text mode.
+int write_standard_output(void*, const char* bytes, size_t length) {
+  while (length > 0) {
+    unsigned now = length < INT_MAX / 2 ? static_cast<unsigned>(length) : INT_MAX / 2;
+    int written = _write(_fileno(stdout), bytes, now);
+    if (written < 0) return errno != 0 ? errno : EIO;
+    bytes += written;
+    length -= static_cast<size_t>(written);
+  }
+  return 0;
 }

@@ -1,7 +1,6 @@
 #include "reading.h"
 
 #include "ndb_list.h"
-#include "vor_list.h"
 
 void start_reading(Listing& listing, std::FILE* stream) {
   // Records are taken from our own 4000-byte block; a stdio buffer under it
@@ -13,12 +12,15 @@ void start_reading(Listing& listing, std::FILE* stream) {
 }
 
 void read_vor_list(Listing& listing) {
-  list_vors(listing.source, listing.header, listing.navaid, listing.settings);
+  if (listing.stopped != SinkAnswer::GO_ON) return;
+  listing.stopped =
+      list_vors(listing.source, listing.header, listing.record, listing.notes, listing.sink);
 }
 
 void read_ndb_list(Listing& listing) {
-  list_ndbs(listing.source, NDB_STRETCH_START, NDB_STRETCH_END, NDB_EXTRA, listing.in_gap,
-            listing.navaid, listing.settings);
+  if (listing.stopped != SinkAnswer::GO_ON) return;
+  listing.stopped = list_ndbs(listing.source, NDB_STRETCH_START, NDB_STRETCH_END, NDB_EXTRA,
+                              listing.in_gap, listing.record, listing.sink);
 }
 
 int finish_reading(Listing& listing) {

@@ -3,10 +3,9 @@
 #include <cerrno>
 
 #include "scenery_stream.h"
-#include "settings.h"
 
 bool reading_must_stop(ByteSource& src) {
-  return std::ferror(src.output) != 0 || src.key_waiting();
+  return (src.notes != nullptr && src.notes->error != 0) || src.key_waiting();
 }
 
 size_t read_block(ByteSource& src, uint8_t* into, size_t size) {
@@ -61,21 +60,22 @@ void seek_to(ByteSource& src, uint64_t offset) {
   src.offset = offset;
 }
 
-void skip_bytes(ByteSource& src, int count, const Settings& settings) {
-  if (!settings.hex_dump && count >= 0 && src.fill - src.pos >= count) {
+void skip_bytes(ByteSource& src, int count) {
+  const bool echo = src.echo_skipped && src.notes != nullptr;
+  if (!echo && count >= 0 && src.fill - src.pos >= count) {
     // Nothing to echo, and all in the block in hand.
     src.pos += count;
     src.offset += static_cast<unsigned>(count);
     return;
   }
-  if (settings.hex_dump) std::fputs("Gobbling: 15 ", src.notes);
+  if (echo) put_string(*src.notes, "Gobbling: 15 ");
   for (int i = 0; i < count; ++i) {
     int16_t b = read_record_byte(src);
     // The end of the data does not end the loop; it echoes as FF.
-    if (settings.hex_dump) std::fprintf(src.notes, "%02X ", static_cast<unsigned>(b) & 0xFFu);
+    if (echo) put_format(*src.notes, "%02X ", static_cast<unsigned>(b) & 0xFFu);
   }
-  if (settings.hex_dump) {
-    std::fputs("\n", src.notes);
+  if (echo) {
+    put_string(*src.notes, "\n");
     count_printed_lines(src, 1);
   }
 }

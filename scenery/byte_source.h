@@ -8,8 +8,7 @@
 #include <cstring>
 
 #include "console_keyboard.h"
-
-struct Settings;
+#include "text_output.h"
 
 constexpr int16_t END_OF_DATA = -1;
 constexpr int BYTE_SOURCE_BLOCK = 4000;
@@ -39,25 +38,28 @@ struct ByteSource {
   // Where the reading writes what it meets besides navaids: the "Unknown
   // record type" lines, and the /D and /T diagnostics. nullptr: nowhere (a
   // reader that sets neither /D nor /T only counts the unknown records).
-  std::FILE* notes = stdout;
+  // Once it can no longer be written, reading stops.
+  TextOutput* notes = nullptr;
   int64_t unknown_records = 0;  // chain records of a type no reader knows
-  // The listing's output: once it can no longer be written, reading stops.
-  std::FILE* output = stdout;
+  int64_t chains_past_end = 0;  // chains that ran into the end of the file where a record was due
+  // /D: the bytes the NDB scan passes over are echoed to notes, and each run
+  // of gap records is marked.
+  bool echo_skipped = false;
 
   // Stop gate: a latched stop, and a countdown to the next real question.
-  bool stop_seen = false;  // a key was waiting, or the report can no longer be written
+  bool stop_seen = false;  // a key was waiting, or the notes can no longer be written
   int key_countdown = 1;   // 1: the very first test asks the console
   int key_test_interval = KEY_TEST_INTERVAL;
   int tests_per_line = 0;  // KEY_TESTS_PER_TERMINAL_LINE when the report goes to a terminal
   bool (*key_waiting)() = console_key_waiting;
 };
 
-// Asks the console for a key, and whether writing the report has failed:
-// with its reader gone there is nothing left to read for. Out of line, it
+// Asks the console for a key, and whether writing the notes has failed:
+// with their reader gone there is nothing left to read for. Out of line, it
 // runs once per interval.
 bool reading_must_stop(ByteSource& src);
 
-// True once a keystroke is waiting (or the report cannot be written); stays
+// True once a keystroke is waiting (or the notes cannot be written); stays
 // true from then on.
 inline bool user_abort(ByteSource& src) {
   if (src.stop_seen) return true;
@@ -188,6 +190,7 @@ inline int take_zero_run(ByteSource& src, int tests_per_byte = 1) {
 // The next byte delivered is the one at `offset` from the start of the file.
 void seek_to(ByteSource& src, uint64_t offset);
 
-// Reads and discards `count` bytes of a record, echoing them under /D. The
-// end of the data echoes as FF; a key does not cut the record short.
-void skip_bytes(ByteSource& src, int count, const Settings& settings);
+// Reads and discards `count` bytes of a record, echoing them to the notes
+// when src.echo_skipped. The end of the data echoes as FF; a key does not
+// cut the record short.
+void skip_bytes(ByteSource& src, int count);

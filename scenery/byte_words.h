@@ -37,6 +37,15 @@ inline uint64_t bytes_equal(uint64_t word, uint8_t value) {
   return zero_bytes(word ^ (value * EVERY_BYTE));
 }
 
+// 0x80 in the bytes of word below limit (1 to 0x80), every flag exact: a
+// byte's low seven bits plus 0x80 - limit reach the high bit exactly when
+// the byte is limit or more, with no carry into the next byte.
+inline uint64_t bytes_below(uint64_t word, uint8_t limit) {
+  constexpr uint64_t high_bits = 0x80 * EVERY_BYTE;
+  constexpr uint64_t low_seven = 0x7F * EVERY_BYTE;
+  return ~(((word & low_seven) + (0x80u - limit) * EVERY_BYTE) | word) & high_bits;
+}
+
 // Where in memory the first flagged byte of flags (not 0) lies, 0..7.
 inline int first_flagged_byte(uint64_t flags) {
   if constexpr (std::endian::native == std::endian::little)

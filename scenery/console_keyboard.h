@@ -7,9 +7,10 @@
 // the program knows which.
 #pragma once
 
-// Starts watching the keyboard for this run, when there is one we may use.
-// Call once, before the first console_key_waiting().
-void console_keyboard_start();
+// Starts watching the keyboard for this run, when there is one we may use
+// and the output allows it (see standard_output_allows_key_stop). Call
+// once, before the first console_key_waiting().
+void console_keyboard_start(bool output_allows_stop);
 
 // True when a keystroke is waiting. Never waits, never consumes the key.
 // This is the slow path: callers gate it (see user_abort in byte_source.h).

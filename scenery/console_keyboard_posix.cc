@@ -233,18 +233,9 @@ bool started_by_script_in_background() {
   return sigaction(SIGINT, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
-// A pipe, FIFO or socket may lead to a pager that reads the same terminal:
-// both would take each other's keys and modes. The stop is on only when our
-// output is the terminal itself, a regular file or a device like /dev/null.
-bool output_allows_stop() {
-  struct stat st {};
-  if (fstat(STDOUT_FILENO, &st) != 0) return false;
-  return S_ISREG(st.st_mode) || S_ISCHR(st.st_mode);
-}
-
 }  // namespace
 
-void console_keyboard_start() {
+void console_keyboard_start(bool output_allows_stop) {
   if (keyboard.fd >= 0) return;
   keyboard.key_seen = false;
   keyboard.given_up = false;
@@ -252,7 +243,7 @@ void console_keyboard_start() {
   holds_lock = 0;
   modes_applied = 0;
   resumed = 0;
-  if (!output_allows_stop() || started_by_script_in_background()) return;
+  if (!output_allows_stop || started_by_script_in_background()) return;
   // No controlling terminal (CI, cron, setsid): ENXIO, and no keyboard.
   // Read and write: the keyboard lock is a write lock.
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);

@@ -70,23 +70,14 @@ bool is_keystroke(const KEY_EVENT_RECORD& key) {
   return (key.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
 }
 
-// A pipe may lead to a pager that reads the same console (`zendril | more`):
-// the stop is on only when our output is the console, a file or a device.
-bool output_allows_stop() {
-  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (output == INVALID_HANDLE_VALUE || output == nullptr) return false;
-  DWORD type = GetFileType(output);
-  return type == FILE_TYPE_DISK || type == FILE_TYPE_CHAR;
-}
-
 }  // namespace
 
-void console_keyboard_start() {
+void console_keyboard_start(bool output_allows_stop) {
   if (keyboard.input != INVALID_HANDLE_VALUE) return;
   keyboard.key_seen = false;
   keyboard.nonkeys_seen = 0;
   keyboard.next_question = 0;
-  if (!output_allows_stop()) return;
+  if (!output_allows_stop) return;
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);  // never fails from Windows XP on
   keyboard.ticks_between_questions = frequency.QuadPart / QUESTIONS_PER_SECOND;

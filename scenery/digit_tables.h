@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 // "00" to "99".
 inline constexpr auto kTwoDigits = [] {
@@ -23,6 +24,23 @@ inline constexpr auto kThreeDigits = [] {
     table[v][0] = static_cast<char>('0' + v / 100);
     table[v][1] = static_cast<char>('0' + v / 10 % 10);
     table[v][2] = static_cast<char>('0' + v % 10);
+  }
+  return table;
+}();
+
+// "%d" of 0 to 999: up to three digits and their count, four bytes an entry
+// so that one copy takes it.
+struct SmallDecimal {
+  char chars[3];
+  uint8_t length;
+};
+inline constexpr auto kSmallDecimals = [] {
+  std::array<SmallDecimal, 1000> table{};
+  for (size_t v = 0; v < table.size(); ++v) {
+    SmallDecimal& entry = table[v];
+    if (v >= 100) entry.chars[entry.length++] = static_cast<char>('0' + v / 100);
+    if (v >= 10) entry.chars[entry.length++] = static_cast<char>('0' + v / 10 % 10);
+    entry.chars[entry.length++] = static_cast<char>('0' + v % 10);
   }
   return table;
 }();

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "byte_words.h"
-#include "settings.h"
 
 namespace {
 
@@ -55,15 +54,20 @@ int read_chain_record_across(ByteSource& src, RecordBuffer& record) {
   int16_t type = read_record_byte(src);
   int length = chain_record_length(type);
   if (length == 0) {
-    ++src.unknown_records;
+    // The end of the file where a type is due is no record of an unknown
+    // type: the chain points past the file's end (a key or a failed read
+    // ends the data too, but is no fault of the chain).
+    if (type == END_OF_DATA && !src.stop_seen && src.read_error == 0)
+      ++src.chains_past_end;
+    else
+      ++src.unknown_records;
     if (src.notes == nullptr) {
       for (int i = 0; i < 8; ++i) (void)read_record_byte(src);
       return 0;
     }
-    std::fprintf(src.notes, "Unknown record type: %02X ", as_16_bit(type));
-    for (int i = 0; i < 8; ++i)
-      std::fprintf(src.notes, "%02X ", as_16_bit(read_record_byte(src)));
-    std::fputs("\n", src.notes);
+    put_format(*src.notes, "Unknown record type: %02X ", as_16_bit(type));
+    for (int i = 0; i < 8; ++i) put_format(*src.notes, "%02X ", as_16_bit(read_record_byte(src)));
+    put_string(*src.notes, "\n");
     count_printed_lines(src, 1);
     return 0;
   }
@@ -74,7 +78,7 @@ int read_chain_record_across(ByteSource& src, RecordBuffer& record) {
 }
 
 int64_t scan_ndb_record_across(ByteSource& src, RecordBuffer& record, bool& in_gap,
-                               int ndb_extra, const Settings& settings) {
+                               int ndb_extra) {
   // Counted in 64 bits: a long run of skipped bytes can neither wrap the
   // count nor make it look like END_OF_DATA.
   int64_t examined = 0;
@@ -89,12 +93,12 @@ int64_t scan_ndb_record_across(ByteSource& src, RecordBuffer& record, bool& in_g
     ++examined;
     if (type == RECORD_VOR || type == RECORD_VOR_ILS) break;
     if (type == RECORD_SEPARATOR) {
-      if (settings.hex_dump && !in_gap) {
-        std::fputs("--- \n", src.notes);
+      if (src.echo_skipped && src.notes != nullptr && !in_gap) {
+        put_string(*src.notes, "--- \n");
         count_printed_lines(src, 1);
       }
       in_gap = true;
-      skip_bytes(src, SEPARATOR_RECORD_LENGTH - 1, settings);
+      skip_bytes(src, SEPARATOR_RECORD_LENGTH - 1);
     }
   }
   in_gap = false;

@@ -14,8 +14,6 @@
 
 #include "byte_source.h"
 
-struct Settings;
-
 constexpr int HEADER_SIZE = 2000;
 constexpr int VOR_CHANNELS = 195;
 constexpr int VOR_INDEX_OFFSET = 0x81;
@@ -116,23 +114,24 @@ inline int read_chain_record(ByteSource& src, RecordBuffer& record) {
 // scan_ndb_record where the next byte does not start a record lying whole
 // in the block in hand.
 int64_t scan_ndb_record_across(ByteSource& src, RecordBuffer& record, bool& in_gap,
-                               int ndb_extra, const Settings& settings);
+                               int ndb_extra);
 
 // Looks for the next NDB record from the current place, passing over gap
-// records and stray bytes (echoed under /D), and reads it into record.
+// records and stray bytes (echoed when src.echo_skipped), and reads it into
+// record.
 // Returns the number of bytes examined while looking plus the record's
 // NDB_EXTRA + 28 further bytes, or END_OF_DATA when the data ended first.
 // in_gap carries over between calls so that a run of gaps is announced once.
 // The stretch holds its records mostly back to back: one that starts at the
 // next byte and lies whole in the block is taken in one step, its type byte
 // after a keyboard test of its own as read_byte reads it.
-inline int64_t scan_ndb_record(ByteSource& src, RecordBuffer& record, bool& in_gap, int ndb_extra,
-                               const Settings& settings) {
+inline int64_t scan_ndb_record(ByteSource& src, RecordBuffer& record, bool& in_gap,
+                               int ndb_extra) {
   const int length = 1 + ndb_extra + 28;
   const uint8_t* bytes = src.buffer + src.pos;
   if (length < 1 || length > static_cast<int>(sizeof record.bytes) ||
       src.fill - src.pos < length || (bytes[0] != RECORD_VOR && bytes[0] != RECORD_VOR_ILS))
-    return scan_ndb_record_across(src, record, in_gap, ndb_extra, settings);
+    return scan_ndb_record_across(src, record, in_gap, ndb_extra);
   if (user_abort(src)) return END_OF_DATA;
   in_gap = false;
   record.at = src.offset;

@@ -3,6 +3,9 @@
 
 #include <cstdio>
 
+// The scenery file both programs read unless told of another.
+constexpr const char* INPUT_NAME = "world3.bgl";
+
 // Opens `name` for binary reading: the exact name first, then a name that
 // differs only in ASCII case (users copy WORLD3.BGL off DOS disks; on
 // Windows the file system ignores case itself). Only a readable regular

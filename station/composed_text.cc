@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <utility>
 
@@ -62,26 +63,19 @@ char* put_escape(char* out, const Escape& escape) {
   return out + escape.length;
 }
 
-// 0x80 in the bytes of word below 0x20, as zero_bytes flags zeros: a flag
-// after the first may be wrong, and nothing reads it.
-uint64_t control_bytes(uint64_t word) {
-  constexpr uint64_t high_bits = 0x80 * EVERY_BYTE;
-  return (word - 0x20 * EVERY_BYTE) & ~word & high_bits;
-}
-
 uint64_t xml_flags(uint64_t word) {
   return bytes_equal(word, '&') | bytes_equal(word, '<') | bytes_equal(word, '>') |
          bytes_equal(word, '"') | bytes_equal(word, '\'');
 }
 
 uint64_t json_flags(uint64_t word) {
-  return bytes_equal(word, '"') | bytes_equal(word, '\\') | control_bytes(word);
+  return bytes_equal(word, '"') | bytes_equal(word, '\\') | bytes_below(word, 0x20);
 }
 
 // The text, a word at a time where none of its bytes needs an escape (flags
 // says which may: the first it flags does), byte by byte from the table
-// elsewhere. The word tests rely on the order of bytes in a little-endian
-// word; elsewhere every byte goes through the table.
+// elsewhere. The word tests may flag wrongly after the first byte they
+// flag in a little-endian word; elsewhere every byte goes through the table.
 template <uint64_t (*Flags)(uint64_t)>
 char* put_escaped(char* out, const char* text, size_t length, const EscapeTable& table) {
   size_t i = 0;
@@ -122,6 +116,14 @@ bool needs_csv_quotes(const char* text, size_t length) {
 }
 
 }  // namespace
+
+TextPiece text_piece(std::string_view text) {
+  if (text.size() > TEXT_PIECE_MOST) std::abort();
+  TextPiece piece{};
+  piece.length = static_cast<uint8_t>(text.size());
+  std::memcpy(piece.chars, text.data(), piece.length);
+  return piece;
+}
 
 char* put_json_text(char* out, const char* text, size_t length) {
   return put_escaped<json_flags>(out, text, length, kJsonEscapes);

@@ -1,12 +1,14 @@
 // A station's text in each format is composed whole in memory, then written
 // once. These put text at out and return the end of what they wrote; each
-// may write up to 16 bytes past that end (the buffer has the room), and none
+// may write up to 64 bytes past that end (the buffer has the room), and none
 // writes a terminating zero. The text is UTF-8 already; length is its
 // length in bytes.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 
 // The most each escape makes of one byte of text, and the spare bytes a
 // put may write besides.
@@ -14,7 +16,7 @@ constexpr size_t JSON_ESCAPED_PER_BYTE = 6;  // a control character as \u00XX
 constexpr size_t XML_ESCAPED_PER_BYTE = 6;   // &quot; and &apos;
 constexpr size_t HTML_IN_XML_PER_BYTE = 10;  // " as &quot; as &amp;quot;
 constexpr size_t CSV_ESCAPED_PER_BYTE = 2;   // a doubled quotation mark, and the two around
-constexpr size_t PUT_SPARE_BYTES = 16;
+constexpr size_t PUT_SPARE_BYTES = 64;
 
 // A literal, its length known when compiled.
 template <size_t N>
@@ -26,6 +28,25 @@ char* put_literal(char* out, const char (&literal)[N]) {
 inline char* put_bytes(char* out, const char* text, size_t length) {
   std::memcpy(out, text, length);
   return out + length;
+}
+
+// A short text a writer makes once and puts for every station (a field's
+// name with the format's markup around it), kept so that one copy of a
+// fixed size takes it.
+struct TextPiece {
+  char chars[63];
+  uint8_t length;
+};
+constexpr size_t TEXT_PIECE_MOST = sizeof TextPiece::chars;
+
+// text as a piece; text is at most TEXT_PIECE_MOST bytes long (a longer
+// one is a fault of the program, and ends it).
+TextPiece text_piece(std::string_view text);
+
+inline char* put_piece(char* out, const TextPiece& piece) {
+  static_assert(sizeof piece == 64 && sizeof piece <= PUT_SPARE_BYTES);
+  std::memcpy(out, &piece, sizeof piece);
+  return out + piece.length;
 }
 
 // The inside of a JSON string: '"', '\' and control characters escaped.

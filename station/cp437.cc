@@ -1,5 +1,7 @@
 #include "cp437.h"
 
+#include "byte_words.h"
+
 namespace {
 
 // What the DOS screen showed for each byte: the control bytes 0x01-0x1F
@@ -87,6 +89,34 @@ size_t utf8_character_at(const std::string& bytes, size_t at, char32_t& code_poi
       (code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF)
     return 0;
   return length;
+}
+
+char* put_cp437_field_as_utf8(char* out, const char* text, size_t limit) {
+  char* start = out;
+  size_t i = 0;
+  // Printable ASCII is the same in UTF-8: most names go a word at a time.
+  for (; i + 8 <= limit; i += 8) {
+    uint64_t word = load_word(text + i);
+    if ((bytes_below(word, 0x20) | bytes_equal(word, 0x7F) | (word & 0x80 * EVERY_BYTE)) != 0)
+      break;
+    store_word(out, word);
+    out += 8;
+  }
+  for (; i < limit; ++i) {
+    auto byte = static_cast<uint8_t>(text[i]);
+    if (byte >= 0x20 && byte < 0x7F)
+      *out++ = static_cast<char>(byte);
+    else if (byte == 0)
+      break;
+    else
+      out = put_utf8(out, cp437_code_point(byte));
+  }
+  // A blank is one byte in either, and no other character ends in one.
+  constexpr uint64_t blanks = ' ' * EVERY_BYTE;
+  while (out - start >= 8 && load_word(out - 8) == blanks) out -= 8;
+  while (out > start && out[-1] == ' ') --out;
+  *out = '\0';
+  return out;
 }
 
 std::string sanitized_utf8(const std::string& bytes) {

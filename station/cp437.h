@@ -17,6 +17,11 @@ char* put_utf8(char* out, char32_t code_point);
 // room for 3 * length + 1. Returns the terminator's place.
 char* put_cp437_as_utf8(char* out, const char* text, size_t length);
 
+// The characters of a record's text field from text, up to a zero byte or
+// limit of them, trailing blanks left out, as UTF-8 at out, terminated; out
+// needs room for 3 * limit + 1. Returns the terminator's place.
+char* put_cp437_field_as_utf8(char* out, const char* text, size_t limit);
+
 // The length of the well-formed UTF-8 character at bytes[at], with its code
 // point; 0 when none starts there (a stray or overlong byte, a surrogate).
 size_t utf8_character_at(const std::string& bytes, size_t at, char32_t& code_point);

@@ -8,6 +8,19 @@ namespace {
 
 constexpr uint64_t MILLION = 1000000;
 
+// "%d" of value, below 1000.
+char* put_small(char* out, unsigned value) {
+  static_assert(sizeof(SmallDecimal) == 4);
+  std::memcpy(out, &kSmallDecimals[value], 4);
+  return out + kSmallDecimals[value].length;
+}
+
+// Three digits, leading zeros kept, of value below 1000.
+char* put_three(char* out, unsigned value) {
+  std::memcpy(out, kThreeDigits[value].data(), 4);
+  return out + 3;
+}
+
 // Millionths of a degree: whole degrees, the point and six decimals, with a
 // '-' before them when negative and not zero.
 char* put_millionths(char* out, bool negative, uint64_t millionths) {
@@ -15,9 +28,8 @@ char* put_millionths(char* out, bool negative, uint64_t millionths) {
   out = put_decimal(out, millionths / MILLION);
   *out++ = '.';
   auto fraction = static_cast<unsigned>(millionths % MILLION);
-  std::memcpy(out, kThreeDigits[fraction / 1000].data(), 4);
-  std::memcpy(out + 3, kThreeDigits[fraction % 1000].data(), 4);
-  return out + 6;
+  out = put_three(out, fraction / 1000);
+  return put_three(out, fraction % 1000);
 }
 
 uint64_t magnitude_of(int32_t raw) {
@@ -49,6 +61,12 @@ char* put_longitude_degrees(char* out, int32_t raw) {
 }
 
 char* put_decimal(char* out, uint64_t value) {
+  // Channels, record types and degrees, and most offsets, the short way.
+  if (value < 1000) return put_small(out, static_cast<unsigned>(value));
+  if (value < MILLION) {
+    out = put_small(out, static_cast<unsigned>(value / 1000));
+    return put_three(out, static_cast<unsigned>(value % 1000));
+  }
   int digits = 1;
   for (uint64_t rest = value; rest >= 10; rest /= 10) ++digits;
   char* end = out + digits;

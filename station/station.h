@@ -1,4 +1,6 @@
-// One station as the export writes it: the fields every format carries.
+// One station as the export writes it: what the reading decoded of its
+// record, the same for every format. The number texts are made by the
+// formats that write them (station_fields.h).
 #pragma once
 
 #include <cstdint>
@@ -8,7 +10,6 @@ enum class StationKind { VOR, NDB };
 // UTF-8 of up to 4 and 24 code page 437 characters (3 bytes at most each).
 constexpr int IDENT_UTF8_SIZE = 4 * 3 + 1;
 constexpr int NAME_UTF8_SIZE = 24 * 3 + 1;
-constexpr int NUMBER_TEXT_SIZE = 24;
 constexpr int FREQUENCY_TEXT_SIZE = 16;
 
 struct Station {
@@ -16,15 +17,19 @@ struct Station {
   bool ils = false;                  // a VOR record of type 5
   char ident[IDENT_UTF8_SIZE] = {};  // field characters 0-3 up to a zero byte, blanks trimmed
   char name[NAME_UTF8_SIZE] = {};    // field characters 5-28, likewise
-  // The frequency as a JSON/CSV number (MHz for a VOR, kHz for an NDB);
-  // empty where the report's text is not a plain number.
-  char frequency[NUMBER_TEXT_SIZE] = {};
-  const char* frequency_unit = "MHz";
   char frequency_text[FREQUENCY_TEXT_SIZE] = {};  // the report's text, always
-  double latitude = 0;   // decimal degrees, north positive
-  double longitude = 0;  // decimal degrees, east positive
-  char latitude_text[NUMBER_TEXT_SIZE] = {};   // "%.6f", never "-0.000000"
-  char longitude_text[NUMBER_TEXT_SIZE] = {};
+  const char* frequency_unit = "MHz";
+  // strlen of the three texts above.
+  uint8_t ident_length = 0;
+  uint8_t name_length = 0;
+  uint8_t frequency_text_length = 0;
+  // An NDB's BCD frequency bytes as the record holds them: units, hundreds
+  // and the tenths (a signed byte): 0x52, 0x03, 5 is 352.5 kHz.
+  uint8_t ndb_frequency[3] = {};
+  int32_t latitude_raw = 0;   // the record's 24-bit values: 5000857 is 90 degrees north,
+  int32_t longitude_raw = 0;  // 2^23 is 180 degrees east
+  double latitude = 0;        // decimal degrees, north positive
+  double longitude = 0;       // decimal degrees, east positive
   int channel = -1;  // VOR: 0..194; NDB: -1 (no channel)
   int record_type = 0;
   uint64_t offset = 0;  // file offset of the record's type byte

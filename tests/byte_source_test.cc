@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "byte_source.h"
-#include "settings.h"
-#include "stdout_capture.h"
+#include "captured_text.h"
 
 namespace {
 
@@ -108,17 +107,21 @@ TEST(UserAbort, AsksTheConsoleOncePerInterval) {
 TEST(SkipBytes, EchoesUnderHexDumpAndPrintsFFPastTheEnd) {
   std::FILE* f = file_of({0x01, 0xAB, 0x15});
   ByteSource src = source_over(f);
-  Settings dump;
-  dump.hex_dump = true;
-  dump.csv = true;  // the echo does not depend on /E
-  std::string text = captured_stdout([&] { skip_bytes(src, 8, dump); });
+  src.echo_skipped = true;
+  std::string text = captured_text([&](TextOutput& notes) {
+    src.notes = &notes;
+    skip_bytes(src, 8);
+  });
   EXPECT_EQ(text, "Gobbling: 15 01 AB 15 FF FF FF FF FF \n");
   EXPECT_EQ(src.offset, 3u);
 
   std::rewind(f);
   ByteSource quiet_src = source_over(f);
-  Settings quiet;
-  EXPECT_EQ(captured_stdout([&] { skip_bytes(quiet_src, 2, quiet); }), "");
+  EXPECT_EQ(captured_text([&](TextOutput& notes) {
+              quiet_src.notes = &notes;
+              skip_bytes(quiet_src, 2);
+            }),
+            "");
   EXPECT_EQ(quiet_src.offset, 2u);
   std::fclose(f);
 }

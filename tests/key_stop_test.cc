@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "byte_source.h"
-#include "ndb_list.h"
+#include "captured_text.h"
 #include "report_text.h"
+#include "run_listing.h"
 #include "scenery_file.h"
 #include "scenery_image.h"
-#include "settings.h"
-#include "vor_list.h"
 
 namespace {
 
@@ -28,10 +27,9 @@ long asked = 0;
 long printed_at_key = -1;
 std::vector<long>* printed_at_questions = nullptr;
 
-long printed_so_far() {
-  std::fflush(stdout);
-  return static_cast<long>(lseek(1, 0, SEEK_CUR));
-}
+CapturedText* printed = nullptr;  // what the lists under test print
+
+long printed_so_far() { return static_cast<long>(printed->size()); }
 
 bool scripted_key() {
   ++asked;
@@ -56,9 +54,13 @@ Stopped list_with_key_at(const SceneryImage& image, long k, const Settings& sett
   std::FILE* file = std::tmpfile();
   std::fwrite(image.bytes.data(), 1, image.bytes.size(), file);
   std::rewind(file);
-  static ByteSource src;
-  src = ByteSource{};
-  src.stream = file;
+  static ZendrilRun run;
+  run = ZendrilRun{};
+  run.settings = settings;
+  CapturedText output;
+  printed = &output;
+  set_up_reading(run, output.out());
+  ByteSource& src = run.listing.source;
   src.key_waiting = scripted_key;
   src.key_test_interval = interval;
   src.tests_per_line = tests_per_line;
@@ -67,29 +69,16 @@ Stopped list_with_key_at(const SceneryImage& image, long k, const Settings& sett
   asked = 0;
   printed_at_key = -1;
 
-  static HeaderBlock header;
-  header = HeaderBlock{};
-  (void)read_block(src, header.bytes, sizeof header.bytes);
-  static NavaidBuffers navaid;
-  navaid = NavaidBuffers{};
-  bool in_gap = false;
   Stopped result;
-
-  std::fflush(stdout);
-  std::FILE* sink = std::tmpfile();
-  int saved = dup(1);
-  dup2(fileno(sink), 1);
-  list_vors(src, header, navaid, settings);
-  result.vors = navaid.list_count;
-  list_ndbs(src, NDB_STRETCH_START, NDB_STRETCH_END, NDB_EXTRA, in_gap, navaid, settings);
-  result.ndbs = navaid.list_count;
-  std::fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
-  std::rewind(sink);
-  for (int c; (c = std::fgetc(sink)) != EOF;) result.out += static_cast<char>(c);
-  std::fclose(sink);
-  std::fclose(file);
+  start_reading(run.listing, file);
+  read_vor_list(run.listing);
+  result.vors = run.lines.count;
+  run.lines.count = 0;
+  read_ndb_list(run.listing);
+  result.ndbs = run.lines.count;
+  result.out = output.text();
+  printed = nullptr;
+  (void)finish_reading(run.listing);
 
   result.offset = src.offset;
   result.asked = asked;

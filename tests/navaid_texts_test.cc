@@ -7,7 +7,6 @@
 
 #include "navaid_texts.h"
 #include "scenery_file.h"
-#include "settings.h"
 
 namespace {
 
@@ -116,17 +115,13 @@ TEST(NdbFrequencyText, ReadsTheBcdBytes) {
     record.bytes[2] = c.hundreds;
     record.bytes[3] = c.tenths;
     NavaidTexts texts;
-    ndb_frequency_text(record, texts);
+    ndb_frequency_text(record.bytes + 1, texts);
     EXPECT_STREQ(texts.freq_text, c.text);
   }
 }
 
 TEST(InRange, IncludesTheBoundsAndPassesNothingWhenReversed) {
-  Settings box;
-  box.min_lat = 10;
-  box.max_lat = 20;
-  box.min_long = -5;
-  box.max_long = 5;
+  const RangeBounds box = {10, 20, -5, 5};
   const struct {
     int lat, lon;
     bool inside;
@@ -138,9 +133,7 @@ TEST(InRange, IncludesTheBoundsAndPassesNothingWhenReversed) {
     texts.lon_deg = static_cast<int16_t>(c.lon);
     EXPECT_EQ(in_range(texts, box), c.inside) << c.lat << "," << c.lon;
   }
-  Settings reversed;
-  reversed.min_lat = 20;
-  reversed.max_lat = 10;
+  const RangeBounds reversed = {20, 10, -180, 180};
   NavaidTexts texts;
   texts.lat_deg = 15;
   EXPECT_FALSE(in_range(texts, reversed));
@@ -187,7 +180,7 @@ TEST(NdbFrequencyText, ComposesExactlyWhatPrintfWould) {
         record.bytes[2] = static_cast<uint8_t>(hundreds);
         record.bytes[3] = static_cast<uint8_t>(tenths);
         NavaidTexts texts;
-        ndb_frequency_text(record, texts);
+        ndb_frequency_text(record.bytes + 1, texts);
         char expected[32];
         std::snprintf(expected, sizeof expected, "%1X%02X.%01d", hundreds, units,
                       int{static_cast<int8_t>(tenths)});
@@ -255,7 +248,7 @@ TEST(NdbFrequencyText, ComposesEveryValueOfEachByteExactlyAsPrintf) {
         record.bytes[2] = static_cast<uint8_t>(c[0]);
         record.bytes[3] = static_cast<uint8_t>(c[2]);
         NavaidTexts texts;
-        ndb_frequency_text(record, texts);
+        ndb_frequency_text(record.bytes + 1, texts);
         char expected[32];
         std::snprintf(expected, sizeof expected, "%1X%02X.%01d", c[0], c[1],
                       int{static_cast<int8_t>(c[2])});

@@ -7,7 +7,6 @@
 
 #include "scenery_file.h"
 #include "scenery_image.h"
-#include "settings.h"
 
 namespace {
 
@@ -105,9 +104,8 @@ TEST(RecordOffsets, EveryReaderNotesTheOffsetOfTheTypeByte) {
   }
   seek_to(src, NDB_STRETCH_START);
   bool in_gap = false;
-  Settings quiet;
   for (uint64_t expected : ndb_at) {
-    ASSERT_NE(scan_ndb_record(src, record, in_gap, NDB_EXTRA, quiet), END_OF_DATA);
+    ASSERT_NE(scan_ndb_record(src, record, in_gap, NDB_EXTRA), END_OF_DATA);
     ASSERT_EQ(record.at, expected);
     ASSERT_EQ(record.bytes[0], 0x04);
   }

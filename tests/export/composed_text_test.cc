@@ -6,6 +6,7 @@
 #include <string>
 
 #include "composed_text.h"
+#include "cp437.h"
 #include "escaped_text.h"
 
 namespace {
@@ -85,6 +86,36 @@ TEST(ComposedText, EscapesEveryByteAsTheStreamEscapesDo) {
     ASSERT_EQ(composed(put_xml_text, text, XML_ESCAPED_PER_BYTE), streamed(put_xml_text, text));
     ASSERT_EQ(composed(put_csv_field, text, CSV_ESCAPED_PER_BYTE), streamed(put_csv_field, text));
     ASSERT_EQ(composed(put_html_in_xml_text, text, HTML_IN_XML_PER_BYTE), html_then_xml(text));
+  }
+}
+
+// A record's text field the long way: up to a zero byte, trailing blanks
+// trimmed, then each byte through the code page.
+std::string field_the_long_way(const std::string& field) {
+  size_t length = 0;
+  while (length < field.size() && field[length] != '\0') ++length;
+  while (length > 0 && field[length - 1] == ' ') --length;
+  char out[3 * 64 + 1];
+  return std::string(out, put_cp437_as_utf8(out, field.data(), length));
+}
+
+TEST(ComposedText, TakesARecordsTextFieldAsTheCodePageHasIt) {
+  // Each byte at each place of fields as long as an ident and a name, amid
+  // letters, blanks and zeros.
+  for (size_t limit : {size_t{4}, size_t{24}}) {
+    for (const char* filler : {"ABCDEFGHIJKLMNOPQRSTUVWX", "AB  CD      EF          ",
+                               "ABCDEFGH                "}) {
+      for (int byte = 0; byte < 256; ++byte) {
+        for (size_t at = 0; at < limit; ++at) {
+          std::string field(filler, limit);
+          field[at] = static_cast<char>(byte);
+          char out[3 * 64 + 1];
+          char* end = put_cp437_field_as_utf8(out, field.data(), limit);
+          ASSERT_EQ(*end, '\0');
+          ASSERT_EQ(std::string(out, end), field_the_long_way(field)) << byte << " at " << at;
+        }
+      }
+    }
   }
 }
 

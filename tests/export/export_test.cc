@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -434,7 +433,8 @@ TEST(Export, TheInputFile) {
       {{}, no_file(), "zendril-export: world3.bgl: No such file or directory\n"},
       {{"none.bgl"}, {}, "zendril-export: none.bgl: No such file or directory\n"},
       {{}, directory_named("world3.bgl"), "zendril-export: world3.bgl: Is a directory\n"},
-      {{"world3.bgl"}, fifo_named("world3.bgl"), "zendril-export: world3.bgl: not a regular file\n"},
+      // The lookup never waits on a FIFO; a FIFO given as FILE is read.
+      {{}, fifo_named("world3.bgl"), "zendril-export: world3.bgl: not a regular file\n"},
   };
   for (const auto& f : failures) {
     if (export_under_wine()) break;  // the system's own words differ there
@@ -913,6 +913,9 @@ TEST(Export, AFailedExportLeavesTheOutputFileAsItWas) {
   RunOptions file_size = {};
   file_size.file_size_limit = 100000;
   RunOptions terminated = {};
+  // Chains that run on through a gigabyte of null records: still reading
+  // when the signal comes.
+  terminated.zeros_to = size_t{1} << 30;
   terminated.signal_after_ms = 300;
   terminated.signal = SIGTERM;
   RunOptions interrupted = terminated;
@@ -939,6 +942,157 @@ TEST(Export, AFailedExportLeavesTheOutputFileAsItWas) {
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(left, (std::map<std::string, std::string>{{"out.json", kOldContent}}));
   }
+}
+
+TEST(Export, EachRecordIsExportedOnceHoweverManyChainsReachIt) {
+  const SceneryImage many = many_stations();
+  const struct {
+    const char* format;
+    size_t per_station;  // the most bytes one station takes
+  } formats[] = {{"geojson", 400}, {"kml", 900}, {"gpx", 700}, {"csv", 200}};
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.format);
+    RunResult result = run_zendril_export(many, {"-f", f.format});
+    EXPECT_EQ(result.status, 0);
+    // 10,000 records once each: within a small multiple of the input.
+    EXPECT_LT(result.out.size(), 10000 * f.per_station);
+    EXPECT_LT(result.out.size(), 20 * many.bytes.size());
+  }
+  auto rows = export_rows(run_zendril_export(many, {"-f", "csv"}));
+  ASSERT_EQ(rows.size(), 10000u);
+  EXPECT_EQ(rows.front()["offset"], "2000");
+  EXPECT_EQ(rows.back()["offset"], std::to_string(2000 + 44 * 9999));
+  EXPECT_EQ(rows.back()["channel"], "0");  // the first channel that reached it
+
+  // Chains that share their records, exactly counted: 195 channels, one
+  // chain of 100 VORs that ends as it should.
+  SceneryImage shared;
+  Bytes records;
+  const Bytes record = vor(4000000, -3000000, "SHRD SHARED"), end = separator();
+  for (int i = 0; i < 100; ++i) records.insert(records.end(), record.begin(), record.end());
+  records.insert(records.end(), end.begin(), end.end());
+  place(shared, 2000, records);
+  for (int channel = 0; channel < 195; ++channel) index_entry(shared, channel, 2000 - 0x80);
+  RunResult result = run_zendril_export(shared, {"-f", "csv"});
+  EXPECT_EQ(export_rows(result).size(), 100u);
+  EXPECT_EQ(result.err, printed("zendril-export: world3.bgl: 19400 repeats of records exported "
+                                "already passed over\n"));
+  // zendril still lists what the index reaches: every channel's VORs.
+  RunResult report = run_zendril(shared, {"/E"});
+  size_t listed = 0;
+  for (size_t at = report.out.find("SHRD"); at != std::string::npos;
+       at = report.out.find("SHRD", at + 1))
+    ++listed;
+  EXPECT_EQ(listed, 19500u);
+}
+
+TEST(Export, WhatTheInputHoldsIsSaid) {
+  SceneryImage text;
+  const std::string passwd = "root:x:0:0:root:/root:/bin/bash\n";
+  for (size_t i = 0; i < 30; ++i)
+    place(text, static_cast<uint32_t>(i * passwd.size()), Bytes(passwd.begin(), passwd.end()));
+  SceneryImage cut;  // the chains of a real file, the file cut at 5,000 bytes
+  for (int channel = 0; channel < 144; ++channel) index_entry(cut, channel, 158426 + 44 * channel);
+  truncate(cut, 5000);
+  SceneryImage no_index;
+  truncate(no_index, 3000);
+  SceneryImage ends_in_a_chain;  // a VOR and then the end of the file
+  chain(ends_in_a_chain, 0, 2000, {vor(4000000, -3000000, "LAST ONE")});
+  chain(ends_in_a_chain, 1, 2044, {});
+  SceneryImage zeros;
+  truncate(zeros, kNdbStretchEnd);
+  const std::string name = "zendril-export: world3.bgl: ";
+  const struct {
+    const char* what;
+    const SceneryImage& image;
+    std::string err;
+  } cases[] = {
+      {"an empty file", SceneryImage{}, name + "no navaids found: the input is empty\n"},
+      {"a text file", text,
+       name + "no navaids found: the input is 960 bytes, shorter than the 2000-byte header of a "
+              "world3.bgl; is it one?\n"},
+      {"a file cut short", cut,
+       name + "no navaids found: all 144 VOR chains start past the end of the file, which ends "
+              "before the NDBs; is it a world3.bgl, or one cut short?\n"},
+      {"no VOR index", no_index,
+       name + "no navaids found: its VOR index is empty and it ends before the NDBs; is it a "
+              "world3.bgl?\n"},
+      {"an index and NDB stretch of zeros", zeros, name + "no navaids found\n"},
+      {"a chain that runs off the end", ends_in_a_chain,
+       name + "2 chains past the end of the file passed over\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunResult result = run_zendril_export(c.image, {"-f", "csv"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, printed(c.err));
+  }
+}
+
+TEST(Export, StandardInputAndPipesAreReadWhole) {
+  const SceneryImage image = mixed_file();
+  const std::string bytes = bytes_of(image);
+  const std::string expected = run_zendril_export(image, {"-f", "csv"}).out;
+  const std::string unknown = " 1 record of unknown type passed over\n";
+  const std::string too_long =
+      "zendril-export: standard input: longer than 64 MiB, the most read from a pipe or device\n";
+  RunOptions piped;
+  piped.stdin_piped = true;
+  piped.stdin_bytes = bytes;
+  RunResult from_pipe = run_zendril_export(image, {"-f", "csv", "-"}, piped);
+  EXPECT_EQ(from_pipe.status, 0);
+  EXPECT_EQ(from_pipe.out, expected);
+  EXPECT_EQ(from_pipe.err, printed("zendril-export: standard input:" + unknown));
+  RunResult nothing = run_zendril_export(image, {"-f", "csv", "-"});  // stdin is /dev/null
+  EXPECT_EQ(nothing.status, 0);
+  EXPECT_EQ(nothing.err,
+            printed("zendril-export: standard input: no navaids found: the input is empty\n"));
+  // The limit, and a byte past it.
+  for (size_t length : {size_t{64} << 20, (size_t{64} << 20) + 1}) {
+    SCOPED_TRACE(length);
+    RunOptions big = piped;
+    big.stdin_bytes = bytes + std::string(length - bytes.size(), '\0');
+    RunResult result = run_zendril_export(image, {"-f", "csv", "-"}, big);
+    if (length == size_t{64} << 20) {
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(result.out, expected);
+    } else {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, printed(too_long));
+    }
+  }
+  if (export_under_wine()) return;
+  // A FIFO given as FILE waits for its writer and is read whole.
+  RunOptions fifo = fifo_named("feed.bgl");
+  std::thread writer;
+  fifo.before_run = [&](const std::string& dir) {
+    writer = std::thread([path = dir + "/feed.bgl", &bytes] {
+      int fd = open(path.c_str(), O_WRONLY);
+      if (fd < 0) return;
+      if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+      close(fd);
+    });
+  };
+  fifo.after_run = [&](const std::string&) { writer.join(); };
+  RunResult from_fifo = run_zendril_export(image, {"-f", "csv", "feed.bgl"}, fifo);
+  EXPECT_EQ(from_fifo.status, 0);
+  EXPECT_EQ(from_fifo.out, expected);
+  EXPECT_EQ(from_fifo.err, "zendril-export: feed.bgl:" + unknown);
+  // So is a device, up to the limit.
+  RunResult zero = run_zendril_export(image, {"/dev/zero"});
+  EXPECT_EQ(zero.status, 1);
+  EXPECT_EQ(zero.err, "zendril-export: /dev/zero: longer than 64 MiB, the most read from a pipe "
+                      "or device\n");
+  // Standard input from the file -o names is still the input.
+  RunOptions from_file;
+  from_file.stdin_path = "world3.bgl";
+  std::map<std::string, std::string> left;
+  from_file.after_run = [&](const std::string& dir) { left = entries_of(dir); };
+  RunResult same = run_zendril_export(image, {"-", "-o", "world3.bgl"}, from_file);
+  EXPECT_EQ(same.status, 1);
+  EXPECT_EQ(same.err, "zendril-export: world3.bgl: is the input file\n");
+  EXPECT_EQ(left, (std::map<std::string, std::string>{{"world3.bgl", bytes}}));
 }
 
 // The most memory the export held while `run` ran, in KiB: its own high

@@ -1,11 +1,10 @@
-// The composed line's way into standard output, on a terminal: a line
-// reaches the terminal as soon as it is written, also after text that did
-// not end its line.
-// Standard output must not have been used before it is moved onto the
-// terminal (the C library picks its buffering at the first use), so this is
-// a program of its own, not a GoogleTest case: it prints nothing on
-// standard output, and on standard error what went wrong. Status 0 when
-// every check holds.
+// The report's way into standard output, on a terminal: a line reaches the
+// terminal as soon as it is written, also after text that did not end its
+// line.
+// Standard output is moved onto the terminal before the program looks at
+// it, as a shell would start it there, so this is a program of its own, not
+// a GoogleTest case: it prints nothing on standard output, and on standard
+// error what went wrong. Status 0 when every check holds.
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -15,11 +14,12 @@
 #include <cstring>
 #include <string>
 
-#include "line_output.h"
+#include "standard_output.h"
 
 namespace {
 
 int failures = 0;
+TextOutput report;  // as zendril's main sets it up
 
 bool check(bool ok, const std::string &what) {
   if (ok) return true;
@@ -51,7 +51,7 @@ std::string line_of(int number) {
 void lines_arrive_one_by_one(int master, int first, int last) {
   for (int number = first; number <= last; ++number) {
     const std::string line = line_of(number);
-    write_standard_output(line.data(), line.size());
+    put_text(report, line.data(), line.size());
     if (!check(arrived(master, line.size()) == line,
                "line " + std::to_string(number) + " did not arrive as it was written"))
       return;
@@ -69,12 +69,14 @@ int main() {
     std::perror("line_output_terminal_test: openpty");
     return 1;
   }
-  // More lines than the stream buffer of a terminal holds (1 KiB).
+  if (!check(prepare_standard_output(), "the terminal was not taken for one")) return 1;
+  use_standard_output(report, true);
+  // More lines than a line buffer holds (1 KiB).
   lines_arrive_one_by_one(master, 1, 40);
   // Text that did not end its line leaves with the next line.
-  std::fputs("Gobbling: 15 ", stdout);
+  put_string(report, "Gobbling: 15 ");
   const std::string rest = line_of(41);
-  write_standard_output(rest.data(), rest.size());
+  put_text(report, rest.data(), rest.size());
   check(arrived(master, 13 + rest.size()) == "Gobbling: 15 " + rest,
         "a line after text that did not end its line did not arrive as it was written");
   lines_arrive_one_by_one(master, 42, 80);

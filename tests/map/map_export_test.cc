@@ -49,7 +49,7 @@ TEST(MapExport, AFileWithNoStationsDrawsTheLandAndALegendOfZeros) {
     SCOPED_TRACE(format);
     RunResult result = run_zendril_export(no_stations(), {"-f", format});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, printed("zendril-export: world3.bgl: no navaids found\n"));
     EXPECT_EQ(count_of(result.out, "<use xlink:href"), 0u);
     EXPECT_NE(result.out.find(">VOR 0</text>"), std::string::npos);
     EXPECT_NE(result.out.find(">VOR with ILS 0</text>"), std::string::npos);
@@ -104,13 +104,13 @@ TEST(MapExport, ABoxOfNoSizeIsAUsageErrorForAMapOnly) {
 }
 
 TEST(MapExport, PastAMillionStationsNothingIsWrittenAndMemoryStaysBounded) {
-  // 195 channels all pointing at one chain of 10,000 VORs: 1,950,000
-  // stations from half a megabyte.
+  // One chain of 1,000,100 VORs, 44 megabytes: each record is a station
+  // once, however many channels reach it.
   SceneryImage many;
   Bytes chain_bytes;
   const Bytes record = vor(4000000, -3000000, "MANY STATIONS");
-  for (int i = 0; i < 10000; ++i) chain_bytes.insert(chain_bytes.end(), record.begin(), record.end());
-  for (int channel = 0; channel < 195; ++channel) index_entry(many, channel, 2000 - 0x80);
+  for (int i = 0; i < 1000100; ++i) chain_bytes.insert(chain_bytes.end(), record.begin(), record.end());
+  index_entry(many, 0, 2000 - 0x80);
   place(many, 2000, chain_bytes);
   // The chain runs on over the NDB stretch, whose bytes give NDBs of their own.
   const std::regex message(
@@ -122,7 +122,7 @@ TEST(MapExport, PastAMillionStationsNothingIsWrittenAndMemoryStaysBounded) {
     EXPECT_EQ(result.out, "");
     std::smatch count;
     ASSERT_TRUE(std::regex_match(result.err, count, message)) << result.err;
-    EXPECT_GE(std::stol(count[1]), 1950000);
+    EXPECT_GT(std::stol(count[1]), 1000000);
   }
   // With -o, a file already there is left as it was, and no other file.
   RunOptions keep;

@@ -9,7 +9,7 @@ import pathlib
 import re
 import sys
 
-FOLDERS = ["settings", "scenery", "navaid", "lists", "reading", "output", "app",
+FOLDERS = ["output", "scenery", "navaid", "lists", "reading", "app",
            "station", "formats", "map", "export"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

@@ -283,8 +283,8 @@ RunResult run_program(Program program, const SceneryImage& image,
       dup2(in_pipe[0], 0);
       close(in_pipe[0]);
     } else {
-      int null_in = open("/dev/null", O_RDONLY);
-      dup2(null_in, 0);
+      int in = open(options.stdin_path.empty() ? "/dev/null" : options.stdin_path.c_str(), O_RDONLY);
+      dup2(in, 0);
     }
     const int file_flags = O_WRONLY | O_CREAT | (options.append ? O_APPEND : O_TRUNC);
     if (options.stdout_closed) {

@@ -30,7 +30,8 @@ struct RunOptions {
   std::string stderr_path;               // non-empty: stderr goes to this file (err stays empty)
   bool append = false;                   // those files are opened as >> opens them
   bool stdin_piped = false;              // stdin is a pipe a writer fills with stdin_bytes...
-  std::string stdin_bytes;               // ... and then closes (otherwise stdin is /dev/null)
+  std::string stdin_bytes;               // ... and then closes
+  std::string stdin_path;                // or, non-empty, stdin is this file (else /dev/null)
   int run_as_uid = -1;                   // >= 0: the run drops root to this user and group
   bool stdout_closed = false;            // start with no standard output at all
   bool as_fifo = false;                  // make a FIFO of that name instead (no writer)

@@ -14,7 +14,6 @@
 namespace {
 
 // Distinct values, never dereferenced.
-const HANDLE kOutput = reinterpret_cast<HANDLE>(uintptr_t{0x10});
 const HANDLE kInput = reinterpret_cast<HANDLE>(uintptr_t{0x20});
 
 // The console: its input buffer, the time, and what the keyboard asked of it.
@@ -40,10 +39,6 @@ INPUT_RECORD key_down(wchar_t character) {
 }
 
 }  // namespace
-
-HANDLE GetStdHandle(DWORD which) { return which == STD_OUTPUT_HANDLE ? kOutput : nullptr; }
-
-DWORD GetFileType(HANDLE file) { return file == kOutput ? FILE_TYPE_CHAR : 0; }
 
 // A tick a millisecond, and each look at the clock a second later: every
 // question to the console is due.
@@ -112,7 +107,7 @@ TEST(ConsoleKeyboardWin32, ALookNeverAsksForMoreEventsThanItsBufferHolds) {
     if (c.key_at >= 0) input_buffer[static_cast<size_t>(c.key_at)] = key_down(L'q');
     peeks = 0;
     requests_past_the_buffer = 0;
-    console_keyboard_start();
+    console_keyboard_start(true);
     EXPECT_EQ(console_key_waiting(), c.seen);
     EXPECT_EQ(peeks, 1);
     EXPECT_EQ(requests_past_the_buffer, 0) << "asked for more events than its buffer holds";

@@ -1,12 +1,13 @@
-// The command line and the one Settings record every part of the run reads.
+// zendril's command line: the one Settings record its run is made from.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+
+#include "scenery_file_open.h"
+#include "text_output.h"
 
 constexpr const char* PROGRAM_NAME = "ZENDRIL";
 constexpr const char* VERSION_TEXT = "1.0 10/08/93 qtm";
-constexpr const char* INPUT_NAME = "world3.bgl";
 constexpr int RANGE_FIELD_SIZE = 80;  // bytes per raw /R field, terminator included
 
 struct Settings {
@@ -25,12 +26,12 @@ struct Settings {
 // The range bounds change only where an argument holds /R.
 void parse_switches(int argc, const char* const* argv, Settings& settings);
 
-// Fills settings from the command line. Returns false when the help text was
-// printed instead, and the run must end there with status 0.
+// Fills settings from the command line. Returns false when /? asks for the
+// help text instead: the run prints it and ends there with status 0.
 bool apply_command_line(int argc, const char* const* argv, Settings& settings);
 
 // A decimal field as the /R switch reads it: leading blanks and tabs, an
 // optional sign, digits; the exact value kept to its low 16 bits, signed.
 int16_t range_field_value(const char* text);
 
-void print_help(std::FILE* out);
+void print_help(TextOutput& out);

@@ -66,23 +66,19 @@ void parse_switches(int argc, const char* const* argv, Settings& settings) {
   }
 }
 
-void print_help(std::FILE* out) {
-  std::fprintf(out, "\n\nZENDRIL version: %s     by Kovantel\n\n", VERSION_TEXT);
-  std::fputs(
-      "Scan FS5 WORLD3.BGL file and dump VOR info\n"
-      "use:  ZENDRIL [switches]  ; world3.bgl must be in same directory for now\n"
-      "  /D  include HEX dump \n"
-      "  /E  Output in CSV format \n"
-      "  /RminLat,maxLat,minLong,maxLong  ; specify range in deg.\n",
-      out);
+void print_help(TextOutput& out) {
+  put_format(out, "\n\nZENDRIL version: %s     by Kovantel\n\n", VERSION_TEXT);
+  put_string(out,
+             "Scan FS5 WORLD3.BGL file and dump VOR info\n"
+             "use:  ZENDRIL [switches]  ; world3.bgl must be in same directory for now\n"
+             "  /D  include HEX dump \n"
+             "  /E  Output in CSV format \n"
+             "  /RminLat,maxLat,minLong,maxLong  ; specify range in deg.\n");
 }
 
 bool apply_command_line(int argc, const char* const* argv, Settings& settings) {
   parse_switches(argc, argv, settings);
-  if (settings.help) {
-    print_help(stdout);
-    return false;
-  }
+  if (settings.help) return false;
   std::strcpy(settings.input_name, INPUT_NAME);
   return true;
 }
