@@ -1155,7 +1155,7 @@ struct MemoryUse {
   long peak = 0;      // KiB held at the most
 };
 
-// Runs the export into a FIFO (-o out.json) and watches its memory: it opens
+// Runs the export into a FIFO (-o export-fifo) and watches its memory: it opens
 // its input, then waits for the FIFO's reader, which comes only once that
 // moment's high-water mark is known; then the reader takes the export
 // through to its end. A child's rusage would not do: it counts the test's
@@ -1164,13 +1164,13 @@ struct MemoryUse {
 MemoryUse export_memory_use(const SceneryImage& image, const std::vector<std::string>& args,
                             RunResult& result) {
   std::vector<std::string> to_fifo = args;
-  to_fifo.insert(to_fifo.end(), {"-o", "out.json"});
+  to_fifo.insert(to_fifo.end(), {"-o", "export-fifo"});
   const std::string children = "/proc/self/task/" + std::to_string(gettid()) + "/children";
   MemoryUse use;
   std::thread watcher;
   RunOptions options;
   options.before_run = [&](const std::string& dir) {
-    const std::string fifo = dir + "/out.json";
+    const std::string fifo = dir + "/export-fifo";
     if (mkfifo(fifo.c_str(), 0644) != 0) std::abort();
     watcher = std::thread([&use, children, fifo] {
       long pid = 0;
