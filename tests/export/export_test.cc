@@ -5,22 +5,22 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "run_zendril.h"
 
@@ -1132,18 +1132,90 @@ TEST(Export, StandardInputAndPipesAreReadWhole) {
   EXPECT_EQ(left, (std::map<std::string, std::string>{{"world3.bgl", bytes}}));
 }
 
+// The export's own high-water mark of memory, in KiB, from /proc (0: it
+// is not running).
+long export_high_water_kib(long pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::error_code unknown;
+  if (fs::read_symlink(proc + "/exe", unknown).filename() != "zendril-export") return 0;
+  std::ifstream status(proc + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+struct MemoryUse {
+  long at_start = 0;  // KiB held before reading, waiting for its output to open
+  long peak = 0;      // KiB held at the most
+};
+
+// Runs the export into a FIFO (-o export-fifo) and watches its memory: it opens
+// its input, then waits for the FIFO's reader, which comes only once that
+// moment's high-water mark is known; then the reader takes the export
+// through to its end. A child's rusage would not do: it counts the test's
+// own pages from before the exec, and a sanitizer build makes those as
+// many as the bound.
+MemoryUse export_memory_use(const SceneryImage& image, const std::vector<std::string>& args,
+                            RunResult& result) {
+  std::vector<std::string> to_fifo = args;
+  to_fifo.insert(to_fifo.end(), {"-o", "export-fifo"});
+  const std::string children = "/proc/self/task/" + std::to_string(gettid()) + "/children";
+  MemoryUse use;
+  std::thread watcher;
+  RunOptions options;
+  options.before_run = [&](const std::string& dir) {
+    const std::string fifo = dir + "/export-fifo";
+    if (mkfifo(fifo.c_str(), 0644) != 0) std::abort();
+    watcher = std::thread([&use, children, fifo] {
+      long pid = 0;
+      for (int tries = 0; pid == 0 && tries < 10000; ++tries) {
+        std::ifstream list(children);
+        for (long child; list >> child;)
+          if (export_high_water_kib(child) > 0) pid = child;
+        if (pid == 0) usleep(1000);
+      }
+      // Waiting in its open of the FIFO: what it holds stays as it is.
+      for (int sample = 0; sample < 100; ++sample) {
+        use.at_start = std::max(use.at_start, export_high_water_kib(pid));
+        usleep(1000);
+      }
+      // Read until the end, or until the export is gone without one.
+      int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+      pollfd wait_for{fd, POLLIN, 0};
+      char chunk[65536];
+      for (bool running = pid != 0; fd >= 0;) {
+        const long now = export_high_water_kib(pid);
+        use.peak = std::max(use.peak, now);
+        if (poll(&wait_for, 1, 1) > 0) {
+          if (read(fd, chunk, sizeof chunk) == 0) break;
+        } else if (!running) {
+          break;
+        }
+        running = now > 0;
+      }
+      if (fd >= 0) close(fd);
+    });
+  };
+  options.after_run = [&](const std::string&) { watcher.join(); };
+  result = run_zendril_export(image, to_fifo, options);
+  use.peak = std::max(use.peak, use.at_start);
+  return use;
+}
+
 TEST(Export, MemoryDoesNotGrowWithTheFile) {
   if (export_under_wine()) GTEST_SKIP() << "the child's peak is wine's under wine";
   const SceneryImage many = many_stations();
   for (const char* format : {"geojson", "kml"}) {
     SCOPED_TRACE(format);
-    RunOptions to_null = stdout_to("/dev/null");
-    RunResult result = run_zendril_export(many, {"-f", format}, to_null);
-    EXPECT_EQ(result.status, 0);
+    RunResult result;
+    const MemoryUse use = export_memory_use(many, {"-f", format}, result);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_GT(use.at_start, 0) << "the export's memory was never seen";
+    // What a program holds at its start (the C library's, a sanitizer's)
+    // aside, a few megabytes at most.
+    EXPECT_LT(use.peak - use.at_start, 6 * 1024)
+        << "KiB at the peak of the run, " << use.at_start << " at its start";
   }
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  EXPECT_LT(usage.ru_maxrss, 8 * 1024) << "KiB at the peak of the largest run";
 }
 
 }  // namespace
