@@ -18,5 +18,9 @@ int main(int argc, char** argv) {
     print_help(report);
     return finish_output(report, 0);
   }
-  return finish_output(report, run_listing(run, report));
+  int status = finish_output(report, run_listing(run, report));
+  // After the whole report, and beside it: its bytes stay those of a run
+  // that read to the end, and the status stays 0.
+  if (run.listing.source.key_stopped) std::fputs("zendril: listing stopped by a key\n", stderr);
+  return status;
 }

@@ -120,6 +120,7 @@ bool parse_export_command_line(int argc, char** argv, ExportOptions& options,
   // Our own messages, the same on every platform; getopt is to stay silent.
   opterr = 0;
   optind = 0;  // a fresh scan, also when called more than once
+  const ExportFormat* chosen = nullptr;  // by --format
   for (;;) {
     int code = getopt_long(argc, argv, ":f:o:h", kLongOptions, nullptr);
     if (code == -1) break;
@@ -131,7 +132,7 @@ bool parse_export_command_line(int argc, char** argv, ExportOptions& options,
           problem = "unknown format " + quoted(optarg) + " (" + export_format_names() + ")";
           return false;
         }
-        options.format = format;
+        chosen = format;
         break;
       }
       case 'o':
@@ -190,20 +191,28 @@ bool parse_export_command_line(int argc, char** argv, ExportOptions& options,
     problem = "extra operand " + quoted(argv[optind]);
     return false;
   }
+  // Without --format the output's name says the format: navaids.kml is KML.
+  const ExportFormat* named = options.output.empty() ? nullptr : format_of_path(options.output);
+  if (chosen != nullptr && named != nullptr && chosen != named) {
+    problem = std::string("--format ") + chosen->name + " and --output " +
+              quoted(options.output.c_str()) + " (a " + named->name + " name) disagree";
+    return false;
+  }
+  options.format = chosen != nullptr ? chosen : named != nullptr ? named : &EXPORT_FORMATS[0];
   options.input_label = options.input.empty() ? INPUT_NAME
                         : options.input == "-" ? STANDARD_INPUT_NAME : options.input;
   return true;
 }
 
 void print_export_help(std::FILE* out) {
-  std::fputs(
-      "Usage: zendril-export [OPTIONS] [FILE]\n"
-      "Write the VORs and NDBs of an FS5 scenery file (FILE, or world3.bgl in the\n"
-      "current directory) in a format for today's map, GIS and GPS tools.\n"
-      "\n",
-      out);
-  std::fprintf(out, "  -f, --format=FORMAT    %s (the default), %s\n", EXPORT_FORMATS[0].name,
-               export_format_names(1).c_str());
+  std::fprintf(out,
+               "Usage: zendril-export [OPTIONS] [FILE]\n"
+               "Write the VORs and NDBs of an FS5 scenery file (FILE, or world3.bgl in the\n"
+               "current directory) in a format for today's map, GIS and GPS tools and flight\n"
+               "simulators.\n"
+               "\n"
+               "  -f, --format=FORMAT    one of the formats below (default: %s)\n",
+               EXPORT_FORMATS[0].name);
   std::fputs(
       "  -o, --output=FILE      write to FILE, replaced only once the export is whole\n"
       "                         (default: standard output)\n"
@@ -214,6 +223,12 @@ void print_export_help(std::FILE* out) {
       "      --width=PIXELS     width of an svg or html map (default 1200)\n"
       "  -h, --help             show this help and exit\n"
       "      --version          show the version and exit\n"
+      "\n"
+      "Formats:\n",
+      out);
+  for (int i = 0; i < EXPORT_FORMAT_COUNT; ++i)
+    std::fprintf(out, "  %-8s %s\n", EXPORT_FORMATS[i].name, EXPORT_FORMATS[i].summary);
+  std::fputs(
       "\n"
       "Exit status: 0 when the export is written, 1 when the input cannot be read\n"
       "or the output cannot be written, 2 for a usage error.\n",

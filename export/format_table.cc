@@ -7,24 +7,36 @@
 const ExportFormat EXPORT_FORMATS[] = {
     {.name = "geojson",
      .summary = "GeoJSON (RFC 7946), a Point feature per station",
-     .make = make_geojson_writer},
-    {.name = "kml", .summary = "KML 2.2 for Google Earth, a folder per kind", .make = make_kml_writer},
+     .make = make_geojson_writer,
+     .extensions = "geojson json"},
+    {.name = "kml",
+     .summary = "KML 2.2 for Google Earth, a folder per kind",
+     .make = make_kml_writer,
+     .extensions = "kml"},
     {.name = "gpx",
      .summary = "GPX 1.1 waypoints for GPS units and flight planners",
-     .make = make_gpx_writer},
+     .make = make_gpx_writer,
+     .extensions = "gpx"},
     {.name = "csv",
      .summary = "CSV (RFC 4180), a header row and a row per station",
-     .make = make_csv_writer},
+     .make = make_csv_writer,
+     .extensions = "csv"},
     {.name = "svg",
      .summary = "an SVG map of the stations",
      .make = make_svg_writer,
      .check = check_map_options,
-     .draws_map = true},
+     .draws_map = true,
+     .extensions = "svg"},
     {.name = "html",
      .summary = "one HTML page with that map to pan, zoom and search, offline",
      .make = make_html_writer,
      .check = check_map_options,
-     .draws_map = true},
+     .draws_map = true,
+     .extensions = "html htm"},
+    {.name = "xplane",
+     .summary = "X-Plane's and FlightGear's nav.dat, in the 810 layout",
+     .make = make_xplane_writer,
+     .extensions = "dat"},
 };
 const int EXPORT_FORMAT_COUNT = sizeof EXPORT_FORMATS / sizeof EXPORT_FORMATS[0];
 
@@ -40,6 +52,23 @@ bool same_word(std::string_view word, std::string_view name) {
 const ExportFormat* find_export_format(std::string_view name) {
   for (const ExportFormat& format : EXPORT_FORMATS)
     if (same_word(name, format.name)) return &format;
+  return nullptr;
+}
+
+const ExportFormat* format_of_path(std::string_view path) {
+  size_t slash = path.find_last_of("/\\");
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return nullptr;  // none, or a hidden name
+  std::string_view ending = name.substr(dot + 1);
+  for (const ExportFormat& format : EXPORT_FORMATS) {
+    std::string_view list = format.extensions;
+    while (!list.empty()) {
+      size_t blank = list.find(' ');
+      if (same_word(ending, list.substr(0, blank))) return &format;
+      list = blank == std::string_view::npos ? std::string_view() : list.substr(blank + 1);
+    }
+  }
   return nullptr;
 }
 

@@ -18,6 +18,9 @@ struct ExportFormat {
   bool needs_path = false;
   // A map, whose width --width sets.
   bool draws_map = false;
+  // The endings of an --output name that choose this format when --format
+  // does not, without the dot, space-separated: "geojson json".
+  const char* extensions = "";
 };
 
 extern const ExportFormat EXPORT_FORMATS[];
@@ -29,6 +32,10 @@ bool same_word(std::string_view word, std::string_view name);
 
 // The format --format names, in any case, or nullptr.
 const ExportFormat* find_export_format(std::string_view name);
+
+// The format whose extensions hold the ending of path's last name (after
+// its last dot, in any case), or nullptr.
+const ExportFormat* format_of_path(std::string_view path);
 
 // The names in the table's order from row `first` on: "geojson, kml, gpx,
 // csv, svg or html".

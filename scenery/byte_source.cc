@@ -5,7 +5,9 @@
 #include "scenery_stream.h"
 
 bool reading_must_stop(ByteSource& src) {
-  return (src.notes != nullptr && src.notes->error != 0) || src.key_waiting();
+  if (src.notes != nullptr && src.notes->error != 0) return true;
+  src.key_stopped = src.key_waiting();
+  return src.key_stopped;
 }
 
 size_t read_block(ByteSource& src, uint8_t* into, size_t size) {

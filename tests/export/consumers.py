@@ -9,7 +9,8 @@ the GPX against the GPX 1.1 schema and the KML against KML 2.2; gpsbabel
 reads every station of both. Python's json, xml and csv parsers take every
 format of a fixture whose names hold every byte 0x01-0xFF, and find each
 name as the DOS screen showed it; a KML client's HTML parser finds it in the
-description, as text.
+description, as text; the nav.dat is read by the rules of its layout and
+held against the CSV export.
 """
 import argparse
 import csv
@@ -38,9 +39,9 @@ def check(condition, what):
         print("FAIL:", what)
 
 
-def export(exe, source, fmt, out_dir):
+def export(exe, source, fmt, out_dir, *options):
     path = os.path.join(out_dir, "%s.%s" % (os.path.basename(source), fmt))
-    run = subprocess.run([exe, "-f", fmt, "-o", path, source], capture_output=True)
+    run = subprocess.run([exe, "-f", fmt, *options, "-o", path, source], capture_output=True)
     check(run.returncode == 0, "%s exits 0 for %s: %r" % (fmt, source, run.stderr))
     return path
 
@@ -182,6 +183,19 @@ class HtmlText(html.parser.HTMLParser):
         self.text += data
 
 
+def check_named_output(exe, example, out_dir):
+    """Without --format, the output's name says the format, as GDAL sees it."""
+    for name, drivers in [("navaids.kml", ["KML", "LIBKML"]), ("navaids.gpx", ["GPX"]),
+                          ("navaids.geojson", ["GeoJSON"]), ("navaids.json", ["GeoJSON"]),
+                          ("NAVAIDS.CSV", ["CSV"])]:
+        path = os.path.join(out_dir, name)
+        run = subprocess.run([exe, "-o", path, example], capture_output=True)
+        check(run.returncode == 0, "%s exits 0: %r" % (name, run.stderr))
+        summary = ogrinfo("-al", "-so", path)
+        check(any("using driver `%s'" % d in summary for d in drivers),
+              "%s opens as %s" % (name, drivers[0]))
+
+
 def dos_text(raw):
     """raw bytes as the expected export text: blanks trimmed at the end."""
     return raw.rstrip(b" ")
@@ -289,6 +303,100 @@ def check_odd_file_names(exe, example, out_dir):
         os.remove(name)
 
 
+# nav.dat (-f xplane) in the 810 layout. GDAL read it with its X-Plane driver
+# until 3.5, which dropped the driver; Debian's GDAL has none. This reader
+# follows that driver's rules (fields parted by blanks, at least nine a row,
+# the bounds it checks, the kind as the name's last word) and the layout's
+# published units: a row a navaid, 2 an NDB (frequency in kHz) and 3 a VOR
+# (frequency in MHz times 100), between the "I" and version lines and the
+# closing "99". Every row is held against the CSV export of the same file.
+def read_nav_dat(path):
+    """The rows of a nav.dat of the 810 layout, each a dict, as a reader of
+    the layout takes them; a row it would pass over is a failure."""
+    with open(path, "rb") as f:
+        data = f.read()
+    check(b"\r" not in data, "nav.dat: lines end in LF")
+    lines = data.decode("utf-8").split("\n")
+    check(lines[0] == "I", "nav.dat: first line I, not %r" % lines[0])
+    check(lines[1].startswith("810 Version"), "nav.dat: 810 Version, not %r" % lines[1])
+    check(lines[-1] == "" and lines[-2] == "99", "nav.dat: ends with the line 99")
+    rows = []
+    for number, line in enumerate(lines[2:-2], start=3):
+        tokens = [t for t in re.split(r"[ \t]+", line) if t]
+        if len(tokens) < 9:
+            check(False, "line %d: %d fields, fewer than 9: %r" % (number, len(tokens), line))
+            continue
+        code = int(tokens[0])
+        check(code in (2, 3), "line %d: row code %d, not 2 or 3" % (number, code))
+        lat, lon, elevation, frequency, rng, multi = (float(t) for t in tokens[1:7])
+        check(-90 <= lat <= 90 and -180 <= lon <= 180, "line %d: a position on the globe" % number)
+        check(-1000 <= elevation * 0.3048 <= 10000, "line %d: elevation in bounds" % number)
+        check(-180 <= multi <= 180, "line %d: slaved variation in bounds" % number)
+        kind = tokens[-1]
+        check(kind == ("NDB" if code == 2 else "VOR"), "line %d: the name ends in its kind" % number)
+        rows.append({
+            "kind": "NDB" if code == 2 else "VOR",
+            "latitude": lat, "longitude": lon, "elevation": elevation, "range": rng,
+            # kHz for an NDB; for the others, hundredths of a MHz.
+            "frequency": frequency if code == 2 else frequency / 100,
+            "ident": tokens[7], "name": " ".join(tokens[8:-1]),
+        })
+    return rows
+
+
+def as_ident(text):
+    """An ident as a row of blank-parted fields can hold it."""
+    ident = re.sub(r"[\x00-\x20]", "_", text)
+    return ident if ident else "_"
+
+
+def check_nav_dat_against_csv(exe, source, work, *options):
+    label = "%s %s" % (os.path.basename(source), " ".join(options))
+    rows = read_nav_dat(export(exe, source, "xplane", work, *options))
+    csv_path = export(exe, source, "csv", work, *options)
+    with open(csv_path, encoding="utf-8", newline="") as f:
+        stations = list(csv.DictReader(f))
+    check(len(rows) == len(stations), "%s: %d rows for %d stations" % (label, len(rows), len(stations)))
+    for row, station in zip(rows, stations):
+        what = "%s: %s %r" % (label, station["kind"], station["ident"])
+        check(row["kind"] == station["kind"], "%s: kind" % what)
+        check(row["ident"] == as_ident(station["ident"]), "%s: ident %r" % (what, row["ident"]))
+        check(row["name"] == " ".join(re.split(r"[ \t]+", station["name"])).strip(" \t"),
+              "%s: name %r" % (what, row["name"]))
+        check(abs(row["latitude"] - float(station["latitude"])) < 1e-6 and
+              abs(row["longitude"] - float(station["longitude"])) < 1e-6, "%s: position" % what)
+        if station["kind"] == "VOR":
+            check(abs(row["frequency"] - float(station["frequency"])) < 1e-9,
+                  "%s: %s MHz, not %s" % (what, row["frequency"], station["frequency"]))
+            check(row["range"] == 130, "%s: a VOR's range of 130 nm" % what)
+        else:
+            # The layout has whole kHz: the tenths are dropped.
+            khz = int(float(station["frequency"])) if station["frequency"] else 0
+            check(row["frequency"] == khz, "%s: %s kHz, not %s" % (what, row["frequency"], khz))
+            check(row["range"] == 50, "%s: an NDB's range of 50 nm" % what)
+        check(row["elevation"] == 0, "%s: elevation 0" % what)
+    return rows
+
+
+def check_nav_dat(exe, example, all_bytes, work):
+    rows = check_nav_dat_against_csv(exe, example, work)
+    kinds = [r["kind"] for r in rows]
+    check(kinds.count("VOR") == 3651 and kinds.count("NDB") == 2204,
+          "nav.dat: the example's 3651 VORs and 2204 NDBs")
+    dpa = [r for r in rows if r["ident"] == "DPA"]
+    check(len(dpa) == 1 and dpa[0]["name"] == "DU PAGE" and dpa[0]["frequency"] == 108.4 and
+          abs(dpa[0]["latitude"] - DPA["latitude"]) < 1e-5 and
+          abs(dpa[0]["longitude"] - DPA["longitude"]) < 1e-5, "nav.dat: DPA, DU PAGE, 108.40")
+    check_nav_dat_against_csv(exe, example, work, "--only", "ndb", "--box", "40,45,-90,-80")
+    # Idents and names of every byte: blanks, quotation marks, glyphs.
+    check_nav_dat_against_csv(exe, all_bytes, work)
+    # Without --format, a name ending in .dat is a nav.dat.
+    path = os.path.join(work, "nav.dat")
+    run = subprocess.run([exe, "-o", path, example], capture_output=True)
+    check(run.returncode == 0, "-o nav.dat exits 0: %r" % run.stderr)
+    check(len(read_nav_dat(path)) == 5855, "-o nav.dat: a nav.dat of the 5855 stations")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--export", required=True)
@@ -306,6 +414,8 @@ def main():
         check_schemas({fmt: [example[fmt], fixture[fmt]] for fmt in example}, args.schemas)
         check_gpsbabel(example)
         check_odd_file_names(args.export, args.example, work)
+        check_nav_dat(args.export, args.example, os.path.join(work, "all_bytes.bgl"), work)
+        check_named_output(args.export, args.example, work)
     if failures:
         print("%d failures" % len(failures))
         sys.exit(1)

@@ -345,7 +345,7 @@ TEST(Export, EachUsageErrorIsOneLineAndStatusTwo) {
       {{"--format"}, "option '--format' needs a value"},
       {{"-f"}, "option '-f' needs a value"},
       {{"--box"}, "option '--box' needs a value"},
-      {{"-f", "shp"}, "unknown format 'shp' (geojson, kml, gpx, csv, svg or html)"},
+      {{"-f", "shp"}, "unknown format 'shp' (geojson, kml, gpx, csv, svg, html or xplane)"},
       {{"--box", "1,2,3"}, "--box takes four numbers SOUTH,NORTH,WEST,EAST, not '1,2,3'"},
       {{"--box", "1,2,3,4,5"}, "--box takes SOUTH,NORTH,WEST,EAST in decimal degrees, not '1,2,3,4,5'"},
       {{"--box", "a,b,c,d"}, "--box takes SOUTH,NORTH,WEST,EAST in decimal degrees, not 'a,b,c,d'"},
@@ -371,6 +371,12 @@ TEST(Export, EachUsageErrorIsOneLineAndStatusTwo) {
       {{"--width", "100", "-f", "geojson"}, "--width is the width of an svg or html map; geojson draws none"},
       {{"-f", "csv", "--width=300"}, "--width is the width of an svg or html map; csv draws none"},
       {{"--width=300"}, "--width is the width of an svg or html map; geojson draws none"},
+      // The format asked for and the output's name disagree.
+      {{"-f", "kml", "-o", "x.geojson"}, "--format kml and --output 'x.geojson' (a geojson name) disagree"},
+      {{"-o", "map.HTM", "--format=svg"}, "--format svg and --output 'map.HTM' (a html name) disagree"},
+      {{"-o", "a.kml/b.csv", "-fgpx"}, "--format gpx and --output 'a.kml/b.csv' (a csv name) disagree"},
+      // A name that asks for a map is a map, and --width is checked against it.
+      {{"-o", "x.csv", "--width=300"}, "--width is the width of an svg or html map; csv draws none"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.problem);
@@ -667,6 +673,43 @@ std::string bytes_of(const SceneryImage& image) {
   return std::string(image.bytes.begin(), image.bytes.end());
 }
 
+TEST(Export, WithoutFormatTheOutputsNameSaysIt) {
+  const SceneryImage image = mixed_file();
+  const struct {
+    std::string output;
+    std::vector<std::string> more;
+    std::string starts;
+  } cases[] = {
+      {"navaids.kml", {}, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml "},
+      {"NAVAIDS.KML", {}, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml "},
+      {"navaids.gpx", {}, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx "},
+      {"navaids.csv", {}, "kind,ils,ident,"},
+      {"navaids.json", {}, "{\"type\":\"FeatureCollection\""},
+      {"navaids.geojson", {}, "{\"type\":\"FeatureCollection\""},
+      {"map.svg", {}, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Navaids drawn"},
+      {"map.html", {}, "<!DOCTYPE html>"},
+      {"map.Htm", {}, "<!DOCTYPE html>"},
+      {"world3.bgl.kml", {}, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml "},
+      // No known ending: GeoJSON as ever, or what --format says.
+      {"navaids.txt", {}, "{\"type\":\"FeatureCollection\""},
+      {".kml", {}, "{\"type\":\"FeatureCollection\""},
+      {"kml", {}, "{\"type\":\"FeatureCollection\""},
+      {"navaids.txt", {"-f", "csv"}, "kind,ils,ident,"},
+      {"navaids.kml", {"-f", "KML"}, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    std::vector<std::string> args = {"-o", c.output};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    std::map<std::string, std::string> left;
+    RunOptions options;
+    options.after_run = [&](const std::string& dir) { left = entries_of(dir); };
+    RunResult result = run_zendril_export(image, args, options);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(left[c.output].rfind(c.starts, 0), 0u) << left[c.output].substr(0, 80);
+  }
+}
+
 TEST(Export, TheInputIsNeverTheOutput) {
   const SceneryImage image = mixed_file();
   const struct {
@@ -892,7 +935,7 @@ TEST(Export, MessagesShowControlBytes) {
   EXPECT_EQ(format.status, 2);
   EXPECT_EQ(format.err,
             "zendril-export: unknown format '\\x1B[2J\\x9B\\xC2\\x85\\x7F\xc3\xa9' (geojson, kml, gpx, "
-            "csv, svg or html)\nTry 'zendril-export --help'.\n");
+            "csv, svg, html or xplane)\nTry 'zendril-export --help'.\n");
   RunResult name = run_zendril_export(SceneryImage{}, {"a\x1b]0;title\x07\n.bgl"});
   EXPECT_EQ(name.status, 1);
   EXPECT_EQ(name.err,

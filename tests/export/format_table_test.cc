@@ -105,7 +105,32 @@ TEST(FormatTable, TheManualListsEveryFormat) {
     const char* name = EXPORT_FORMATS[i].name;
     EXPECT_TRUE(has_word(formats, name)) << name << " has no entry under FORMATS";
     EXPECT_TRUE(has_word(format_option, name)) << name << " not named at --format";
+    std::istringstream endings(EXPORT_FORMATS[i].extensions);
+    for (std::string ending; endings >> ending;)
+      EXPECT_NE(format_option.find("." + ending), std::string::npos)
+          << "." << ending << " not named at --format";
   }
+}
+
+TEST(FormatTable, EachEndingChoosesItsFormatOnly) {
+  std::set<std::string> endings;
+  for (int i = 0; i < EXPORT_FORMAT_COUNT; ++i) {
+    const ExportFormat& format = EXPORT_FORMATS[i];
+    std::istringstream list(format.extensions);
+    for (std::string ending; list >> ending;) {
+      SCOPED_TRACE(ending);
+      EXPECT_TRUE(endings.insert(ending).second) << "two formats claim ." << ending;
+      EXPECT_EQ(format_of_path("dir.kml/name." + ending), &format);
+      std::string upper = ending;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      EXPECT_EQ(format_of_path("NAME." + upper), &format);
+      EXPECT_EQ(format_of_path("." + ending), nullptr);  // a hidden name has no ending
+      EXPECT_EQ(format_of_path(ending), nullptr);
+    }
+  }
+  EXPECT_EQ(format_of_path("navaids.txt"), nullptr);
+  EXPECT_EQ(format_of_path("navaids.kml.txt"), nullptr);
+  EXPECT_EQ(format_of_path("navaids.txt.kml"), find_export_format("kml"));
 }
 
 }  // namespace

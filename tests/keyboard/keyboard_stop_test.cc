@@ -216,8 +216,28 @@ std::string KeyboardStop::long_dir;
 std::string KeyboardStop::short_dir;
 std::string KeyboardStop::vor_dir;
 
+// What zendril says on standard error, after the report, when a key stopped
+// the listing; the report itself is that of a run read to its end.
+constexpr char kKeyStopLine[] = "zendril: listing stopped by a key\n";
+
+// The terminal's text without the carriage returns it adds.
+std::string terminal_text(const Session& session) {
+  std::string text;
+  for (char c : session.terminal)
+    if (c != '\r') text += c;
+  return text;
+}
+
+// The report on standard output, without the key's line that follows it
+// when both go to the terminal.
+std::string report_only(std::string out) {
+  if (ends_with(out, kKeyStopLine)) out.resize(out.size() - (sizeof kKeyStopLine - 1));
+  return out;
+}
+
 // The report of the fixture is the frame alone: it holds no navaids.
-void expect_closed_report(const std::string& out) {
+void expect_closed_report(const std::string& shown) {
+  const std::string out = report_only(shown);
   EXPECT_NE(out.find(" VOR LIST"), std::string::npos);
   EXPECT_NE(out.find("\n 0 VORs in list.\n\n"), std::string::npos);
   EXPECT_NE(out.find(" NDB LIST"), std::string::npos);
@@ -263,6 +283,14 @@ TEST_F(KeyboardStop, AKeyStopsTheReadingAndTheReportIsClosed) {
     expect_exit_zero();
     std::string out = program_output(session);
     if (c.output != Output::DevNull) expect_closed_report(out);
+    // Standard error is the terminal in every case: the key's line, once,
+    // after everything else; never in the report's file.
+    const std::string shown = terminal_text(session);
+    EXPECT_TRUE(ends_with(shown, kKeyStopLine)) << shown.substr(shown.size() > 80 ? shown.size() - 80 : 0);
+    EXPECT_EQ(count_of(shown, kKeyStopLine), 1);
+    if (c.output == Output::File) {
+      EXPECT_EQ(out.find("stopped by a key"), std::string::npos);
+    }
     long long nulls = count_of(out, "Null\n");
     if (c.typed_ahead) {
       EXPECT_EQ(nulls, 0) << "a key waiting at the start stops the very first read";
@@ -370,7 +398,8 @@ TEST_F(KeyboardStop, AKeyInAListingOfVorRecordsEndsItAfterAWholeOne) {
     EXPECT_GT(lines, 0);
     const std::string count_line = "\n " + std::to_string(lines) + " VORs in list.\n\n";
     EXPECT_EQ(out.compare(at, count_line.size(), count_line), 0) << out.substr(at, 40);
-    EXPECT_TRUE(ends_with(out, "\n 0 NDBs in list.\n"));
+    EXPECT_TRUE(ends_with(report_only(out), "\n 0 NDBs in list.\n"));
+    EXPECT_TRUE(ends_with(terminal_text(session), kKeyStopLine));
     expect_terminal_as_found();
     EXPECT_EQ(read_left_keys(session), "x");
     end_session(session);
