@@ -166,7 +166,7 @@ class EveryFormatWriter : public StationWriter {
 // The same file through each of zendril-export's formats; every other run
 // with a box across the 180th meridian and one kind only.
 void export_every_format(FileMode mode, uint32_t variant) {
-  ExportOptions options;
+  WriterOptions options;
   if (variant & 1) {
     options.has_box = true;
     options.box = {-10, 50, 170, -170};

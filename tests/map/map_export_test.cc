@@ -16,16 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string printed(const std::string& text) {
-  return export_under_wine() ? crlf_line_ends(text) : text;
-}
-
-size_t count_of(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 // The value of attribute `name` in the first element of `text` that starts
 // with `start`.
 std::string attribute_after(const std::string& text, const std::string& start,
@@ -49,7 +39,7 @@ TEST(MapExport, AFileWithNoStationsDrawsTheLandAndALegendOfZeros) {
     SCOPED_TRACE(format);
     RunResult result = run_zendril_export(no_stations(), {"-f", format});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.err, printed("zendril-export: world3.bgl: no navaids found\n"));
+    EXPECT_EQ(result.err, export_printed("zendril-export: world3.bgl: no navaids found\n"));
     // The legend: SVG text in the map, HTML in the page.
     EXPECT_EQ(count_of(result.out, "<use xlink:href"), 0u);
     EXPECT_NE(result.out.find(">VOR 0</"), std::string::npos);
@@ -79,7 +69,7 @@ TEST(MapExport, ABoxFarTallerThanWideIsAUsageErrorForAMapOnly) {
     RunResult result = run_zendril_export(no_stations(), {"-f", "svg", "--box", box});
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, printed(box_problem));
+    EXPECT_EQ(result.err, export_printed(box_problem));
     EXPECT_EQ(run_zendril_export(no_stations(), {"-f", "csv", "--box", box}).status, 0);
   }
   // As tall as that and no taller is drawn.
@@ -97,7 +87,7 @@ TEST(MapExport, ABoxOfNoSizeIsAUsageErrorForAMapOnly) {
       RunResult result = run_zendril_export(no_stations(), {"-f", format, "--box", box});
       EXPECT_EQ(result.status, 2);
       EXPECT_EQ(result.out, "");
-      EXPECT_EQ(result.err, printed(box_problem));
+      EXPECT_EQ(result.err, export_printed(box_problem));
     }
     // The other formats take such a box: its stations lie on its line.
     EXPECT_EQ(run_zendril_export(no_stations(), {"-f", "geojson", "--box", box}).status, 0);
@@ -115,7 +105,7 @@ TEST(MapExport, PastAMillionStationsNothingIsWrittenAndMemoryStaysBounded) {
   place(many, 2000, chain_bytes);
   // The chain runs on over the NDB stretch, whose bytes give NDBs of their own.
   const std::regex message(
-      printed("zendril-export: too many stations for a map \\((\\d+)\\); narrow it with --box\n"));
+      export_printed("zendril-export: too many stations for a map \\((\\d+)\\); narrow it with --box\n"));
   for (const char* format : {"svg", "html"}) {
     SCOPED_TRACE(format);
     RunResult result = run_zendril_export(many, {"-f", format});

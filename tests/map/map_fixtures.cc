@@ -21,13 +21,6 @@
 
 namespace {
 
-bool write(const std::string& path, const SceneryImage& image) {
-  std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(image.bytes.data()),
-             static_cast<std::streamsize>(image.bytes.size()));
-  return static_cast<bool>(file);
-}
-
 SceneryImage places() {
   SceneryImage image;
   chain(image, 3, 2000,
@@ -135,9 +128,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  bool written = write(dir + "/places.bgl", places()) && write(dir + "/empty.bgl", empty());
+  bool written = write_image_file(dir + "/places.bgl", places()) &&
+                 write_image_file(dir + "/empty.bgl", empty());
   for (unsigned n = 0; n < 8; ++n)
-    written = written && write(dir + "/random_" + std::to_string(n) + ".bgl", random_file(n));
-  written = written && write(dir + "/crowd_50000.bgl", crowd_file());
+    written = written &&
+              write_image_file(dir + "/random_" + std::to_string(n) + ".bgl", random_file(n));
+  written = written && write_image_file(dir + "/crowd_50000.bgl", crowd_file());
   return written ? 0 : 1;
 }

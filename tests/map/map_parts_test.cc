@@ -232,6 +232,14 @@ bool on_land(const std::vector<std::vector<GeoPoint>>& rings, double latitude, d
   return inside;
 }
 
+// Each ring of the outlines in degrees, one after another.
+std::vector<std::vector<GeoPoint>> land_rings(const LandOutlines& land) {
+  std::vector<std::vector<GeoPoint>> rings;
+  rings.reserve(land.ring_count);
+  for (size_t r = 0; r < land.ring_count; ++r) rings.push_back(land_ring(land, r));
+  return rings;
+}
+
 TEST(Land, OutlinesDecodeToWhatTheyHold) {
   for (const LandOutlines* land : {&LAND_110M, &LAND_50M}) {
     const auto rings = land_rings(*land);
