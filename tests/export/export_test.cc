@@ -1303,9 +1303,9 @@ TEST(Export, FieldsASpreadsheetTakesForFormulasAreCountedNotChanged) {
     std::string expected =
         std::string(c.notice).empty()
             ? ""
-            : printed(std::string("zendril-export: ") + c.notice +
-                      " with =, +, - or @, which a spreadsheet takes for a formula: open the "
-                      "file there as text (see the manual)\n");
+            : export_printed(std::string("zendril-export: ") + c.notice +
+                             " with =, +, - or @, which a spreadsheet takes for a formula: "
+                             "open the file there as text (see the manual)\n");
     EXPECT_EQ(csv.err, expected) << c.texts[0];
     auto rows = export_rows(csv);
     ASSERT_EQ(rows.size(), c.texts.size());
