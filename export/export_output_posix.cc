@@ -202,7 +202,7 @@ bool open_export_output(const std::string& requested, std::FILE* input, ExportOu
     // The file standard output or standard error goes to: through that
     // descriptor, so that its offset and its O_APPEND hold, and the
     // program's own messages on it come after the export.
-    for (int standard : {STDOUT_FILENO, STDERR_FILENO}) {
+    for (int standard : {fileno(standard_output_stream()), STDERR_FILENO}) {
       if (fstat(standard, &other) != 0 || !same_file(info, other)) continue;
       int copy = fcntl(standard, F_DUPFD_CLOEXEC, 3);
       if (copy < 0) {

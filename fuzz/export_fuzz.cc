@@ -2,8 +2,8 @@
 // describes (layout in fuzz_input.h; its command line and keyboard are not
 // used), with every writer of the table of formats told of its stations.
 // Control byte 2 picks the filters: bit 0 a box across the 180th meridian
-// and one kind, bit 1 which kind. The maps are drawn when bits 4 to 6 of
-// control byte 0 are all set, for one input in eight: a map's land alone
+// and one kind, bit 1 which kind. The maps are drawn when bits 4 to 7 of
+// control byte 0 are all set, for one input in sixteen: a map's land alone
 // costs six times all the rest of a run.
 #include <cstdint>
 #include <cstdio>
@@ -27,7 +27,7 @@ Listing listing;  // static like the program's own; reset for every run
 // the first FUZZ_MAX_WRITTEN_STATIONS only; the reading, the offsets seen
 // and the decoding still meet every station.
 constexpr size_t FUZZ_MAX_WRITTEN_STATIONS = 300;
-constexpr uint8_t MAPS_DRAWN = 0x70;
+constexpr uint8_t MAPS_DRAWN = 0xF0;
 
 class EveryFormatWriter : public StationWriter {
  public:

@@ -13,7 +13,7 @@
 //                        keyboard is asked at every test instead of the
 //                        program's own interval; bit 3: printed lines count
 //                        toward the next question as they do when the report
-//                        goes to a terminal. export_fuzz: bits 4-6 all set:
+//                        goes to a terminal. export_fuzz: bits 4-7 all set:
 //                        the maps are drawn too. options_fuzz: the files
 //                        beside world3.bgl (options_fuzz.cc names the bits)
 //                   1    the fill byte, stored XOR 0xFF: whatever no piece

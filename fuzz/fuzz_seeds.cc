@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
                  {FILE_PLAIN, seed.fill, filters}, seed.image);
       ++count;
     }
-    write_seed(export_dir, seed.name + "-maps", "", {0x70, seed.fill, 1}, seed.image);
+    write_seed(export_dir, seed.name + "-maps", "", {0xF0, seed.fill, 1}, seed.image);
     ++count;
   }
   // The export's command lines, over a small file and the folder's other
@@ -295,6 +295,6 @@ int main(int argc, char** argv) {
     write_seed(dir, std::string("typical-") + variant.name, "/D\t/T", variant.control, rich);
     ++count;
   }
-  std::printf("%d seeds in %s\n", count, dir.c_str());
+  std::printf("%d seeds in %s\n", count, top.c_str());
   return 0;
 }

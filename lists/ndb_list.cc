@@ -1,6 +1,6 @@
 #include "ndb_list.h"
 
-SinkAnswer list_ndbs(ByteSource& src, uint32_t start, uint32_t end, int ndb_extra, bool& in_gap,
+SinkAnswer list_ndbs(ByteSource& src, uint32_t start, uint32_t end, bool& in_gap,
                      RecordBuffer& record, NavaidSink sink) {
   seek_to(src, start);
   Navaid navaid;
@@ -11,7 +11,7 @@ SinkAnswer list_ndbs(ByteSource& src, uint32_t start, uint32_t end, int ndb_extr
   uint64_t current = start;
   while (current < end) {
     if (user_abort(src)) break;
-    if (scan_ndb_record(src, record, in_gap, ndb_extra) == END_OF_DATA) break;
+    if (!scan_ndb_record(src, record, in_gap)) break;
     navaid.record_type = record.bytes[0];
     navaid.offset = record.at;
     std::memcpy(navaid.frequency, record.bytes + 1, sizeof navaid.frequency);

@@ -1,70 +1,157 @@
 #include "label_layout.h"
 
-#include <iterator>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 namespace {
 
-// A label's box: characters of a sans-serif face are about 0.62 em wide,
-// the text stands 0.75 em above its baseline and 0.25 em below.
-constexpr double CHARACTER_EM = 0.62;
-constexpr double ASCENT_EM = 0.75;
-constexpr double DESCENT_EM = 0.25;
-// Half the side of the square a symbol covers.
-constexpr double SYMBOL_HALF = 6;
+// Advance widths in em of DejaVu Sans, the wider of the two faces that
+// Debian's renderers take for sans-serif, for what idents hold; anything
+// else is taken as a full em.
+constexpr double DIGIT_EM = 0.637;
+constexpr double UPPER_EM[26] = {
+    0.685, 0.687, 0.699, 0.771, 0.633, 0.576, 0.775, 0.753, 0.295, 0.295, 0.657, 0.558, 0.863,
+    0.749, 0.788, 0.604, 0.788, 0.695, 0.635, 0.612, 0.733, 0.685, 0.989, 0.686, 0.612, 0.686};
+constexpr double SPACE_EM = 0.318;
+constexpr double OTHER_EM = 1.0;
+// Room for hinting and rounding in a renderer.
+constexpr double WIDTH_MARGIN = 1.04;
 
-struct Box {
-  double left, top, right, bottom;
+// Boxes by the cells of a square grid they touch.
+class BoxGrid {
+ public:
+  explicit BoxGrid(double cell) : cell_(cell) {}
 
-  bool overlaps(const Box& other) const {
-    return left < other.right && other.left < right && top < other.bottom &&
-           other.top < bottom;
+  void add(const LabelBox& box) {
+    const size_t index = boxes_.size();
+    boxes_.push_back(box);
+    visit(box, [&](int64_t key) {
+      cells_[key].push_back(index);
+      return true;
+    });
   }
+
+  bool free(const LabelBox& box) const {
+    return visit(box, [&](int64_t key) {
+      const auto found = cells_.find(key);
+      if (found == cells_.end()) return true;
+      for (const size_t i : found->second) {
+        if (box.overlaps(boxes_[i])) return false;
+      }
+      return true;
+    });
+  }
+
+ private:
+  template <typename Visit>
+  bool visit(const LabelBox& box, Visit visit_cell) const {
+    const auto first_x = static_cast<int64_t>(std::floor(box.left / cell_));
+    const auto last_x = static_cast<int64_t>(std::floor(box.right / cell_));
+    const auto first_y = static_cast<int64_t>(std::floor(box.top / cell_));
+    const auto last_y = static_cast<int64_t>(std::floor(box.bottom / cell_));
+    for (int64_t gy = first_y; gy <= last_y; ++gy) {
+      for (int64_t gx = first_x; gx <= last_x; ++gx) {
+        if (!visit_cell(gy * (int64_t{1} << 32) + gx)) return false;
+      }
+    }
+    return true;
+  }
+
+  double cell_;
+  std::vector<LabelBox> boxes_;
+  std::unordered_map<int64_t, std::vector<size_t>> cells_;
 };
 
-Box label_box(const LabelSpot& spot, const LabelPlace& place) {
-  const double width = spot.characters * CHARACTER_EM * LABEL_FONT_SIZE;
-  const double anchor_x = spot.x + place.dx_em * LABEL_FONT_SIZE;
-  const double baseline = spot.y + place.dy_em * LABEL_FONT_SIZE;
-  const double left = place.anchor > 0 ? anchor_x : place.anchor < 0 ? anchor_x - width
-                                                                      : anchor_x - width / 2;
-  return {left, baseline - ASCENT_EM * LABEL_FONT_SIZE, left + width,
-          baseline + DESCENT_EM * LABEL_FONT_SIZE};
+int64_t cell_key(double x, double y, double cell) {
+  return static_cast<int64_t>(std::floor(y / cell)) * (int64_t{1} << 32) +
+         static_cast<int64_t>(std::floor(x / cell));
 }
 
 }  // namespace
 
-const LabelPlace LABEL_PLACES[] = {
-    {0.75, 0.35, 1},   {-0.75, 0.35, -1},  {0, -0.85, 0},     {0, 1.4, 0},
-    {0.55, -0.45, 1},  {0.55, 1.15, 1},    {-0.55, -0.45, -1}, {-0.55, 1.15, -1},
-};
-const int LABEL_PLACE_COUNT = static_cast<int>(std::size(LABEL_PLACES));
-
-std::vector<int> place_labels(const std::vector<LabelSpot>& spots, double width, double height) {
-  std::vector<Box> taken;
-  taken.reserve(spots.size() * 2);
-  for (const LabelSpot& spot : spots) {
-    taken.push_back({spot.x - SYMBOL_HALF, spot.y - SYMBOL_HALF, spot.x + SYMBOL_HALF,
-                     spot.y + SYMBOL_HALF});
+double label_width(std::string_view ident) {
+  double em = 0;
+  for (size_t i = 0; i < ident.size(); ++i) {
+    const auto c = static_cast<unsigned char>(ident[i]);
+    if (c >= '0' && c <= '9') {
+      em += DIGIT_EM;
+    } else if (c >= 'A' && c <= 'Z') {
+      em += UPPER_EM[c - 'A'];
+    } else if (c == ' ') {
+      em += SPACE_EM;
+    } else if ((c & 0xC0) != 0x80) {
+      em += OTHER_EM;  // the first byte of any other character
+    }
   }
+  return em * LABEL_FONT_SIZE * WIDTH_MARGIN;
+}
+
+LabelBox label_box(const LabelSpot& spot, const LabelPlace& place) {
+  const double reach = SYMBOL_HALF + LABEL_GAP;
+  const double width = spot.width + 2 * LABEL_PAD;
+  const double height = LABEL_ASCENT + LABEL_DESCENT;
+  const double left = place.across > 0   ? spot.x + reach
+                      : place.across < 0 ? spot.x - reach - width
+                                         : spot.x - width / 2;
+  const double top = place.down > 0   ? spot.y + reach
+                     : place.down < 0 ? spot.y - reach - height
+                                      : spot.y - height / 2;
+  return {left, top, left + width, top + height};
+}
+
+std::vector<int> place_labels(const std::vector<LabelSpot>& spots,
+                              const std::vector<LabelBox>& obstacles, double width,
+                              double height) {
+  BoxGrid taken(4 * LABEL_FONT_SIZE);
+  for (const LabelBox& box : obstacles) taken.add(box);
   std::vector<int> chosen(spots.size(), -1);
   for (size_t i = 0; i < spots.size(); ++i) {
-    if (spots[i].characters == 0) continue;
+    if (spots[i].width <= 0) continue;
     for (int p = 0; p < LABEL_PLACE_COUNT; ++p) {
-      const Box box = label_box(spots[i], LABEL_PLACES[p]);
+      const LabelBox box = label_box(spots[i], LABEL_PLACES[p]);
       if (box.left < 0 || box.top < 0 || box.right > width || box.bottom > height) continue;
-      bool free = true;
-      for (const Box& other : taken) {
-        if (box.overlaps(other)) {
-          free = false;
-          break;
-        }
-      }
-      if (free) {
-        chosen[i] = p;
-        taken.push_back(box);
-        break;
-      }
+      if (!taken.free(box)) continue;
+      chosen[i] = p;
+      taken.add(box);
+      break;
     }
   }
   return chosen;
+}
+
+Thinning thin_symbols(const std::vector<MapPoint>& points) {
+  Thinning thinning;
+  thinning.whole.assign(points.size(), false);
+  thinning.crowd.assign(points.size(), 0);
+  const double cell = SYMBOL_SPACING;
+  std::unordered_map<int64_t, int> counts;
+  for (const MapPoint& p : points) ++counts[cell_key(p.x, p.y, cell)];
+  std::unordered_map<int64_t, std::vector<size_t>> placed;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const MapPoint& p = points[i];
+    bool free = true;
+    int near = 0;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int64_t key = cell_key(p.x + dx * cell, p.y + dy * cell, cell);
+        const auto count = counts.find(key);
+        if (count != counts.end()) near += count->second;
+        const auto found = placed.find(key);
+        if (!free || found == placed.end()) continue;
+        for (const size_t other : found->second) {
+          if (std::hypot(points[other].x - p.x, points[other].y - p.y) < SYMBOL_SPACING) {
+            free = false;
+            break;
+          }
+        }
+      }
+    }
+    thinning.crowd[i] = near;
+    if (free) {
+      thinning.whole[i] = true;
+      placed[cell_key(p.x, p.y, cell)].push_back(i);
+    }
+  }
+  return thinning;
 }

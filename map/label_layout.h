@@ -1,32 +1,83 @@
-// Where the ident labels go: beside each symbol, never over another label
-// or symbol, inside the map; a station with no free place gets no label.
+// Where the symbols and ident labels go: crowded stations thinned to dots
+// so that the symbols stay apart, and labels beside their symbols, never
+// over another label, a symbol or a degree label, inside the map. The page
+// reads these rules from the constants its writer puts into it.
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
-// Font size of the labels, in pixels; their places are given in em, so
-// that a page which scales the font keeps the labels beside their symbols.
+// Font size of the labels, in pixels.
 constexpr double LABEL_FONT_SIZE = 11;
-// Labels are drawn only when the map holds no more stations than this.
-constexpr size_t MOST_LABELLED_STATIONS = 300;
+// Half the side of the square a symbol covers, and the least distance
+// between the centres of two symbols drawn whole; closer, the later in
+// priority is drawn as a dot.
+constexpr double SYMBOL_HALF = 6;
+constexpr double SYMBOL_SPACING = 11;
+// Half the side of a dot's square.
+constexpr double DOT_HALF = 1.6;
+// From the symbol's square to its label's box, and the room kept each side
+// of the text's advance for glyphs that stand out past it.
+constexpr double LABEL_GAP = 1;
+constexpr double LABEL_PAD = 1;
 
+// A place beside the symbol: the label's box touches the symbol's square
+// (with the gap) on the right (+1), left (-1) or centred (0), and below
+// (+1), above (-1) or centred (0).
 struct LabelPlace {
-  double dx_em;     // from the station to the text's anchor
-  double dy_em;     // from the station to the baseline
-  int anchor;       // -1 end, 0 middle, 1 start (text-anchor)
+  int across;
+  int down;
 };
 
 // Tried in this order: right, left, above, below, then the corners.
-extern const LabelPlace LABEL_PLACES[];
-extern const int LABEL_PLACE_COUNT;
+constexpr LabelPlace LABEL_PLACES[] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1},
+                                       {1, -1}, {1, 1}, {-1, -1}, {-1, 1}};
+constexpr int LABEL_PLACE_COUNT = static_cast<int>(std::size(LABEL_PLACES));
+
+struct LabelBox {
+  double left = 0, top = 0, right = 0, bottom = 0;
+
+  bool overlaps(const LabelBox& other) const {
+    return left < other.right && other.left < right && top < other.bottom &&
+           other.top < bottom;
+  }
+};
+
+// The width in pixels of an ident as the fonts renderers take for
+// sans-serif draw it at LABEL_FONT_SIZE (DejaVu Sans and Liberation Sans
+// both fit), and the height of its box: text stands LABEL_ASCENT above its
+// baseline and LABEL_DESCENT below.
+double label_width(std::string_view ident);
+constexpr double LABEL_ASCENT = 0.95 * LABEL_FONT_SIZE;
+constexpr double LABEL_DESCENT = 0.3 * LABEL_FONT_SIZE;
 
 struct LabelSpot {
   double x = 0;  // the station, in map pixels
   double y = 0;
-  int characters = 0;  // of its ident
+  double width = 0;  // of its label; 0: no label
 };
 
+// The box a label takes at a place: its text from left + LABEL_PAD.
+LabelBox label_box(const LabelSpot& spot, const LabelPlace& place);
+
 // For each spot, the index of its place in LABEL_PLACES, or -1 for none.
-// Spots are served in order.
-std::vector<int> place_labels(const std::vector<LabelSpot>& spots, double width, double height);
+// Spots are served in order; each label keeps clear of the others, of
+// `obstacles` (symbols, dots, degree labels) and of the map's edge.
+std::vector<int> place_labels(const std::vector<LabelSpot>& spots,
+                              const std::vector<LabelBox>& obstacles, double width,
+                              double height);
+
+// Thinning: for stations at these points, in priority order, whether each
+// is drawn whole (no whole symbol before it within SYMBOL_SPACING) or as a
+// dot; and for each, how many stations lie near it (within about twice the
+// spacing), the crowd that makes a label wait for the isolated.
+struct Thinning {
+  std::vector<bool> whole;
+  std::vector<int> crowd;
+};
+struct MapPoint {
+  double x = 0;
+  double y = 0;
+};
+Thinning thin_symbols(const std::vector<MapPoint>& points);

@@ -108,13 +108,6 @@ GeoBox land_ring_box(const LandOutlines& land, size_t r) {
           box[0] * land.scale_x + land.translate_x, box[2] * land.scale_x + land.translate_x};
 }
 
-std::vector<std::vector<GeoPoint>> land_rings(const LandOutlines& land) {
-  std::vector<std::vector<GeoPoint>> rings;
-  rings.reserve(land.ring_count);
-  for (size_t r = 0; r < land.ring_count; ++r) rings.push_back(land_ring(land, r));
-  return rings;
-}
-
 std::vector<GeoPoint> clip_ring(const std::vector<GeoPoint>& ring, double west, double east,
                                 double south, double north) {
   std::vector<GeoPoint> out = clip_edge(

@@ -18,8 +18,6 @@ const LandOutlines& land_for_view(const MapView& view);
 // Ring r of the outlines in degrees, and the box around it.
 std::vector<GeoPoint> land_ring(const LandOutlines& land, size_t r);
 GeoBox land_ring_box(const LandOutlines& land, size_t r);
-// Each ring of the outlines in degrees, one after another.
-std::vector<std::vector<GeoPoint>> land_rings(const LandOutlines& land);
 
 // The part of a ring inside a box (Sutherland-Hodgman: the cut runs along
 // the box's edges, which is what a filled area needs).

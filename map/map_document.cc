@@ -1,5 +1,6 @@
 #include "map_document.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "escaped_text.h"
@@ -17,6 +18,7 @@ constexpr std::string_view NOTICE =
 
 struct SymbolStyle {
   const char* id;         // of its shape in the document's defs
+  const char* colour;     // of its dot, and of the dot a thinned station gets
   const char* kind;       // the station's data-kind
   const char* words;      // in titles and the legend
   const char* shape;      // drawn about 0,0
@@ -26,29 +28,27 @@ struct SymbolStyle {
 // ILS the same in green with a localizer feather; an NDB a magenta dot in
 // dotted rings. Each has a clear disc of 7 pixels that takes the pointer.
 constexpr SymbolStyle SYMBOLS[SYMBOL_KINDS] = {
-    {"vor", "VOR", "VOR",
+    {"vor", "#1a5fb4", "VOR", "VOR",
      "<circle r=\"7\" fill-opacity=\"0\"/>"
      "<path d=\"M4.6 0 2.3 4 -2.3 4 -4.6 0 -2.3 -4 2.3 -4z\" fill=\"#fff\" fill-opacity=\".7\" "
      "stroke=\"#1a5fb4\" stroke-width=\"1.4\"/>"
-     "<circle r=\"1.7\" fill=\"#1a5fb4\"/>"},
-    {"ils", "VOR-ILS", "VOR with ILS",
+     "<circle r=\"1.7\" fill=\"#1a5fb4\" data-dot=\"\"/>"},
+    {"ils", "#0b7d41", "VOR-ILS", "VOR with ILS",
      "<circle r=\"7\" fill-opacity=\"0\"/>"
      "<path d=\"M0 4.6 2 7.4 0 11.2z\" fill=\"#0b7d41\"/>"
      "<path d=\"M0 4.6 -2 7.4 0 11.2z\" fill=\"#fff\" stroke=\"#0b7d41\" stroke-width=\".8\"/>"
      "<path d=\"M4.6 0 2.3 4 -2.3 4 -4.6 0 -2.3 -4 2.3 -4z\" fill=\"#fff\" fill-opacity=\".7\" "
      "stroke=\"#0b7d41\" stroke-width=\"1.4\"/>"
-     "<circle r=\"1.7\" fill=\"#0b7d41\"/>"},
-    {"ndb", "NDB", "NDB",
+     "<circle r=\"1.7\" fill=\"#0b7d41\" data-dot=\"\"/>"},
+    {"ndb", "#a4237f", "NDB", "NDB",
      "<circle r=\"7\" fill-opacity=\"0\"/>"
      "<circle r=\"5.4\" fill=\"none\" stroke=\"#a4237f\" stroke-width=\"1.1\" "
      "stroke-dasharray=\"1.1 1.2\"/>"
      "<circle r=\"3.5\" fill=\"none\" stroke=\"#a4237f\" stroke-width=\"1\" "
      "stroke-dasharray=\"1 1.1\"/>"
-     "<circle r=\"1.8\" fill=\"#a4237f\"/>"},
+     "<circle r=\"1.8\" fill=\"#a4237f\" data-dot=\"\"/>"},
 };
 
-const char* const SEA_COLOUR = "#c9dff0";
-const char* const LAND_COLOUR = "#efe8d4";
 
 void number(std::string& out, double value) { append_number(out, value, POSITION_DECIMALS); }
 
@@ -70,67 +70,116 @@ void append_view_words(std::string& out, const GeoBox& box) {
   append_longitude_bound(out, box.east);
 }
 
-int view_graticule_step(const MapView& view) {
-  return graticule_step(view.east - view.west, view.north - view.south);
+// The lines of one axis: whole minutes from `first` to `last` degrees.
+std::vector<int64_t> graticule_lines(double first, double last) {
+  const int step = graticule_step(last - first);
+  std::vector<int64_t> lines;
+  for (auto minutes = static_cast<int64_t>(std::ceil(first * 60 / step)) * step;
+       static_cast<double>(minutes) <= last * 60; minutes += step) {
+    lines.push_back(minutes);
+  }
+  return lines;
 }
 
-void write_graticule(std::string& out, const MapView& view) {
-  const int step = view_graticule_step(view);
-  out += "<path id=\"graticule\" data-step=\"";
-  out += std::to_string(step);
+struct Graticule {
+  std::vector<int64_t> meridians;  // minutes of longitude, within west..east
+  std::vector<int64_t> parallels;  // minutes of latitude
+  int longitude_step = 0;
+  int latitude_step = 0;
+};
+
+Graticule graticule_of(const MapView& view) {
+  return {graticule_lines(view.west, view.east), graticule_lines(view.south, view.north),
+          graticule_step(view.east - view.west), graticule_step(view.north - view.south)};
+}
+
+void write_graticule(std::string& out, const MapView& view, const Graticule& lines) {
+  out += "<path id=\"graticule\" data-longitude-step=\"";
+  out += std::to_string(lines.longitude_step);
+  out += "\" data-latitude-step=\"";
+  out += std::to_string(lines.latitude_step);
   out += "\" fill=\"none\" stroke=\"#000\" stroke-opacity=\".16\" stroke-width=\".6\" "
          "vector-effect=\"non-scaling-stroke\" d=\"";
-  for (double longitude = std::ceil(view.west / step) * step; longitude <= view.east; longitude += step) {
+  for (const int64_t minutes : lines.meridians) {
     out += 'M';
-    number(out, map_x(view, longitude));
+    number(out, map_x(view, static_cast<double>(minutes) / 60));
     out += " 0V";
     number(out, view.height);
   }
-  for (double latitude = std::ceil(view.south / step) * step; latitude <= view.north; latitude += step) {
+  for (const int64_t minutes : lines.parallels) {
     out += "M0 ";
-    number(out, map_y(view, latitude));
+    number(out, map_y(view, static_cast<double>(minutes) / 60));
     out += 'H';
-    number(out, view.width);
+    number(out, view.height > 0 ? view.width : 0);
   }
   out += "\"/>\n";
 }
 
+// A degree label: its text, anchor and box.
+struct DegreeLabel {
+  std::string text;
+  double x = 0;
+  double y = 0;
+  bool middle = false;
+  LabelBox box;
+};
+
 // Degrees along the bottom edge for the meridians, the left edge for the
-// parallels, over the stations, leaving out lines too near a corner to read.
-void write_degrees(std::string& out, const MapView& view) {
-  const int step = view_graticule_step(view);
-  const double first_lon = std::ceil(view.west / step) * step;
-  const double first_lat = std::ceil(view.south / step) * step;
-  out += "<g id=\"degrees\" font-size=\"10\" fill=\"#2c4a66\" stroke=\"#fff\" "
-         "stroke-width=\"2.5\" stroke-opacity=\".8\" paint-order=\"stroke\">";
-  constexpr double CLEAR = 14;
-  for (double longitude = first_lon; longitude <= view.east; longitude += step) {
-    const double x = map_x(view, longitude);
-    if (x < CLEAR || x > view.width - CLEAR) continue;
-    out += "<text text-anchor=\"middle\"";
-    attribute(out, "x", x);
-    attribute(out, "y", view.height - 4);
-    out += '>';
-    append_longitude_label(out, longitude);
-    out += "</text>";
+// parallels, leaving out lines too near a corner to read.
+std::vector<DegreeLabel> degree_labels(const MapView& view, const Graticule& lines) {
+  std::vector<DegreeLabel> labels;
+  const double scale = DEGREE_FONT_SIZE / LABEL_FONT_SIZE;
+  const double ascent = LABEL_ASCENT * scale;
+  const double descent = LABEL_DESCENT * scale;
+  for (const int64_t minutes : lines.meridians) {
+    const double x = map_x(view, static_cast<double>(minutes) / 60);
+    if (x < DEGREE_CLEAR || x > view.width - DEGREE_CLEAR) continue;
+    DegreeLabel label;
+    append_longitude_line(label.text, minutes);
+    label.x = x;
+    label.y = view.height - 4;
+    label.middle = true;
+    const double half = label_width(label.text) * scale / 2;
+    label.box = {x - half, label.y - ascent, x + half, label.y + descent};
+    labels.push_back(std::move(label));
   }
-  for (double latitude = first_lat; latitude <= view.north; latitude += step) {
-    const double y = map_y(view, latitude);
-    if (y < CLEAR || y > view.height - CLEAR) continue;
-    out += "<text x=\"3\"";
-    attribute(out, "y", y - 2);
+  for (const int64_t minutes : lines.parallels) {
+    const double y = map_y(view, static_cast<double>(minutes) / 60);
+    if (y < DEGREE_CLEAR || y > view.height - DEGREE_CLEAR) continue;
+    DegreeLabel label;
+    append_latitude_line(label.text, minutes);
+    label.x = 3;
+    label.y = y - 2;
+    label.box = {label.x, label.y - ascent, label.x + label_width(label.text) * scale,
+                 label.y + descent};
+    labels.push_back(std::move(label));
+  }
+  return labels;
+}
+
+void write_degrees(std::string& out, const std::vector<DegreeLabel>& labels) {
+  out += "<g id=\"degrees\" font-size=\"";
+  number(out, DEGREE_FONT_SIZE);
+  out += "\" fill=\"#2c4a66\" stroke=\"#fff\" stroke-width=\"2.5\" stroke-opacity=\".8\" "
+         "paint-order=\"stroke\">";
+  for (const DegreeLabel& label : labels) {
+    out += label.middle ? "<text text-anchor=\"middle\"" : "<text";
+    attribute(out, "x", label.x);
+    attribute(out, "y", label.y);
     out += '>';
-    append_latitude_label(out, latitude);
+    out += label.text;
     out += "</text>";
   }
   out += "</g>\n";
 }
 
-void write_station(DocumentOutput& output, const MapView& view, const MapStation& station) {
+void write_station(DocumentOutput& output, const MapView& view, const MapStation& station,
+                   bool page, bool whole) {
   const SymbolStyle& style = SYMBOLS[static_cast<int>(station.kind)];
   std::string& out = output.text();
   out += "<use xlink:href=\"#";
   out += style.id;
+  if (!whole) out += "-dot";
   out += '"';
   attribute(out, "x", map_x(view, station.longitude));
   attribute(out, "y", map_y(view, station.latitude));
@@ -138,7 +187,12 @@ void write_station(DocumentOutput& output, const MapView& view, const MapStation
   output.xml(station.ident());
   out += "\" data-kind=\"";
   out += style.kind;
-  // The fields the map does not show, for the page's card and for tools.
+  // Every field, for the page and for tools.
+  out += "\" data-name=\"";
+  output.xml(station.name());
+  out += "\" data-frequency=\"";
+  output.xml(station.frequency_text());
+  out += station.kind == SymbolKind::NDB ? " kHz" : " MHz";
   out += "\" data-latitude=\"";
   append_number(out, station.latitude, 6);
   out += "\" data-longitude=\"";
@@ -149,7 +203,17 @@ void write_station(DocumentOutput& output, const MapView& view, const MapStation
   }
   out += "\" data-offset=\"";
   out += std::to_string(station.offset);
-  // The title's lines: ident and name; kind and frequency; position.
+  if (page) {
+    // The page shows the position in its card and table.
+    out += "\" data-position=\"";
+    append_latitude_dm(out, station.latitude);
+    out += ' ';
+    append_longitude_dm(out, station.longitude);
+    out += "\"/>\n";
+    return;
+  }
+  // The title's lines, which a browser shows on hover: ident and name;
+  // kind and frequency; position.
   out += "\"><title>";
   output.xml(station.ident());
   out += ' ';
@@ -165,36 +229,87 @@ void write_station(DocumentOutput& output, const MapView& view, const MapStation
   out += "</title></use>\n";
 }
 
-void write_labels(DocumentOutput& output, const MapView& view, const MapStations& stations) {
+int kind_rank(SymbolKind kind) { return kind == SymbolKind::NDB ? 1 : 0; }
+
+// The SVG's one view: stations in priority order (VORs, then NDBs, each in
+// the file's order), thinned; drawn dots first, then NDBs, then VORs.
+void write_stations(DocumentOutput& output, const MapView& view, const MapStations& stations,
+                    const std::vector<DegreeLabel>& degrees) {
+  const std::deque<MapStation>& kept = stations.kept();
+  std::vector<size_t> priority(kept.size());
+  for (size_t i = 0; i < kept.size(); ++i) priority[i] = i;
+  std::stable_sort(priority.begin(), priority.end(), [&](size_t a, size_t b) {
+    return kind_rank(kept[a].kind) < kind_rank(kept[b].kind);
+  });
+  std::vector<MapPoint> points;
+  points.reserve(kept.size());
+  for (const size_t i : priority) {
+    points.push_back({map_x(view, kept[i].longitude), map_y(view, kept[i].latitude)});
+  }
+  const Thinning thinning = thin_symbols(points);
+
   std::string& out = output.text();
+  out += "<g id=\"navaids\">\n";
+  std::vector<bool> whole(kept.size(), false);
+  for (size_t p = 0; p < priority.size(); ++p) whole[priority[p]] = thinning.whole[p];
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (!whole[i]) write_station(output, view, kept[i], false, false);
+  }
+  for (const int rank : {1, 0}) {
+    for (size_t i = 0; i < kept.size(); ++i) {
+      if (whole[i] && kind_rank(kept[i].kind) == rank) {
+        write_station(output, view, kept[i], false, true);
+      }
+    }
+  }
+  out += "</g>\n";
+
+  // Labels for whole symbols: VORs first, the isolated before the crowded.
+  std::vector<size_t> order;
+  for (size_t p = 0; p < priority.size(); ++p) {
+    if (thinning.whole[p]) order.push_back(p);
+  }
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const int rank_a = kind_rank(kept[priority[a]].kind);
+    const int rank_b = kind_rank(kept[priority[b]].kind);
+    if (rank_a != rank_b) return rank_a < rank_b;
+    return thinning.crowd[a] < thinning.crowd[b];
+  });
+  std::vector<LabelBox> obstacles;
+  for (size_t p = 0; p < points.size(); ++p) {
+    const double half = thinning.whole[p] ? SYMBOL_HALF : DOT_HALF;
+    obstacles.push_back({points[p].x - half, points[p].y - half, points[p].x + half,
+                         points[p].y + half});
+  }
+  for (const DegreeLabel& label : degrees) obstacles.push_back(label.box);
+  std::vector<LabelSpot> spots;
+  spots.reserve(order.size());
+  for (const size_t p : order) {
+    spots.push_back({points[p].x, points[p].y, label_width(kept[priority[p]].ident())});
+  }
+  const std::vector<int> places = place_labels(spots, obstacles, view.width, view.height);
+
   out += "<g id=\"labels\" font-size=\"";
   number(out, LABEL_FONT_SIZE);
   out += "\" fill=\"#1e1e1e\" stroke=\"#fff\" stroke-width=\"3\" stroke-opacity=\".85\" "
          "paint-order=\"stroke\">";
-  if (stations.kept().size() <= MOST_LABELLED_STATIONS) {
-    std::vector<LabelSpot> spots;
-    for (const MapStation& station : stations.kept()) {
-      spots.push_back({map_x(view, station.longitude), map_y(view, station.latitude),
-                       utf8_length(station.ident())});
-    }
-    const std::vector<int> places = place_labels(spots, view.width, view.height);
-    for (size_t i = 0; i < spots.size(); ++i) {
-      if (places[i] < 0) continue;
-      const LabelPlace& place = LABEL_PLACES[places[i]];
-      out += "<text";
-      if (place.anchor <= 0) out += place.anchor < 0 ? " text-anchor=\"end\"" : " text-anchor=\"middle\"";
-      attribute(out, "x", spots[i].x);
-      attribute(out, "y", spots[i].y);
-      out += " dx=\"";
-      append_number(out, place.dx_em, 2);
-      out += "em\" dy=\"";
-      append_number(out, place.dy_em, 2);
-      out += "em\">";
-      output.xml(stations.kept()[i].ident());
-      out += "</text>";
-    }
+  for (size_t s = 0; s < spots.size(); ++s) {
+    if (places[s] < 0) continue;
+    const LabelBox box = label_box(spots[s], LABEL_PLACES[places[s]]);
+    out += "<text";
+    attribute(out, "x", box.left + LABEL_PAD);
+    attribute(out, "y", box.top + LABEL_ASCENT);
+    out += '>';
+    output.xml(kept[priority[order[s]]].ident());
+    out += "</text>";
   }
   out += "</g>\n";
+}
+
+void write_kind_count(std::string& out, const SymbolStyle& style, int64_t count) {
+  out += style.words;
+  out += ' ';
+  append_count(out, count);
 }
 
 void write_legend(std::string& out, const MapView& view, const MapStations& stations) {
@@ -218,17 +333,21 @@ void write_legend(std::string& out, const MapView& view, const MapStations& stat
     attribute(out, "x", x + 12);
     attribute(out, "y", middle + 4);
     out += '>';
-    std::string words = style.words;
-    words += ' ';
-    append_count(words, stations.count_of(static_cast<SymbolKind>(k)));
+    std::string words;
+    write_kind_count(words, style, stations.count_of(static_cast<SymbolKind>(k)));
     out += words;
     out += "</text></g>";
     x += 12 + static_cast<double>(words.size()) * 7.2 + 22;
   }
-  out += "<text text-anchor=\"end\" font-size=\"10\" fill=\"#666\"";
-  attribute(out, "x", view.width - 8);
-  attribute(out, "y", middle + 4);
-  out += ">Land: Natural Earth</text></g>\n";
+  // The source where there is room for it beside the counts.
+  constexpr double SOURCE_WIDTH = 150;
+  if (x + SOURCE_WIDTH < view.width) {
+    out += "<text text-anchor=\"end\" font-size=\"10\" fill=\"#666\"";
+    attribute(out, "x", view.width - 8);
+    attribute(out, "y", middle + 4);
+    out += ">Land: Natural Earth</text>";
+  }
+  out += "</g>\n";
 }
 
 }  // namespace
@@ -260,13 +379,30 @@ std::string map_title(const MapDocument& document, int64_t station_count) {
   return title;
 }
 
+void write_map_legend(std::string& out, const MapStations& stations) {
+  for (int k = 0; k < SYMBOL_KINDS; ++k) {
+    const SymbolStyle& style = SYMBOLS[k];
+    out += "<span data-legend=\"";
+    out += style.kind;
+    out += "\"><svg width=\"18\" height=\"18\" viewBox=\"-9 -8 18 18\" aria-hidden=\"true\">";
+    out += style.shape;
+    out += "</svg>";
+    write_kind_count(out, style, stations.count_of(static_cast<SymbolKind>(k)));
+    out += "</span>";
+  }
+  out += "<span class=\"source\">Land, lakes, borders: Natural Earth</span>";
+}
+
 void write_map_svg(DocumentOutput& output, const MapDocument& document,
                    const MapStations& stations) {
   const MapView& view = document.view;
+  const bool page = !document.standalone;
   std::string& out = output.text();
-  const double total_height = TITLE_BAND + view.height + LEGEND_BAND;
-  const std::string title = map_title(document, stations.count());
-  if (document.standalone) out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  // In the page, the title and legend are the page's own and the page
+  // draws the graticule, labels and frame for its view.
+  const double title_band = page ? 0 : TITLE_BAND;
+  const double total_height = page ? view.height : TITLE_BAND + view.height + LEGEND_BAND;
+  if (!page) out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += NOTICE;
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
          "version=\"1.1\" id=\"navaid-map\"";
@@ -276,31 +412,46 @@ void write_map_svg(DocumentOutput& output, const MapDocument& document,
   number(out, view.width);
   out += ' ';
   number(out, total_height);
-  out += "\" font-family=\"sans-serif\">\n<title>";
-  output.xml(title.c_str());
-  out += "</title>\n<defs>";
+  out += "\" font-family=\"sans-serif\">\n";
+  if (!page) {
+    const std::string title = map_title(document, stations.count());
+    out += "<title>";
+    output.xml(title.c_str());
+    out += "</title>\n";
+  }
+  out += "<defs>";
   for (const SymbolStyle& style : SYMBOLS) {
     out += "<g id=\"";
     out += style.id;
     out += "\">";
     out += style.shape;
-    out += "</g>";
+    out += "</g><circle id=\"";
+    out += style.id;
+    out += "-dot\"";
+    attribute(out, "r", DOT_HALF);
+    out += " fill=\"";
+    out += style.colour;
+    out += "\"/>";
   }
   out += "<clipPath id=\"frame\"><rect";
   attribute(out, "width", view.width);
   attribute(out, "height", view.height);
-  out += "/></clipPath></defs>\n<rect fill=\"#fff\"";
-  attribute(out, "width", view.width);
-  attribute(out, "height", total_height);
-  out += "/>\n<text id=\"map-title\" x=\"8\" y=\"19\" font-size=\"14\" font-weight=\"bold\" "
-         "fill=\"#222\">";
-  output.xml(title.c_str());
-  out += "</text>\n";
+  out += "/></clipPath></defs>\n";
+  if (!page) {
+    const std::string title = map_title(document, stations.count());
+    out += "<rect fill=\"#fff\"";
+    attribute(out, "width", view.width);
+    attribute(out, "height", total_height);
+    out += "/>\n<text id=\"map-title\" x=\"8\" y=\"19\" font-size=\"14\" font-weight=\"bold\" "
+           "fill=\"#222\">";
+    output.xml(title.c_str());
+    out += "</text>\n";
+  }
 
   // The map itself: its own coordinates in pixels from the top left
-  // corner of the view; the page pans and zooms it by its viewBox.
+  // corner of the view.
   out += "<svg id=\"map\" x=\"0\"";
-  attribute(out, "y", TITLE_BAND);
+  attribute(out, "y", title_band);
   attribute(out, "width", view.width);
   attribute(out, "height", view.height);
   out += " viewBox=\"0 0 ";
@@ -322,16 +473,25 @@ void write_map_svg(DocumentOutput& output, const MapDocument& document,
   attribute(out, "height", view.height);
   out += "/>\n<path id=\"land\" fill=\"";
   out += LAND_COLOUR;
-  out += "\" fill-rule=\"evenodd\" stroke=\"#a39a7c\" stroke-width=\".6\" "
-         "vector-effect=\"non-scaling-stroke\" d=\"";
+  out += "\" fill-rule=\"evenodd\" stroke=\"";
+  out += COAST_COLOUR;
+  out += "\" stroke-width=\".6\" vector-effect=\"non-scaling-stroke\" d=\"";
   append_land_path(out, view);
   out += "\"/>\n";
-  write_graticule(out, view);
-  out += "</g>\n<g id=\"navaids\">\n";
-  for (const MapStation& station : stations.kept()) write_station(output, view, station);
+  const Graticule lines = graticule_of(view);
+  if (!page) write_graticule(out, view, lines);
   out += "</g>\n";
-  write_labels(output, view, stations);
-  write_degrees(out, view);
+  if (page) {
+    out += "<g id=\"navaids\">\n";
+    for (const MapStation& station : stations.kept()) {
+      write_station(output, view, station, true, true);
+    }
+    out += "</g>\n</svg>\n</svg>\n";
+    return;
+  }
+  const std::vector<DegreeLabel> degrees = degree_labels(view, lines);
+  write_stations(output, view, stations, degrees);
+  write_degrees(out, degrees);
   out += "<rect fill=\"none\" stroke=\"#555\" stroke-width=\"1\" "
          "vector-effect=\"non-scaling-stroke\"";
   attribute(out, "width", view.width);

@@ -13,6 +13,15 @@
 // The map's title line and legend band, above and below the map itself.
 constexpr double TITLE_BAND = 28;
 constexpr double LEGEND_BAND = 30;
+// Degree labels: their font size, and how near a corner a line may be and
+// still have its label.
+constexpr double DEGREE_FONT_SIZE = 10;
+constexpr double DEGREE_CLEAR = 14;
+// The chart's colours.
+constexpr const char* SEA_COLOUR = "#c9dff0";
+constexpr const char* LAND_COLOUR = "#efe8d4";
+constexpr const char* COAST_COLOUR = "#a39a7c";
+constexpr const char* BORDER_COLOUR = "#9a7f9a";
 
 // A document written to out: pieces gathered in text(), written out
 // before each escaped text and at the end.
@@ -42,6 +51,9 @@ MapView map_view_of(const MapStations& stations, bool has_box, const GeoBox& box
 
 // The map's title line: file, station count and view (UTF-8, not escaped).
 std::string map_title(const MapDocument& document, int64_t station_count);
+
+// The page's legend: each kind's symbol and count, and the data's source.
+void write_map_legend(std::string& out, const MapStations& stations);
 
 void write_map_svg(DocumentOutput& output, const MapDocument& document,
                    const MapStations& stations);

@@ -1,11 +1,66 @@
 #include "map_page.h"
 
+#include <string_view>
+
+#include "label_layout.h"
+#include "map_text.h"
+#include "map_view.h"
+
 namespace {
 
 // Nothing may be fetched: no script, style, font, image or connection
-// from anywhere; only what the page holds inline runs.
-constexpr const char* POLICY =
-    "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; img-src data:";
+// from anywhere; only the page's own script and style run.
+void append_policy(std::string& out) {
+  out += "default-src 'none'; script-src '";
+  out += MAP_PAGE_SCRIPT_HASH;
+  out += "'; style-src '";
+  out += MAP_PAGE_STYLE_HASH;
+  out += "'; img-src data:";
+}
+
+void data_attribute(std::string& out, const char* name, std::string_view value) {
+  out += " data-";
+  out += name;
+  out += "=\"";
+  out += value;
+  out += '"';
+}
+
+void data_number(std::string& out, const char* name, double value) {
+  std::string text;
+  append_number(text, value, 2);
+  data_attribute(out, name, text);
+}
+
+// The layout rules the SVG writer follows, for the page's script to
+// follow them too.
+void append_layout(std::string& out) {
+  data_number(out, "label-font", LABEL_FONT_SIZE);
+  data_number(out, "label-gap", LABEL_GAP);
+  data_number(out, "label-pad", LABEL_PAD);
+  std::string places;
+  for (const LabelPlace& place : LABEL_PLACES) {
+    if (!places.empty()) places += ';';
+    places += std::to_string(place.across) + ' ' + std::to_string(place.down);
+  }
+  data_attribute(out, "label-places", places);
+  data_number(out, "symbol-half", SYMBOL_HALF);
+  data_number(out, "symbol-spacing", SYMBOL_SPACING);
+  data_number(out, "dot-half", DOT_HALF);
+  std::string steps;
+  for (const int step : GRATICULE_STEPS) {
+    if (!steps.empty()) steps += ' ';
+    steps += std::to_string(step);
+  }
+  data_attribute(out, "graticule-steps", steps);
+  data_number(out, "most-lines", MOST_GRATICULE_LINES);
+  data_number(out, "degree-font", DEGREE_FONT_SIZE);
+  data_number(out, "degree-clear", DEGREE_CLEAR);
+  data_attribute(out, "sea", SEA_COLOUR);
+  data_attribute(out, "land", LAND_COLOUR);
+  data_attribute(out, "coast", COAST_COLOUR);
+  data_attribute(out, "border", BORDER_COLOUR);
+}
 
 }  // namespace
 
@@ -13,43 +68,36 @@ void write_map_page(DocumentOutput& output, const MapDocument& document,
                     const MapStations& stations) {
   std::string& out = output.text();
   const std::string title = map_title(document, stations.count());
-  out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-         "<meta http-equiv=\"Content-Security-Policy\" content=\"";
-  out += POLICY;
-  out += "\">\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-         "<link rel=\"icon\" href=\"data:,\">\n<title>";
-  output.xml(title.c_str());
-  out += "</title>\n<style>\n";
-  out += MAP_PAGE_STYLE;
-  out += "</style>\n</head>\n<body>\n<header>\n<h1>";
-  output.xml(title.c_str());
-  out += "</h1>\n"
-         "<div class=\"controls\">\n"
-         "<div class=\"search\">\n"
-         "<label for=\"search\">Find</label>\n"
-         "<input id=\"search\" type=\"search\" placeholder=\"ident or name\" autocomplete=\"off\" "
-         "spellcheck=\"false\" role=\"combobox\" aria-autocomplete=\"list\" "
-         "aria-controls=\"matches\" aria-expanded=\"false\">\n"
-         "<ul id=\"matches\" role=\"listbox\" aria-label=\"Stations found\" hidden></ul>\n"
-         "</div>\n"
-         "<button type=\"button\" id=\"zoom-in\" title=\"Zoom in (+)\" aria-label=\"Zoom in\">+</button>\n"
-         "<button type=\"button\" id=\"zoom-out\" title=\"Zoom out (-)\" aria-label=\"Zoom out\">"
-         "\xE2\x88\x92</button>\n"
-         "<button type=\"button\" id=\"whole-map\" title=\"The whole map (0)\">Whole map</button>\n"
-         "<span id=\"status\" role=\"status\" aria-live=\"polite\"></span>\n"
-         "</div>\n</header>\n<main>\n"
-         "<div id=\"viewport\" tabindex=\"0\" aria-label=\"Map: drag or arrow keys to move, "
-         "wheel or + and - to zoom\">\n";
-  write_map_svg(output, document, stations);
-  out += "</div>\n<div id=\"card\" role=\"tooltip\" hidden></div>\n"
-         "<table id=\"station-table\">\n<caption>Stations</caption>\n<thead><tr>"
-         "<th scope=\"col\" aria-sort=\"none\"><button type=\"button\" data-sort=\"kind\">Kind</button></th>"
-         "<th scope=\"col\" aria-sort=\"none\"><button type=\"button\" data-sort=\"ident\">Ident</button></th>"
-         "<th scope=\"col\" aria-sort=\"none\"><button type=\"button\" data-sort=\"name\">Name</button></th>"
-         "<th scope=\"col\" aria-sort=\"none\"><button type=\"button\" data-sort=\"frequency\">Frequency</button></th>"
-         "<th scope=\"col\" aria-sort=\"none\"><button type=\"button\" data-sort=\"latitude\">Latitude</button></th>"
-         "<th scope=\"col\" aria-sort=\"none\"><button type=\"button\" data-sort=\"longitude\">Longitude</button></th>"
-         "</tr></thead>\n<tbody></tbody>\n</table>\n</main>\n<script>\n";
-  out += MAP_PAGE_SCRIPT;
-  out += "</script>\n</body>\n</html>\n";
+  // The skeleton, with each @NAME@ filled in.
+  std::string_view rest = MAP_PAGE_SKELETON;
+  while (!rest.empty()) {
+    const size_t at = rest.find('@');
+    const size_t end = at == std::string_view::npos ? at : rest.find('@', at + 1);
+    if (end == std::string_view::npos) {
+      out += rest;
+      break;
+    }
+    out += rest.substr(0, at);
+    const std::string_view name = rest.substr(at + 1, end - at - 1);
+    rest.remove_prefix(end + 1);
+    if (name == "POLICY") {
+      append_policy(out);
+    } else if (name == "TITLE") {
+      output.xml(title.c_str());
+    } else if (name == "STYLE") {
+      out += MAP_PAGE_STYLE;
+    } else if (name == "SCRIPT") {
+      out += MAP_PAGE_SCRIPT;
+    } else if (name == "LAYOUT") {
+      append_layout(out);
+    } else if (name == "LEGEND") {
+      write_map_legend(out, stations);
+    } else if (name == "MAP") {
+      write_map_svg(output, document, stations);
+    } else {
+      out += '@';
+      out += name;
+      out += '@';
+    }
+  }
 }

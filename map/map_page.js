@@ -1,7 +1,9 @@
 // The navaid map page of zendril-export: drag to pan; wheel, pinch, the
 // buttons and + and - to zoom about the pointer; a search by ident or name;
-// a table of the stations; a card with a station's fields under the
-// pointer. Everything it shows it reads from the SVG map in the page.
+// a table of the stations; a card with the fields of the stations under
+// the pointer. The chart is drawn on a canvas from the SVG map the page
+// holds (its land, symbols and stations' data attributes) and the layout
+// rules the writer puts on the viewport; labels and degrees lie over it.
 "use strict";
 (function () {
   const SVG_NS = "http://www.w3.org/2000/svg";
@@ -10,36 +12,51 @@
   const BUTTON_ZOOM = 2;
   const KEY_PAN = 0.2;            // of the view, for an arrow key
   const MOST_MATCHES = 30;
-  // As the SVG writer lays them out (label_layout.h).
-  const LABEL_FONT = 11;
-  const GRATICULE_FONT = 10;
-  const MOST_LABELLED = 300;
-  const LABEL_PLACES = [
-    [0.75, 0.35, 1], [-0.75, 0.35, -1], [0, -0.85, 0], [0, 1.4, 0],
-    [0.55, -0.45, 1], [0.55, 1.15, 1], [-0.55, -0.45, -1], [-0.55, 1.15, -1],
-  ];
-  const CHARACTER_EM = 0.62;
-  const ASCENT_EM = 0.75;
-  const DESCENT_EM = 0.25;
-  const SYMBOL_HALF = 6;
-  const STEPS = [1, 2, 5, 10, 15, 30];
-  const MOST_LINES = 12;
+  const SETTLE_MS = 120;          // labels are placed once the view rests this long
+  const LEVELS_PER_DOUBLING = 4;  // thinning is worked out at these steps of zoom
+  const HIT = 7;                  // pointer distance that reaches a symbol
   const KIND_WORDS = { "VOR": "VOR", "VOR-ILS": "VOR with ILS", "NDB": "NDB" };
+  const KIND_SYMBOL = { "VOR": "vor", "VOR-ILS": "ils", "NDB": "ndb" };
+  // VORs above NDBs: drawn later, thinned and labelled first.
+  const KIND_RANK = { "VOR-ILS": 0, "VOR": 0, "NDB": 1 };
 
   const viewport = document.getElementById("viewport");
-  const whole = document.getElementById("navaid-map");
+  const rules = viewport.dataset;
+  const LABEL_FONT = Number(rules.labelFont);
+  const LABEL_GAP = Number(rules.labelGap);
+  const LABEL_PAD = Number(rules.labelPad);
+  const LABEL_PLACES = rules.labelPlaces.split(";").map((p) => p.split(" ").map(Number));
+  const SYMBOL_HALF = Number(rules.symbolHalf);
+  const SYMBOL_SPACING = Number(rules.symbolSpacing);
+  const DOT = Math.max(1, Math.round(2 * Number(rules.dotHalf)));  // a thinned station's square
+  const STEPS = rules.graticuleSteps.split(" ").map(Number);  // minutes
+  const MOST_LINES = Number(rules.mostLines);
+  const DEGREE_FONT = Number(rules.degreeFont);
+  const DEGREE_CLEAR = Number(rules.degreeClear);
+  const SEA = rules.sea;
+  const LAND = rules.land;
+  const COAST = rules.coast;
+  const OUTSIDE = "#d6d6d2";
+
   const map = document.getElementById("map");
   const navaids = document.getElementById("navaids");
+  const chart = document.getElementById("chart");
+  const context = chart.getContext("2d", { alpha: false });
+  const overlay = document.getElementById("overlay");
   const labels = document.getElementById("labels");
-  const graticule = document.getElementById("graticule");
   const degreeLabels = document.getElementById("degrees");
+  const ring = document.getElementById("chosen");
+  const legend = document.getElementById("legend");
+  const readout = document.getElementById("readout");
+  const pointerPosition = document.getElementById("pointer-position");
+  const scaleLine = document.getElementById("scale-line");
+  const scaleText = document.getElementById("scale-text");
   const card = document.getElementById("card");
   const search = document.getElementById("search");
   const matchList = document.getElementById("matches");
   const status = document.getElementById("status");
   const table = document.getElementById("station-table");
   const tbody = table.tBodies[0];
-  const symbols = ["vor", "ils", "ndb"].map((id) => document.getElementById(id));
 
   const WIDTH = map.viewBox.baseVal.width;
   const HEIGHT = map.viewBox.baseVal.height;
@@ -51,54 +68,117 @@
   const EAST = Number(map.dataset.east);
   const LONGITUDE_SPAN = EAST > WEST ? EAST - WEST : EAST - WEST + 360;
 
-  // The stations, from their symbols: the title's lines are ident and name;
-  // kind and frequency; position. The rest is in their data attributes.
+  function pathOf(id) {
+    const el = document.getElementById(id);
+    return el ? new Path2D(el.getAttribute("d") || "") : null;
+  }
+  const land = pathOf("land");
+  const lakes = pathOf("lakes");
+  const borders = pathOf("borders");
+
+  // The stations, from their symbols' data attributes.
   const stations = [];
-  const stationOf = new Map();
   for (const el of navaids.children) {
-    const title = el.querySelector("title");
-    const lines = title ? title.textContent.split("\n") : ["", "", ""];
-    const ident = el.dataset.ident || "";
-    const kind = el.dataset.kind || "";
-    const words = KIND_WORDS[kind] || kind;
-    const position = (lines[2] || "").split(" ");
+    const d = el.dataset;
     const station = {
-      index: stations.length, el, ident, kind,
+      index: stations.length, el, ident: d.ident || "", kind: d.kind || "",
       x: Number(el.getAttribute("x")), y: Number(el.getAttribute("y")),
-      name: (lines[0] || "").slice(ident.length + 1),
-      frequency: (lines[1] || "").slice(words.length + 1),
-      latitudeText: position[0] || "", longitudeText: position[1] || "",
-      identKey: ident.toLowerCase(), row: null,
+      name: d.name || "", frequency: d.frequency || "",
+      latitude: Number(d.latitude), longitude: Number(d.longitude),
+      channel: d.channel, offset: d.offset, row: null, labelWidth: -1,
     };
+    const position = (d.position || "").split(" ");
+    station.latitudeText = position[0] || "";
+    station.longitudeText = position[1] || "";
+    station.identKey = station.ident.toLowerCase();
     station.nameKey = station.name.toLowerCase();
-    station.latitude = Number(el.dataset.latitude);
-    station.longitude = Number(el.dataset.longitude);
-    station.channel = el.dataset.channel;
-    station.offset = el.dataset.offset;
-    station.title = title;
+    station.rank = KIND_RANK[station.kind] === undefined ? 1 : KIND_RANK[station.kind];
     stations.push(station);
-    stationOf.set(el, station);
+  }
+  // VORs first, then NDBs, each in the order of the file.
+  const byPriority = stations.slice().sort((a, b) => a.rank - b.rank || a.index - b.index);
+
+  // Each symbol drawn once from the SVG's own shapes into a small canvas.
+  const ratio = window.devicePixelRatio || 1;
+  const SPRITE_HALF = 12;
+  function sprite(id) {
+    const canvas = document.createElement("canvas");
+    canvas.width = canvas.height = Math.ceil(2 * SPRITE_HALF * ratio);
+    const c = canvas.getContext("2d");
+    c.setTransform(ratio, 0, 0, ratio, SPRITE_HALF * ratio, SPRITE_HALF * ratio);
+    const shape = document.getElementById(id);
+    for (const part of shape ? shape.children : []) {
+      const path = new Path2D();
+      if (part.localName === "circle") {
+        path.arc(0, 0, Number(part.getAttribute("r")), 0, 2 * Math.PI);
+      } else if (part.localName === "path") {
+        path.addPath(new Path2D(part.getAttribute("d")));
+      } else {
+        continue;
+      }
+      const fill = part.getAttribute("fill") || "#000";
+      const fillOpacity = Number(part.getAttribute("fill-opacity") || 1);
+      if (fill !== "none" && fillOpacity > 0) {
+        c.globalAlpha = fillOpacity;
+        c.fillStyle = fill;
+        c.fill(path);
+      }
+      const stroke = part.getAttribute("stroke");
+      if (stroke && stroke !== "none") {
+        c.globalAlpha = 1;
+        c.strokeStyle = stroke;
+        c.lineWidth = Number(part.getAttribute("stroke-width") || 1);
+        const dashes = part.getAttribute("stroke-dasharray");
+        c.setLineDash(dashes ? dashes.split(/[ ,]+/).map(Number) : []);
+        c.stroke(path);
+      }
+    }
+    return canvas;
+  }
+  const sprites = {};
+  const dotColours = {};
+  for (const kind of Object.keys(KIND_SYMBOL)) {
+    sprites[kind] = sprite(KIND_SYMBOL[kind]);
+    const dot = document.querySelector(`#${KIND_SYMBOL[kind]} [data-dot]`);
+    const colour = (dot && dot.getAttribute("fill")) || "#000";
+    const n = parseInt(colour.slice(1), 16);
+    // Little-endian RGBA as a 32-bit pixel.
+    dotColours[kind] = (255 << 24 | (n & 255) << 16 | (n >> 8 & 255) << 8 | n >> 16) >>> 0;
   }
 
-  // The part of the map in view, in the map's own pixels.
+  // The part of the map in view, in the map's own pixels; its height
+  // follows the canvas.
   const view = { x: 0, y: 0, w: WIDTH, h: HEIGHT };
+  let screen = { width: 1, height: 1 };
   let chosen = null;
-  let highlight = null;
 
-  // Map pixels to a pixel of the screen: symbols, labels and degrees are
-  // drawn this much larger in the map, so that on the screen they keep the
-  // size they have in the SVG, however the page fits the map in and
-  // however far it is zoomed.
-  function scale() {
-    const width = mapRect().width;
-    return view.w / (width > 0 ? width : WIDTH);
+  function fitWidth() {
+    return Math.max(WIDTH, HEIGHT * screen.width / screen.height);
+  }
+  // Screen pixels per map pixel.
+  function zoom() { return screen.width / view.w; }
+
+  function measureScreen() {
+    const width = Math.max(1, viewport.clientWidth);
+    const height = Math.max(1, viewport.clientHeight);
+    if (width === screen.width && height === screen.height) return;
+    screen = { width, height };
+    chart.width = Math.round(width * ratio);
+    chart.height = Math.round(height * ratio);
+    chart.style.width = `${width}px`;
+    chart.style.height = `${height}px`;
+    overlay.setAttribute("width", width);
+    overlay.setAttribute("height", height);
+    dotImage = null;
+    knownRect = null;
   }
 
-  // Moves the view at once; the map follows at the next frame, however
+  // Moves the view at once; the chart follows at the next frame, however
   // many events come before it.
   function setView(x, y, w) {
-    w = Math.min(WIDTH, Math.max(WIDTH / MOST_ZOOM, w));
-    const h = w * HEIGHT / WIDTH;
+    const fit = fitWidth();
+    w = Math.min(fit, Math.max(WIDTH / MOST_ZOOM, w));
+    const h = w * screen.height / screen.width;
     // The centre stays on the map, so any station can be brought to it.
     const cx = Math.min(WIDTH, Math.max(0, x + w / 2));
     const cy = Math.min(HEIGHT, Math.max(0, y + h / 2));
@@ -106,88 +186,298 @@
     view.y = cy - h / 2;
     view.w = w;
     view.h = h;
-    if (!framePending) {
-      framePending = true;
-      requestAnimationFrame(drawView);
-    }
+    requestFrame();
   }
 
   let framePending = false;
-  let drawnScale = NaN;
-  function drawView() {
-    framePending = false;
-    map.setAttribute("viewBox", `${view.x} ${view.y} ${view.w} ${view.h}`);
-    const s = scale();
-    // Symbols and labels keep their size on the screen: a change of the
-    // shapes in the defs changes every symbol, so only when the zoom does.
-    if (s !== drawnScale) {
-      drawnScale = s;
-      for (const symbol of symbols) symbol.setAttribute("transform", `scale(${s})`);
-      labels.setAttribute("font-size", LABEL_FONT * s);
-      labels.setAttribute("stroke-width", 3 * s);
-      if (highlight) {
-        highlight.setAttribute("r", 11 * s);
-        highlight.setAttribute("stroke-width", 2.5 * s);
+  function requestFrame() {
+    if (framePending) return;
+    framePending = true;
+    requestAnimationFrame(drawView);
+  }
+
+  // Thinning: at each level of zoom a station gets its symbol when no
+  // symbol of a station before it in priority lies within the spacing;
+  // the rest are dots. Worked out once a level, for the whole map.
+  const levels = new Map();
+  function thinning(k) {
+    const level = Math.round(Math.log2(k) * LEVELS_PER_DOUBLING);
+    let found = levels.get(level);
+    if (found) return found;
+    const cell = SYMBOL_SPACING / 2 ** (level / LEVELS_PER_DOUBLING);
+    const columns = Math.ceil(WIDTH / cell) + 3;
+    const key = (gx, gy) => (gy + 1) * columns + gx + 1;
+    const placed = new Map();
+    const crowds = new Map();
+    for (const st of stations) {
+      const at = key(Math.floor(st.x / cell), Math.floor(st.y / cell));
+      crowds.set(at, (crowds.get(at) || 0) + 1);
+    }
+    const symbols = [];
+    const dots = [];
+    const full = new Uint8Array(stations.length);
+    const crowd = new Uint32Array(stations.length);
+    const limit = cell * cell;
+    for (const st of byPriority) {
+      const gx = Math.floor(st.x / cell);
+      const gy = Math.floor(st.y / cell);
+      let free = true;
+      let near = 0;
+      for (let dy = -1; dy <= 1; ++dy) {
+        for (let dx = -1; dx <= 1; ++dx) {
+          near += crowds.get(key(gx + dx, gy + dy)) || 0;
+          const list = free ? placed.get(key(gx + dx, gy + dy)) : null;
+          if (!list) continue;
+          for (const other of list) {
+            const ex = other.x - st.x;
+            const ey = other.y - st.y;
+            if (ex * ex + ey * ey < limit) { free = false; break; }
+          }
+        }
+      }
+      crowd[st.index] = near;
+      if (free) {
+        const at = key(gx, gy);
+        const list = placed.get(at);
+        if (list) list.push(st); else placed.set(at, [st]);
+        symbols.push(st);
+        full[st.index] = 1;
+      } else {
+        dots.push(st);
       }
     }
-    drawGraticule();
-    drawLabels();
+    // NDBs drawn first, VORs over them.
+    symbols.reverse();
+    // Labels: VORs before NDBs, the isolated before the crowded.
+    const labelOrder = symbols.slice().sort((a, b) =>
+      a.rank - b.rank || crowd[a.index] - crowd[b.index] || a.index - b.index);
+    found = { symbols, dots, full, labelOrder };
+    levels.set(level, found);
+    return found;
+  }
+
+  function inView(st, margin) {
+    return st.x >= view.x - margin && st.x <= view.x + view.w + margin &&
+           st.y >= view.y - margin && st.y <= view.y + view.h + margin;
+  }
+
+  let dotImage = null;
+  let drawnSymbols = [];    // [station, screen x, screen y, full]
+  let hitGrid = null;
+  let labelledAt = null;    // the view the labels were placed in
+  let settleTimer = 0;
+
+  function drawView() {
+    framePending = false;
+    measureScreen();
+    const k = zoom();
+    const c = context;
+    c.setTransform(ratio, 0, 0, ratio, 0, 0);
+    c.fillStyle = OUTSIDE;
+    c.fillRect(0, 0, screen.width, screen.height);
+
+    // The map: sea, land, lakes, borders and graticule in map pixels.
+    c.save();
+    c.setTransform(ratio * k, 0, 0, ratio * k, -view.x * k * ratio, -view.y * k * ratio);
+    c.beginPath();
+    c.rect(0, 0, WIDTH, HEIGHT);
+    c.clip();
+    c.fillStyle = SEA;
+    c.fillRect(0, 0, WIDTH, HEIGHT);
+    c.lineJoin = "round";
+    // Land, and lakes on it, filled and edged with the coast's line.
+    for (const [area, colour] of [[land, LAND], [lakes, SEA]]) {
+      if (!area) continue;
+      c.fillStyle = colour;
+      c.fill(area, "evenodd");
+      c.strokeStyle = COAST;
+      c.lineWidth = 0.6 / k;
+      c.stroke(area);
+    }
+    if (borders) {
+      c.strokeStyle = rules.border;
+      c.lineWidth = 0.8 / k;
+      c.setLineDash([4 / k, 2 / k]);
+      c.stroke(borders);
+      c.setLineDash([]);
+    }
+    const lines = graticule();
+    c.strokeStyle = "rgba(0, 0, 0, 0.16)";
+    c.lineWidth = 0.6 / k;
+    c.stroke(lines.path);
+    c.restore();
+    c.strokeStyle = "#555";
+    c.lineWidth = 1;
+    c.strokeRect((0 - view.x) * k + 0.5, (0 - view.y) * k + 0.5, WIDTH * k - 1, HEIGHT * k - 1);
+
+    // The stations: dots for the thinned, symbols over them.
+    const thin = thinning(k);
+    drawnSymbols = [];
+    hitGrid = null;
+    drawDots(thin.dots, k);
+    c.setTransform(1, 0, 0, 1, 0, 0);
+    const half = SPRITE_HALF * ratio;
+    const margin = SPRITE_HALF / k;
+    for (const st of thin.symbols) {
+      if (st === chosen || !inView(st, margin)) continue;
+      const sx = (st.x - view.x) * k;
+      const sy = (st.y - view.y) * k;
+      c.drawImage(sprites[st.kind] || sprites.VOR, Math.round(sx * ratio - half), Math.round(sy * ratio - half));
+      drawnSymbols.push([st, sx, sy, true]);
+    }
+    if (chosen) {
+      const sx = (chosen.x - view.x) * k;
+      const sy = (chosen.y - view.y) * k;
+      c.drawImage(sprites[chosen.kind] || sprites.VOR, Math.round(sx * ratio - half), Math.round(sy * ratio - half));
+      drawnSymbols.push([chosen, sx, sy, true]);
+      ring.setAttribute("cx", sx);
+      ring.setAttribute("cy", sy);
+      ring.removeAttribute("display");
+    } else {
+      ring.setAttribute("display", "none");
+    }
+
+    drawDegrees(lines);
+    drawScale(k);
+    // Labels keep their places through a pan and are placed anew once the
+    // view rests; through a zoom they wait for that.
+    if (labelledAt && labelledAt.w === view.w) {
+      labels.setAttribute("transform", `translate(${(labelledAt.x - view.x) * k} ${(labelledAt.y - view.y) * k})`);
+    } else {
+      labels.setAttribute("display", "none");
+    }
+    viewport.dataset.settled = "false";
+    clearTimeout(settleTimer);
+    settleTimer = setTimeout(placeLabels, SETTLE_MS);
     if (performance.getEntriesByName("map-drawn").length === 0) performance.mark("map-drawn");
   }
 
-  function zoomAbout(px, py, factor) {
-    const w = Math.min(WIDTH, Math.max(WIDTH / MOST_ZOOM, view.w / factor));
-    const f = view.w / w;
-    setView(px - (px - view.x) / f, py - (py - view.y) / f, w);
+  function drawDots(dots, k) {
+    const w = chart.width;
+    const h = chart.height;
+    if (!dotImage) dotImage = context.createImageData(w, h);
+    const pixels = new Uint32Array(dotImage.data.buffer);
+    pixels.fill(0);
+    const side = Math.max(1, Math.round(DOT * ratio));
+    let any = false;
+    for (const st of dots) {
+      if (st === chosen || !inView(st, 0)) continue;
+      const sx = (st.x - view.x) * k;
+      const sy = (st.y - view.y) * k;
+      const px = Math.round(sx * ratio - side / 2);
+      const py = Math.round(sy * ratio - side / 2);
+      const colour = dotColours[st.kind] || dotColours.VOR;
+      for (let y = Math.max(0, py); y < Math.min(h, py + side); ++y) {
+        for (let x = Math.max(0, px); x < Math.min(w, px + side); ++x) pixels[y * w + x] = colour;
+      }
+      drawnSymbols.push([st, sx, sy, false]);
+      any = true;
+    }
+    if (!any) return;
+    if (!dotLayer || dotLayer.width !== w || dotLayer.height !== h) {
+      dotLayer = document.createElement("canvas");
+      dotLayer.width = w;
+      dotLayer.height = h;
+    }
+    dotLayer.getContext("2d").putImageData(dotImage, 0, 0);
+    context.setTransform(1, 0, 0, 1, 0, 0);
+    context.drawImage(dotLayer, 0, 0);
   }
-
-  function centreOn(px, py, w) {
-    w = w === undefined ? view.w : w;
-    setView(px - w / 2, py - w * HEIGHT / WIDTH / 2, w);
-  }
-
-  // The map's box on the screen, from the whole SVG's place there (the
-  // map's own bounding box is that of what it draws, which zooming grows).
-  function mapRect() {
-    const m = whole.getScreenCTM();
-    if (!m) return { left: 0, top: 0, width: 0, height: 0 };
-    const x = map.x.baseVal.value;
-    const y = map.y.baseVal.value;
-    return { left: m.e + m.a * x, top: m.f + m.d * y,
-             width: m.a * map.width.baseVal.value, height: m.d * map.height.baseVal.value };
-  }
-
-  // A point of the screen in the map's pixels, in the view as it is about
-  // to be drawn (the map's box on the screen keeps the view's shape).
-  function mapPoint(clientX, clientY) {
-    const rect = mapRect();
-    if (rect.width === 0 || rect.height === 0) return { x: view.x + view.w / 2, y: view.y + view.h / 2 };
-    return {
-      x: view.x + (clientX - rect.left) / rect.width * view.w,
-      y: view.y + (clientY - rect.top) / rect.height * view.h,
-    };
-  }
-
-  function viewCentreClient() {
-    const rect = mapRect();
-    return { x: rect.left + rect.width / 2, y: rect.top + rect.height / 2 };
-  }
+  let dotLayer = null;
 
   function longitudeAt(x) { return WEST + x / WIDTH * LONGITUDE_SPAN; }
   function latitudeAt(y) { return NORTH - y / HEIGHT * (NORTH - SOUTH); }
   function xOfLongitude(longitude) { return (longitude - WEST) / LONGITUDE_SPAN * WIDTH; }
   function yOfLatitude(latitude) { return (NORTH - latitude) / (NORTH - SOUTH) * HEIGHT; }
 
-  function degreeLabel(value, positive, negative) {
-    let text = String(Math.round(Math.abs(value) * 100) / 100) + "°";
-    if (Math.abs(value) >= 0.005) text += value < 0 ? negative : positive;
+  // 41°30′N, 88°W, 0°, 180°: whole minutes of a graticule line.
+  function degreeText(minutes, positive, negative) {
+    const whole = Math.round(Math.abs(minutes));
+    let text = `${Math.floor(whole / 60)}°`;
+    if (whole % 60 !== 0) text += `${String(whole % 60).padStart(2, "0")}′`;
+    if (whole !== 0) text += minutes < 0 ? negative : positive;
     return text;
   }
-  function longitudeLabel(longitude) {
-    while (longitude > 180) longitude -= 360;
-    while (longitude < -180) longitude += 360;
-    if (Math.abs(Math.abs(longitude) - 180) < 0.005) return "180°";
-    return degreeLabel(longitude, "E", "W");
+  function longitudeText(minutes) {
+    while (minutes > 180 * 60) minutes -= 360 * 60;
+    while (minutes < -180 * 60) minutes += 360 * 60;
+    if (Math.abs(Math.round(minutes)) === 180 * 60) return "180°";
+    return degreeText(minutes, "E", "W");
+  }
+
+  // The step of each axis: the finest that gives no more than a handful
+  // of lines across the part of the map in view.
+  function stepFor(spanMinutes) {
+    return STEPS.find((step) => spanMinutes / step <= MOST_LINES) || STEPS[STEPS.length - 1];
+  }
+
+  let drawnLines = null;   // in map pixels, as the SVG's graticule path gives them
+  function graticule() {
+    const left = Math.max(0, view.x);
+    const right = Math.min(WIDTH, view.x + view.w);
+    const top = Math.max(0, view.y);
+    const bottom = Math.min(HEIGHT, view.y + view.h);
+    const west = longitudeAt(left) * 60;
+    const east = longitudeAt(right) * 60;
+    const north = latitudeAt(top) * 60;
+    const south = latitudeAt(bottom) * 60;
+    const lonStep = stepFor(east - west);
+    const latStep = stepFor(north - south);
+    const path = new Path2D();
+    const meridians = [];
+    const parallels = [];
+    for (let m = Math.ceil(west / lonStep) * lonStep; m <= east; m += lonStep) {
+      const x = xOfLongitude(m / 60);
+      path.moveTo(x, 0);
+      path.lineTo(x, HEIGHT);
+      meridians.push([m, x]);
+    }
+    for (let m = Math.ceil(south / latStep) * latStep; m <= north; m += latStep) {
+      const y = yOfLatitude(m / 60);
+      path.moveTo(0, y);
+      path.lineTo(WIDTH, y);
+      parallels.push([m, y]);
+    }
+    drawnLines = { meridians: meridians.map((m) => m[1]), parallels: parallels.map((p) => p[1]) };
+    viewport.dataset.longitudeStep = lonStep;
+    viewport.dataset.latitudeStep = latStep;
+    return { path, meridians, parallels, left, right, top, bottom };
+  }
+
+  // Degrees along the bottom edge of the map in view for the meridians,
+  // the left edge for the parallels, in screen pixels.
+  function drawDegrees(lines) {
+    const k = zoom();
+    const left = (lines.left - view.x) * k;
+    const right = (lines.right - view.x) * k;
+    const top = (lines.top - view.y) * k;
+    const bottom = (lines.bottom - view.y) * k;
+    const texts = [];
+    for (const [m, mx] of lines.meridians) {
+      const x = (mx - view.x) * k;
+      if (x - left < DEGREE_CLEAR || right - x < DEGREE_CLEAR) continue;
+      texts.push(svgElement("text", { "x": x, "y": bottom - 4, "text-anchor": "middle" }, longitudeText(m)));
+    }
+    for (const [m, my] of lines.parallels) {
+      const y = (my - view.y) * k;
+      if (y - top < DEGREE_CLEAR || bottom - y < DEGREE_CLEAR) continue;
+      texts.push(svgElement("text", { "x": left + 3, "y": y - 2 }, degreeText(m, "N", "S")));
+    }
+    degreeLabels.replaceChildren(...texts);
+  }
+
+  // A bar of a round number of nautical miles, about a tenth of the view
+  // wide, measured along a meridian (true at every place of the map).
+  function drawScale(k) {
+    const milesPerPixel = 60 * (NORTH - SOUTH) / HEIGHT / k;
+    const target = Math.min(160, screen.width / 8) * milesPerPixel;
+    const power = 10 ** Math.floor(Math.log10(target));
+    const miles = [5, 2, 1].map((f) => f * power).find((v) => v <= target) || power;
+    const pixels = miles / milesPerPixel;
+    scaleLine.style.width = `${pixels}px`;
+    const kilometres = miles * 1.852;
+    const round = (v) => (v >= 10 ? String(Math.round(v)) : String(Math.round(v * 10) / 10));
+    scaleText.textContent = `${round(miles)} NM · ${round(kilometres)} km`;
   }
 
   function svgElement(name, attributes, text) {
@@ -197,85 +487,153 @@
     return el;
   }
 
-  function drawGraticule() {
-    const s = scale();
-    const left = Math.max(0, view.x);
-    const right = Math.min(WIDTH, view.x + view.w);
-    const top = Math.max(0, view.y);
-    const bottom = Math.min(HEIGHT, view.y + view.h);
-    const west = longitudeAt(left);
-    const east = longitudeAt(right);
-    const north = latitudeAt(top);
-    const south = latitudeAt(bottom);
-    const span = Math.max(east - west, north - south);
-    const step = STEPS.find((candidate) => span / candidate <= MOST_LINES) || STEPS[STEPS.length - 1];
-    const texts = [];
-    let d = "";
-    const clear = 14 * s;
-    for (let longitude = Math.ceil(west / step) * step; longitude <= east; longitude += step) {
-      const x = xOfLongitude(longitude);
-      d += `M${x} 0V${HEIGHT}`;
-      if (x - left < clear || right - x < clear) continue;
-      texts.push(svgElement("text", { "x": x, "y": bottom - 4 * s, "text-anchor": "middle" },
-        longitudeLabel(longitude)));
-    }
-    for (let latitude = Math.ceil(south / step) * step; latitude <= north; latitude += step) {
-      const y = yOfLatitude(latitude);
-      d += `M0 ${y}H${WIDTH}`;
-      if (y - top < clear || bottom - y < clear) continue;
-      texts.push(svgElement("text", { "x": left + 3 * s, "y": y - 2 * s },
-        degreeLabel(latitude, "N", "S")));
-    }
-    graticule.setAttribute("d", d);
-    graticule.dataset.step = step;
-    degreeLabels.setAttribute("font-size", GRATICULE_FONT * s);
-    degreeLabels.setAttribute("stroke-width", 2.5 * s);
-    degreeLabels.replaceChildren(...texts);
+  // Labels, once the view rests: the chosen station first, then by the
+  // thinning's order, each at the first free place of its symbol, never
+  // over another label, a symbol, a degree label or the legend, never
+  // past the edge; text measured as the browser draws it.
+  const measure = document.createElement("canvas").getContext("2d");
+  let fontAscent = 0;
+  let fontDescent = 0;
+  function setupMeasure() {
+    const style = getComputedStyle(labels);
+    measure.font = `${LABEL_FONT}px ${style.fontFamily}`;
+    const m = measure.measureText("Mg");
+    fontAscent = m.fontBoundingBoxAscent || LABEL_FONT * 0.9;
+    fontDescent = m.fontBoundingBoxDescent || LABEL_FONT * 0.25;
   }
 
-  // Ident labels for the stations in view when they are few enough, placed
-  // as the SVG writer places them: the first free place of eight, in
-  // screen pixels, never over another label or symbol.
-  function drawLabels() {
-    const s = scale();
-    const inView = [];
-    for (const station of stations) {
-      if (station.x >= view.x && station.x <= view.x + view.w &&
-          station.y >= view.y && station.y <= view.y + view.h) {
-        inView.push(station);
-        if (inView.length > MOST_LABELLED) break;
+  function labelWidth(st) {
+    if (st.labelWidth < 0) st.labelWidth = measure.measureText(st.ident).width;
+    return st.labelWidth;
+  }
+
+  function placeLabels() {
+    if (!fontAscent) setupMeasure();
+    const k = zoom();
+    const thin = thinning(k);
+    const cell = 48;
+    const grid = new Map();
+    const keyOf = (gx, gy) => gy * 100000 + gx;
+    function cells(box, visit) {
+      for (let gy = Math.floor(box[1] / cell); gy <= Math.floor(box[3] / cell); ++gy) {
+        for (let gx = Math.floor(box[0] / cell); gx <= Math.floor(box[2] / cell); ++gx) {
+          if (visit(keyOf(gx, gy)) === false) return false;
+        }
       }
+      return true;
     }
+    function take(box) {
+      cells(box, (key) => {
+        const list = grid.get(key);
+        if (list) list.push(box); else grid.set(key, [box]);
+      });
+    }
+    function free(box) {
+      return cells(box, (key) => {
+        const list = grid.get(key);
+        if (!list) return true;
+        for (const o of list) {
+          if (box[0] < o[2] && o[0] < box[2] && box[1] < o[3] && o[1] < box[3]) return false;
+        }
+        return true;
+      });
+    }
+    for (const [, sx, sy, full] of drawnSymbols) {
+      const half = full ? SYMBOL_HALF : DOT / 2;
+      take([sx - half, sy - half, sx + half, sy + half]);
+    }
+    for (const el of [...degreeLabels.children, legend, readout]) {
+      const r = el.getBoundingClientRect();
+      const base = chartRect();
+      if (r.width > 0) take([r.left - base.left - 1, r.top - base.top - 1, r.right - base.left + 1, r.bottom - base.top + 1]);
+    }
+    const bounds = [Math.max(0, -view.x * k), Math.max(0, -view.y * k),
+                    Math.min(screen.width, (WIDTH - view.x) * k), Math.min(screen.height, (HEIGHT - view.y) * k)];
     const texts = [];
-    if (inView.length <= MOST_LABELLED) {
-      const left = Math.max(0, view.x) / s;
-      const right = Math.min(WIDTH, view.x + view.w) / s;
-      const top = Math.max(0, view.y) / s;
-      const bottom = Math.min(HEIGHT, view.y + view.h) / s;
-      const taken = inView.map((st) => [st.x / s - SYMBOL_HALF, st.y / s - SYMBOL_HALF,
-                                        st.x / s + SYMBOL_HALF, st.y / s + SYMBOL_HALF]);
-      for (const station of inView) {
-        const characters = Array.from(station.ident).length;
-        if (characters === 0) continue;
-        const x = station.x / s;
-        const y = station.y / s;
-        const width = characters * CHARACTER_EM * LABEL_FONT;
-        for (const [dx, dy, anchor] of LABEL_PLACES) {
-          const ax = x + dx * LABEL_FONT;
-          const baseline = y + dy * LABEL_FONT;
-          const l = anchor > 0 ? ax : anchor < 0 ? ax - width : ax - width / 2;
-          const box = [l, baseline - ASCENT_EM * LABEL_FONT, l + width, baseline + DESCENT_EM * LABEL_FONT];
-          if (box[0] < left || box[1] < top || box[2] > right || box[3] > bottom) continue;
-          if (taken.some((o) => box[0] < o[2] && o[0] < box[2] && box[1] < o[3] && o[1] < box[3])) continue;
-          taken.push(box);
-          const attributes = { "x": station.x, "y": station.y, "dx": `${dx}em`, "dy": `${dy}em` };
-          if (anchor <= 0) attributes["text-anchor"] = anchor < 0 ? "end" : "middle";
-          texts.push(svgElement("text", attributes, station.ident));
-          break;
+    const height = fontAscent + fontDescent;
+    // The first free place at the symbol; the chosen station, when all
+    // are taken, a little farther out.
+    function placeLabel(st, reaches) {
+      const sx = (st.x - view.x) * k;
+      const sy = (st.y - view.y) * k;
+      const width = labelWidth(st) + 2 * LABEL_PAD;
+      for (const reach of reaches) {
+        for (const [hx, hy] of LABEL_PLACES) {
+          const left = hx > 0 ? sx + reach : hx < 0 ? sx - reach - width : sx - width / 2;
+          const top = hy > 0 ? sy + reach : hy < 0 ? sy - reach - height : sy - height / 2;
+          const box = [left, top, left + width, top + height];
+          if (box[0] < bounds[0] || box[1] < bounds[1] || box[2] > bounds[2] || box[3] > bounds[3]) continue;
+          if (!free(box)) continue;
+          take(box);
+          texts.push(svgElement("text", { "x": left + LABEL_PAD, "y": top + fontAscent, "data-ident": st.ident }, st.ident));
+          return;
         }
       }
     }
+    const near = [SYMBOL_HALF + LABEL_GAP];
+    if (chosen && chosen.ident !== "") {
+      const farther = [];
+      for (let reach = near[0]; reach < near[0] + 6 * LABEL_FONT; reach += LABEL_FONT / 2) farther.push(reach);
+      placeLabel(chosen, farther);
+    }
+    for (const st of thin.labelOrder) {
+      if (st.ident !== "" && st !== chosen && inView(st, 0)) placeLabel(st, near);
+    }
     labels.replaceChildren(...texts);
+    labels.removeAttribute("transform");
+    labels.removeAttribute("display");
+    labelledAt = { ...view };
+    viewport.dataset.settled = "true";
+  }
+
+  function zoomAbout(px, py, factor) {
+    const w = Math.min(fitWidth(), Math.max(WIDTH / MOST_ZOOM, view.w / factor));
+    const f = view.w / w;
+    setView(px - (px - view.x) / f, py - (py - view.y) / f, w);
+  }
+
+  function centreOn(px, py, w) {
+    w = w === undefined ? view.w : w;
+    setView(px - w / 2, py - w * screen.height / screen.width / 2, w);
+  }
+
+  function wholeMap() {
+    const w = fitWidth();
+    centreOn(WIDTH / 2, HEIGHT / 2, w);
+  }
+
+  // The chart's place on the screen, asked of the browser only after a
+  // scroll or a new size: asked at every event it would lay the page out
+  // again each time the overlay has changed.
+  let knownRect = null;
+  function chartRect() {
+    if (!knownRect) knownRect = chart.getBoundingClientRect();
+    return knownRect;
+  }
+  window.addEventListener("scroll", () => { knownRect = null; }, { passive: true, capture: true });
+
+  // A point of the screen in the map's pixels, in the view as it is about
+  // to be drawn.
+  function mapPoint(clientX, clientY) {
+    const rect = chartRect();
+    const k = zoom();
+    return { x: view.x + (clientX - rect.left) / k, y: view.y + (clientY - rect.top) / k };
+  }
+
+  // The pointer's place in degrees, to about a pixel.
+  function showPointer(clientX, clientY) {
+    const p = mapPoint(clientX, clientY);
+    if (p.x < 0 || p.x > WIDTH || p.y < 0 || p.y > HEIGHT) {
+      pointerPosition.textContent = "";
+      return;
+    }
+    const latitude = latitudeAt(p.y);
+    let longitude = longitudeAt(p.x);
+    while (longitude > 180) longitude -= 360;
+    const perPixel = LONGITUDE_SPAN / WIDTH / zoom();
+    const decimals = Math.min(6, Math.max(0, Math.ceil(-Math.log10(perPixel))));
+    const text = (v, positive, negative) => `${Math.abs(v).toFixed(decimals)}°${v < 0 ? negative : positive}`;
+    pointerPosition.textContent = `${text(latitude, "N", "S")} ${text(longitude, "E", "W")}`;
   }
 
   // Dragging with one pointer pans, two pointers pinch.
@@ -297,13 +655,21 @@
 
   viewport.addEventListener("pointerdown", (event) => {
     if (event.button !== 0) return;
-    viewport.setPointerCapture(event.pointerId);
+    try {
+      viewport.setPointerCapture(event.pointerId);
+    } catch (error) {
+      // A pointer the browser does not know (a synthetic one) pans all the same.
+    }
     pointers.set(event.pointerId, { x: event.clientX, y: event.clientY });
     startGesture();
   });
 
   viewport.addEventListener("pointermove", (event) => {
-    if (!pointers.has(event.pointerId)) return;
+    showPointer(event.clientX, event.clientY);
+    if (!pointers.has(event.pointerId)) {
+      hover(event.clientX, event.clientY);
+      return;
+    }
     pointers.set(event.pointerId, { x: event.clientX, y: event.clientY });
     if (!gesture) return;
     if (gesture.kind === "pan") {
@@ -313,14 +679,14 @@
       gesture.moved = true;
       viewport.classList.add("dragging");
       hideCard();
-      const width = mapRect().width;
-      const perPixel = width > 0 ? gesture.view.w / width : 1;
+      const perPixel = gesture.view.w / screen.width;
       setView(gesture.view.x - dx * perPixel, gesture.view.y - dy * perPixel, gesture.view.w);
     } else {
       const [a, b] = Array.from(pointers.values());
       const factor = Math.hypot(a.x - b.x, a.y - b.y) / gesture.distance;
-      const w = Math.min(WIDTH, Math.max(WIDTH / MOST_ZOOM, gesture.w / factor));
+      const w = Math.min(fitWidth(), Math.max(WIDTH / MOST_ZOOM, gesture.w / factor));
       const f = view.w / w;
+      hideCard();
       setView(gesture.mid.x - (gesture.mid.x - view.x) / f,
               gesture.mid.y - (gesture.mid.y - view.y) / f, w);
     }
@@ -333,41 +699,95 @@
   }
   viewport.addEventListener("pointerup", endPointer);
   viewport.addEventListener("pointercancel", endPointer);
+  viewport.addEventListener("pointerleave", () => {
+    pointerPosition.textContent = "";
+    if (!pointers.size) hideCard();
+  });
 
   viewport.addEventListener("wheel", (event) => {
     event.preventDefault();
     const lines = event.deltaMode === 1 ? 16 : event.deltaMode === 2 ? 400 : 1;
     const factor = Math.exp(-event.deltaY * lines * 0.002);
     const p = mapPoint(event.clientX, event.clientY);
+    hideCard();
     zoomAbout(p.x, p.y, factor);
   }, { passive: false });
 
   function zoomAtCentre(factor) {
+    hideCard();
     zoomAbout(view.x + view.w / 2, view.y + view.h / 2, factor);
   }
   document.getElementById("zoom-in").addEventListener("click", () => zoomAtCentre(BUTTON_ZOOM));
   document.getElementById("zoom-out").addEventListener("click", () => zoomAtCentre(1 / BUTTON_ZOOM));
-  document.getElementById("whole-map").addEventListener("click", () => setView(0, 0, WIDTH));
+  document.getElementById("whole-map").addEventListener("click", () => { hideCard(); wholeMap(); });
 
   viewport.addEventListener("keydown", (event) => {
     const pan = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] }[event.key];
     if (pan) {
+      hideCard();
       setView(view.x + pan[0] * view.w * KEY_PAN, view.y + pan[1] * view.h * KEY_PAN, view.w);
     } else if (event.key === "+" || event.key === "=") {
       zoomAtCentre(BUTTON_ZOOM);
     } else if (event.key === "-") {
       zoomAtCentre(1 / BUTTON_ZOOM);
     } else if (event.key === "0") {
-      setView(0, 0, WIDTH);
+      hideCard();
+      wholeMap();
     } else {
       return;
     }
     event.preventDefault();
   });
 
-  // The card: the fields of the station under the pointer.
-  function showCard(station, clientX, clientY) {
-    const lines = [
+  // The stations drawn within reach of a point of the screen, nearest first.
+  function stationsAt(clientX, clientY) {
+    const rect = chartRect();
+    const x = clientX - rect.left;
+    const y = clientY - rect.top;
+    if (!hitGrid) {
+      hitGrid = new Map();
+      for (const entry of drawnSymbols) {
+        const key = Math.floor(entry[2] / HIT) * 100000 + Math.floor(entry[1] / HIT);
+        const list = hitGrid.get(key);
+        if (list) list.push(entry); else hitGrid.set(key, [entry]);
+      }
+    }
+    const found = [];
+    const gx = Math.floor(x / HIT);
+    const gy = Math.floor(y / HIT);
+    for (let dy = -1; dy <= 1; ++dy) {
+      for (let dx = -1; dx <= 1; ++dx) {
+        for (const [st, sx, sy] of hitGrid.get((gy + dy) * 100000 + gx + dx) || []) {
+          const d = Math.hypot(sx - x, sy - y);
+          if (d <= HIT) found.push([d, st]);
+        }
+      }
+    }
+    found.sort((a, b) => a[0] - b[0] || a[1].index - b[1].index);
+    return found.map((pair) => pair[1]);
+  }
+
+  function hover(clientX, clientY) {
+    const found = stationsAt(clientX, clientY);
+    if (found.length === 0) {
+      hideCard();
+      viewport.classList.remove("over-station");
+      return;
+    }
+    viewport.classList.add("over-station");
+    showCard(found, clientX, clientY);
+  }
+
+  viewport.addEventListener("click", (event) => {
+    if (gesture && gesture.moved) return;
+    const found = stationsAt(event.clientX, event.clientY);
+    if (found.length > 0) choose(found[0], false);
+  });
+
+  // The card: the fields of each station under the pointer, the nearest
+  // first; it follows the pointer and goes when the view changes.
+  function stationLines(station) {
+    return [
       ["card-ident", station.ident || "(no ident)"],
       ["card-name", station.name],
       ["card-kind", `${KIND_WORDS[station.kind] || station.kind} · ${station.frequency}`],
@@ -376,12 +796,28 @@
       ["card-record", (station.channel !== undefined ? `channel ${station.channel}, ` : "") +
                       `record at byte ${station.offset}`],
     ];
-    card.replaceChildren(...lines.map(([name, text]) => {
-      const line = document.createElement("div");
-      line.className = name;
-      line.textContent = text;
-      return line;
-    }));
+  }
+  const MOST_IN_CARD = 6;
+  function showCard(found, clientX, clientY) {
+    const parts = [];
+    for (const station of found.slice(0, MOST_IN_CARD)) {
+      const block = document.createElement("div");
+      block.className = "card-station";
+      for (const [name, text] of stationLines(station)) {
+        const line = document.createElement("div");
+        line.className = name;
+        line.textContent = text;
+        block.append(line);
+      }
+      parts.push(block);
+    }
+    if (found.length > MOST_IN_CARD) {
+      const more = document.createElement("div");
+      more.className = "card-more";
+      more.textContent = `and ${found.length - MOST_IN_CARD} more here: zoom in`;
+      parts.push(more);
+    }
+    card.replaceChildren(...parts);
     card.hidden = false;
     const margin = 14;
     const width = card.offsetWidth;
@@ -394,33 +830,17 @@
     card.style.top = `${Math.max(0, top)}px`;
   }
   function hideCard() { card.hidden = true; }
+  window.addEventListener("scroll", hideCard, { passive: true });
 
-  navaids.addEventListener("pointerover", (event) => {
-    if (gesture && gesture.moved) return;
-    const station = stationOf.get(event.target);
-    if (station) showCard(station, event.clientX, event.clientY);
-  });
-  navaids.addEventListener("pointerout", (event) => {
-    if (stationOf.has(event.target) && !stationOf.has(event.relatedTarget)) hideCard();
-  });
-
-  // A chosen station: centred, ringed, and its row marked.
-  function choose(station) {
+  // A chosen station: centred, ringed, labelled, and its row marked.
+  function choose(station, move = true) {
     chosen = station;
-    centreOn(station.x, station.y, Math.min(view.w, WIDTH / CHOSEN_ZOOM));
-    if (!highlight) {
-      highlight = svgElement("circle", { "id": "chosen", "fill": "none", "stroke": "#ff7a00" });
-      map.append(highlight);
-    }
-    highlight.setAttribute("cx", station.x);
-    highlight.setAttribute("cy", station.y);
-    highlight.setAttribute("r", 11 * scale());
-    highlight.setAttribute("stroke-width", 2.5 * scale());
+    hideCard();
+    if (move) centreOn(station.x, station.y, Math.min(view.w, fitWidth() / CHOSEN_ZOOM));
+    else requestFrame();
     for (const row of tbody.querySelectorAll("tr.chosen")) row.classList.remove("chosen");
     if (station.row) station.row.classList.add("chosen");
     status.textContent = `${station.ident} ${station.name}`;
-    const centre = viewCentreClient();
-    showCard(station, centre.x, centre.y);
   }
 
   // The search: idents and names holding what is typed, in any case, an
@@ -510,8 +930,9 @@
     search.setAttribute("aria-expanded", "false");
   });
 
-  // The table: one row a station, sorted by a click on a column's head,
-  // centring the map on a station at a click on its row.
+  // The table: one row a station, sorted by a click on a column's head;
+  // a click on a row, or Enter on it, centres the map on its station. The
+  // rows take the focus one at a time (the arrow keys move it).
   const collator = new Intl.Collator(undefined, { numeric: true, sensitivity: "base" });
   const sortKeys = {
     kind: (st) => st.kind,
@@ -561,6 +982,7 @@
     const fragment = document.createDocumentFragment();
     for (const station of stations) {
       const row = document.createElement("tr");
+      row.tabIndex = -1;
       for (const text of [KIND_WORDS[station.kind] || station.kind, station.ident, station.name,
                           station.frequency, station.latitudeText, station.longitudeText]) {
         const cell = document.createElement("td");
@@ -568,21 +990,44 @@
         row.append(cell);
       }
       station.row = row;
+      rowStation.set(row, station);
       fragment.append(row);
     }
     tbody.append(fragment);
+    if (tbody.rows.length > 0) tbody.rows[0].tabIndex = 0;
     if (chosen) chosen.row.classList.add("chosen");
     table.dataset.ready = "true";
     performance.mark("table-built");
   }
 
-  const rowStation = new WeakMap();
-  tbody.addEventListener("click", (event) => {
-    const row = event.target.closest("tr");
+  function chooseRow(row) {
     const station = row && rowStation.get(row);
     if (!station) return;
     choose(station);
-    viewport.scrollIntoView({ block: "nearest" });
+    viewport.scrollIntoView({ block: "start" });
+  }
+  const rowStation = new WeakMap();
+  tbody.addEventListener("click", (event) => chooseRow(event.target.closest("tr")));
+  tbody.addEventListener("keydown", (event) => {
+    const row = event.target.closest("tr");
+    if (!row) return;
+    let next = null;
+    if (event.key === "Enter") chooseRow(row);
+    else if (event.key === "ArrowDown") next = row.nextElementSibling;
+    else if (event.key === "ArrowUp") next = row.previousElementSibling;
+    else return;
+    event.preventDefault();
+    if (next) {
+      row.tabIndex = -1;
+      next.tabIndex = 0;
+      next.focus();
+    }
+  });
+  tbody.addEventListener("focusin", (event) => {
+    const row = event.target.closest("tr");
+    if (!row || row.tabIndex === 0) return;
+    for (const other of tbody.querySelectorAll('tr[tabindex="0"]')) other.tabIndex = -1;
+    row.tabIndex = 0;
   });
   for (const button of table.tHead.querySelectorAll("button")) {
     button.addEventListener("click", () => {
@@ -590,18 +1035,22 @@
     });
   }
 
-  window.addEventListener("resize", () => setView(view.x, view.y, view.w));
-  setView(0, 0, WIDTH);
+  // For tools and tests: the view on the screen and what is drawn in it.
+  chart.drawnSymbols = () => drawnSymbols.map(([st, x, y, full]) => [st.index, x, y, full]);
+  chart.view = () => ({ ...view, zoom: zoom() });
+  chart.graticuleLines = () => drawnLines;
 
-  // The map first; the table once the map is on the screen. The card then
-  // takes the place of the browser's own tooltip (titles taken out while
-  // the page is read cost far more).
-  requestAnimationFrame(() => setTimeout(() => {
-    for (const station of stations) {
-      if (station.title) station.title.remove();
-      station.title = null;
-    }
-    buildTable();
-    for (const station of stations) rowStation.set(station.row, station);
-  }, 0));
+  // A new window size, or a scroll bar that comes with the table.
+  new ResizeObserver(() => {
+    const cx = view.x + view.w / 2;
+    const cy = view.y + view.h / 2;
+    const before = screen.width;
+    measureScreen();
+    centreOn(cx, cy, view.w * screen.width / before);
+  }).observe(viewport);
+  measureScreen();
+  wholeMap();
+
+  // The map first; the table once the map is on the screen.
+  requestAnimationFrame(() => setTimeout(buildTable, 0));
 })();

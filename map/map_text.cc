@@ -40,13 +40,41 @@ double normal_longitude(double longitude) {
   return longitude;
 }
 
-void append_label(std::string& out, double value, char positive, char negative, bool no_side) {
+void append_label(std::string& out, double value, char positive, char negative) {
   append_number(out, std::fabs(value), 2);
   out += DEGREE;
-  if (!no_side && std::fabs(value) >= 0.005) out += value < 0 ? negative : positive;
+  if (std::fabs(value) >= 0.005) out += value < 0 ? negative : positive;
+}
+
+void append_line(std::string& out, int64_t minutes, char positive, char negative) {
+  const int64_t whole = minutes < 0 ? -minutes : minutes;
+  out += std::to_string(whole / 60);
+  out += DEGREE;
+  if (whole % 60 != 0) {
+    if (whole % 60 < 10) out += '0';
+    out += std::to_string(whole % 60);
+    out += PRIME;
+  }
+  if (whole != 0) out += minutes < 0 ? negative : positive;
 }
 
 }  // namespace
+
+void append_latitude_line(std::string& out, int64_t minutes) {
+  append_line(out, minutes, 'N', 'S');
+}
+
+void append_longitude_line(std::string& out, int64_t minutes) {
+  constexpr int64_t HALF_TURN = 180 * 60;
+  while (minutes > HALF_TURN) minutes -= 2 * HALF_TURN;
+  while (minutes < -HALF_TURN) minutes += 2 * HALF_TURN;
+  if (minutes == HALF_TURN || minutes == -HALF_TURN) {
+    out += "180";
+    out += DEGREE;
+    return;
+  }
+  append_line(out, minutes, 'E', 'W');
+}
 
 void append_number(std::string& out, double value, int decimals) {
   char buffer[64];
@@ -79,16 +107,11 @@ void append_longitude_dm(std::string& out, double longitude) {
 }
 
 void append_latitude_label(std::string& out, double latitude) {
-  append_label(out, latitude, 'N', 'S', false);
-}
-
-void append_longitude_label(std::string& out, double longitude) {
-  const double normal = normal_longitude(longitude);
-  append_label(out, normal, 'E', 'W', std::fabs(std::fabs(normal) - 180.0) < 0.005);
+  append_label(out, latitude, 'N', 'S');
 }
 
 void append_longitude_bound(std::string& out, double longitude) {
-  append_label(out, longitude, 'E', 'W', false);
+  append_label(out, longitude, 'E', 'W');
 }
 
 int utf8_length(std::string_view text) {

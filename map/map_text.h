@@ -18,11 +18,15 @@ void append_count(std::string& out, int64_t count);
 void append_latitude_dm(std::string& out, double latitude);
 void append_longitude_dm(std::string& out, double longitude);
 
-// A graticule line: 30°N, 0°, 87.5°W, 180°. A bound of the view names its
+// A bound of the view in degrees: 30°N, 0°, 87.5°W; a longitude names its
 // side of the 180th meridian too: 180°W to 180°E.
 void append_latitude_label(std::string& out, double latitude);
-void append_longitude_label(std::string& out, double longitude);
 void append_longitude_bound(std::string& out, double longitude);
+
+// A graticule line at whole minutes of arc: 41°N, 41°30′N, 0°, 87°05′W,
+// 180°; a longitude beyond 180 degrees is first brought back.
+void append_latitude_line(std::string& out, int64_t minutes);
+void append_longitude_line(std::string& out, int64_t minutes);
 
 // Characters (code points) in well-formed UTF-8 text.
 int utf8_length(std::string_view text);

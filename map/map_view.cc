@@ -9,8 +9,6 @@ namespace {
 constexpr double MARGIN_SHARE = 0.05;
 constexpr double MARGIN_DEGREES = 2.0;
 constexpr double TURN = 360.0;
-constexpr int MOST_LINES = 12;
-constexpr int STEPS[] = {1, 2, 5, 10, 15, 30};
 
 double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
@@ -90,10 +88,9 @@ double map_y(const MapView& view, double latitude) {
   return (view.north - latitude) / (view.north - view.south) * view.height;
 }
 
-int graticule_step(double longitude_span, double latitude_span) {
-  const double span = std::max(longitude_span, latitude_span);
-  for (const int step : STEPS) {
-    if (span / step <= MOST_LINES) return step;
+int graticule_step(double span_degrees) {
+  for (const int step : GRATICULE_STEPS) {
+    if (span_degrees * 60 / step <= MOST_GRATICULE_LINES) return step;
   }
-  return STEPS[std::size(STEPS) - 1];
+  return GRATICULE_STEPS[std::size(GRATICULE_STEPS) - 1];
 }

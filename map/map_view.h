@@ -38,6 +38,11 @@ double map_y(const MapView& view, double latitude);
 // whole turns bring it.
 double view_longitude(const MapView& view, double longitude);
 
-// The step of the graticule lines, in degrees: 1, 2, 5, 10, 15 or 30, the
-// finest that gives a handful of lines across the view.
-int graticule_step(double longitude_span, double latitude_span);
+// The steps of the graticule lines, in minutes of arc, and the most lines
+// a step may draw across its axis.
+constexpr int GRATICULE_STEPS[] = {5, 10, 15, 30, 60, 120, 300, 600, 900, 1800};
+constexpr int MOST_GRATICULE_LINES = 12;
+
+// The step of one axis's graticule lines, in minutes: the finest that
+// gives a handful of lines across a span of so many degrees.
+int graticule_step(double span_degrees);

@@ -19,8 +19,8 @@ void read_vor_list(Listing& listing) {
 
 void read_ndb_list(Listing& listing) {
   if (listing.stopped != SinkAnswer::GO_ON) return;
-  listing.stopped = list_ndbs(listing.source, NDB_STRETCH_START, NDB_STRETCH_END, NDB_EXTRA,
-                              listing.in_gap, listing.record, listing.sink);
+  listing.stopped = list_ndbs(listing.source, NDB_STRETCH_START, NDB_STRETCH_END, listing.in_gap,
+                              listing.record, listing.sink);
 }
 
 int finish_reading(Listing& listing) {

@@ -24,7 +24,7 @@ void refill(ByteSource& src) {
   src.pos = 0;
 }
 
-void read_record_bytes_across(ByteSource& src, uint8_t* into, int count) {
+void detail::read_record_bytes_across(ByteSource& src, uint8_t* into, int count) {
   // What the block holds is copied at once; then the next block, and past
   // the end of the data one END_OF_DATA a byte, each after a refill, as
   // read_record_byte reads.

@@ -50,6 +50,8 @@ int32_t vor_index_value(const HeaderBlock& header, int channel) {
   return read_s24(&header.bytes[VOR_INDEX_OFFSET + VOR_INDEX_ENTRY_SIZE * channel]);
 }
 
+namespace detail {
+
 int read_chain_record_across(ByteSource& src, RecordBuffer& record) {
   int16_t type = read_record_byte(src);
   int length = chain_record_length(type);
@@ -77,20 +79,15 @@ int read_chain_record_across(ByteSource& src, RecordBuffer& record) {
   return length;
 }
 
-int64_t scan_ndb_record_across(ByteSource& src, RecordBuffer& record, bool& in_gap,
-                               int ndb_extra) {
-  // Counted in 64 bits: a long run of skipped bytes can neither wrap the
-  // count nor make it look like END_OF_DATA.
-  int64_t examined = 0;
+bool scan_ndb_record_across(ByteSource& src, RecordBuffer& record, bool& in_gap) {
   int16_t type;
   for (;;) {
     // Filler is passed over in steps: zeros 64 bytes at a time, any other
     // filler 8 at a time.
-    examined += take_zero_run(src);
-    examined += take_ndb_filler(src);
+    take_zero_run(src);
+    take_ndb_filler(src);
     type = read_byte(src);
-    if (type == END_OF_DATA) return END_OF_DATA;
-    ++examined;
+    if (type == END_OF_DATA) return false;
     if (type == RECORD_VOR || type == RECORD_VOR_ILS) break;
     if (type == RECORD_SEPARATOR) {
       if (src.echo_skipped && src.notes != nullptr && !in_gap) {
@@ -103,10 +100,9 @@ int64_t scan_ndb_record_across(ByteSource& src, RecordBuffer& record, bool& in_g
   }
   in_gap = false;
   record.at = src.offset - 1;  // the type byte just delivered
-  int length = 1 + ndb_extra + 28;
-  if (length > static_cast<int>(sizeof record.bytes)) length = sizeof record.bytes;
-  if (length < 1) length = 1;
   record.bytes[0] = static_cast<uint8_t>(type);
-  read_record_body(src, record, length);
-  return examined + ndb_extra + 28;
+  read_record_body(src, record, NDB_RECORD_LENGTH);
+  return true;
 }
+
+}  // namespace detail

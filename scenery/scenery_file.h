@@ -23,6 +23,7 @@ constexpr uint32_t VOR_CHAIN_BIAS = 0x80;
 constexpr uint32_t NDB_STRETCH_START = 0x10779;  // 67449
 constexpr uint32_t NDB_STRETCH_END = 0x26ADA;    // 158426, first offset after it
 constexpr int NDB_EXTRA = 12;  // the NDB record is the type byte and NDB_EXTRA + 28 more
+constexpr int NDB_RECORD_LENGTH = 1 + NDB_EXTRA + 28;
 
 enum RecordType : uint8_t {
   RECORD_NULL = 0x00,
@@ -90,7 +91,12 @@ inline int chain_record_length(int16_t t) {
 
 // read_chain_record for a record that is not whole in the block in hand, or
 // of a type no chain holds.
+// The inline readers' own way on when a record does not lie whole in the
+// block in hand: no interface of their own.
+namespace detail {
 int read_chain_record_across(ByteSource& src, RecordBuffer& record);
+bool scan_ndb_record_across(ByteSource& src, RecordBuffer& record, bool& in_gap);
+}  // namespace detail
 
 // Reads one chain record into record. Returns its length (1, 44, 54 or 9), or
 // 0 after counting and noting an "Unknown record type" line (to src.notes)
@@ -100,10 +106,10 @@ int read_chain_record_across(ByteSource& src, RecordBuffer& record);
 // taken in one step.
 inline int read_chain_record(ByteSource& src, RecordBuffer& record) {
   int available = src.fill - src.pos;
-  if (available <= 0) return read_chain_record_across(src, record);
+  if (available <= 0) return detail::read_chain_record_across(src, record);
   const uint8_t* bytes = src.buffer + src.pos;
   int length = chain_record_length(bytes[0]);
-  if (length == 0 || length > available) return read_chain_record_across(src, record);
+  if (length == 0 || length > available) return detail::read_chain_record_across(src, record);
   record.at = src.offset;
   copy_record_bytes(record.bytes, bytes, length);
   src.pos += length;
@@ -111,34 +117,26 @@ inline int read_chain_record(ByteSource& src, RecordBuffer& record) {
   return length;
 }
 
-// scan_ndb_record where the next byte does not start a record lying whole
-// in the block in hand.
-int64_t scan_ndb_record_across(ByteSource& src, RecordBuffer& record, bool& in_gap,
-                               int ndb_extra);
-
 // Looks for the next NDB record from the current place, passing over gap
-// records and stray bytes (echoed when src.echo_skipped), and reads it into
-// record.
-// Returns the number of bytes examined while looking plus the record's
-// NDB_EXTRA + 28 further bytes, or END_OF_DATA when the data ended first.
-// in_gap carries over between calls so that a run of gaps is announced once.
-// The stretch holds its records mostly back to back: one that starts at the
-// next byte and lies whole in the block is taken in one step, its type byte
-// after a keyboard test of its own as read_byte reads it.
-inline int64_t scan_ndb_record(ByteSource& src, RecordBuffer& record, bool& in_gap,
-                               int ndb_extra) {
-  const int length = 1 + ndb_extra + 28;
+// records and stray bytes (echoed when src.echo_skipped), and reads its
+// NDB_RECORD_LENGTH bytes into record. False when the data ended (or a key
+// came) first. in_gap carries over between calls so that a run of gaps is
+// announced once. The stretch holds its records mostly back to back: one
+// that starts at the next byte and lies whole in the block is taken in one
+// step, its type byte after a keyboard test of its own as read_byte reads it.
+inline bool scan_ndb_record(ByteSource& src, RecordBuffer& record, bool& in_gap) {
+  static_assert(NDB_RECORD_LENGTH <= sizeof record.bytes);
   const uint8_t* bytes = src.buffer + src.pos;
-  if (length < 1 || length > static_cast<int>(sizeof record.bytes) ||
-      src.fill - src.pos < length || (bytes[0] != RECORD_VOR && bytes[0] != RECORD_VOR_ILS))
-    return scan_ndb_record_across(src, record, in_gap, ndb_extra);
-  if (user_abort(src)) return END_OF_DATA;
+  if (src.fill - src.pos < NDB_RECORD_LENGTH ||
+      (bytes[0] != RECORD_VOR && bytes[0] != RECORD_VOR_ILS))
+    return detail::scan_ndb_record_across(src, record, in_gap);
+  if (user_abort(src)) return false;
   in_gap = false;
   record.at = src.offset;
-  copy_record_bytes(record.bytes, bytes, length);
-  src.pos += length;
-  src.offset += static_cast<unsigned>(length);
-  return length;
+  copy_record_bytes(record.bytes, bytes, NDB_RECORD_LENGTH);
+  src.pos += NDB_RECORD_LENGTH;
+  src.offset += NDB_RECORD_LENGTH;
+  return true;
 }
 
 // Copies the 29 characters from record byte `first` on into field.

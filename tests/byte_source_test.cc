@@ -9,15 +9,9 @@
 
 #include "byte_source.h"
 #include "captured_text.h"
+#include "scenery_image.h"
 
 namespace {
-
-std::FILE* file_of(const std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::tmpfile();
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::rewind(f);
-  return f;
-}
 
 std::vector<uint8_t> counting(size_t n) {
   std::vector<uint8_t> bytes(n);
@@ -39,7 +33,7 @@ ByteSource source_over(std::FILE* f, bool (*keyboard)() = no_key) {
 
 TEST(ReadByte, RefillsPastTheBlockAndThenReportsTheEnd) {
   auto bytes = counting(BYTE_SOURCE_BLOCK + 1);
-  std::FILE* f = file_of(bytes);
+  std::FILE* f = temporary_file_of(bytes);
   ByteSource src = source_over(f);
   for (size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(read_byte(src), bytes[i]) << i;
   EXPECT_EQ(read_byte(src), END_OF_DATA);
@@ -49,7 +43,7 @@ TEST(ReadByte, RefillsPastTheBlockAndThenReportsTheEnd) {
 }
 
 TEST(ReadByte, Delivers0xFFAsAByteNotAsTheEnd) {
-  std::FILE* f = file_of({0xFF, 0x00});
+  std::FILE* f = temporary_file_of({0xFF, 0x00});
   ByteSource src = source_over(f);
   EXPECT_EQ(read_byte(src), 0xFF);
   EXPECT_EQ(read_byte(src), 0x00);
@@ -59,7 +53,7 @@ TEST(ReadByte, Delivers0xFFAsAByteNotAsTheEnd) {
 
 TEST(SeekTo, CountsTheOffsetFromTheTarget) {
   auto bytes = counting(10000);
-  std::FILE* f = file_of(bytes);
+  std::FILE* f = temporary_file_of(bytes);
   ByteSource src = source_over(f);
   seek_to(src, 5000);
   for (int k = 0; k < 123; ++k) ASSERT_EQ(read_byte(src), bytes[5000 + static_cast<size_t>(k)]);
@@ -73,7 +67,7 @@ TEST(SeekTo, CountsTheOffsetFromTheTarget) {
 }
 
 TEST(UserAbort, AKeyBeforeTheRunEndsTheDataAtTheFirstByte) {
-  std::FILE* f = file_of(counting(100));
+  std::FILE* f = temporary_file_of(counting(100));
   ByteSource src = source_over(f, key_waiting);
   EXPECT_EQ(read_byte(src), END_OF_DATA);
   EXPECT_EQ(src.offset, 0u);
@@ -82,7 +76,7 @@ TEST(UserAbort, AKeyBeforeTheRunEndsTheDataAtTheFirstByte) {
 }
 
 TEST(UserAbort, OnceSeenStaysTrueWithoutAskingAgain) {
-  std::FILE* f = file_of(counting(100));
+  std::FILE* f = temporary_file_of(counting(100));
   ByteSource src = source_over(f, key_on_third_question);
   src.key_test_interval = 1;  // ask on every test
   questions = 0;
@@ -96,7 +90,7 @@ TEST(UserAbort, OnceSeenStaysTrueWithoutAskingAgain) {
 }
 
 TEST(UserAbort, AsksTheConsoleOncePerInterval) {
-  std::FILE* f = file_of(counting(100));
+  std::FILE* f = temporary_file_of(counting(100));
   ByteSource src = source_over(f, key_on_third_question);
   questions = 0;
   for (int i = 0; i < KEY_TEST_INTERVAL + 1; ++i) EXPECT_FALSE(user_abort(src));
@@ -105,7 +99,7 @@ TEST(UserAbort, AsksTheConsoleOncePerInterval) {
 }
 
 TEST(SkipBytes, EchoesUnderHexDumpAndPrintsFFPastTheEnd) {
-  std::FILE* f = file_of({0x01, 0xAB, 0x15});
+  std::FILE* f = temporary_file_of({0x01, 0xAB, 0x15});
   ByteSource src = source_over(f);
   src.echo_skipped = true;
   std::string text = captured_text([&](TextOutput& notes) {
@@ -139,7 +133,7 @@ bool count_questions() {
 TEST(TakeZeroRun, TakesZerosAsIfReadOneByOneAndKeepsTheKeyboardOnSchedule) {
   std::vector<uint8_t> bytes(3 * BYTE_SOURCE_BLOCK, 0);
   bytes[BYTE_SOURCE_BLOCK + 100] = 0x04;
-  std::FILE* f = file_of(bytes);
+  std::FILE* f = temporary_file_of(bytes);
   // A byte alone is one test; one that prints a line counts that too.
   for (int tests_per_byte : {1, 1 + KEY_TESTS_PER_TERMINAL_LINE}) {
     SCOPED_TRACE(tests_per_byte);
@@ -186,8 +180,8 @@ TEST(ReadRecordBytes, DeliversWhatByteWiseReadingWouldWithoutAskingTheKeyboard) 
   // data: the bytes, offsets and keyboard state of both ways must agree.
   auto bytes = counting(2 * BYTE_SOURCE_BLOCK + 30);
   // A stream each: the two sources refill independently.
-  std::FILE* f = file_of(bytes);
-  std::FILE* g = file_of(bytes);
+  std::FILE* f = temporary_file_of(bytes);
+  std::FILE* g = temporary_file_of(bytes);
   const struct {
     uint64_t at;
     int count;

@@ -62,13 +62,6 @@ TEST(CopyTextField, Copies29CharactersAndTerminates) {
 
 namespace {
 
-std::FILE* file_of(const SceneryImage& image) {
-  std::FILE* f = std::tmpfile();
-  std::fwrite(image.bytes.data(), 1, image.bytes.size(), f);
-  std::rewind(f);
-  return f;
-}
-
 TEST(RecordOffsets, EveryReaderNotesTheOffsetOfTheTypeByte) {
   // Records whole in a block and across its end, after null records and
   // filler of every kind, for the chain reader and the NDB scan alike.
@@ -92,7 +85,7 @@ TEST(RecordOffsets, EveryReaderNotesTheOffsetOfTheTypeByte) {
     place(image, static_cast<uint32_t>(at), piece);
     at += piece.size();
   }
-  std::FILE* f = file_of(image);
+  std::FILE* f = temporary_file_of(image.bytes);
   ByteSource src;
   src.stream = f;
   src.key_waiting = [] { return false; };
@@ -105,7 +98,7 @@ TEST(RecordOffsets, EveryReaderNotesTheOffsetOfTheTypeByte) {
   seek_to(src, NDB_STRETCH_START);
   bool in_gap = false;
   for (uint64_t expected : ndb_at) {
-    ASSERT_NE(scan_ndb_record(src, record, in_gap, NDB_EXTRA), END_OF_DATA);
+    ASSERT_TRUE(scan_ndb_record(src, record, in_gap));
     ASSERT_EQ(record.at, expected);
     ASSERT_EQ(record.bytes[0], 0x04);
   }

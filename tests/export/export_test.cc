@@ -5,22 +5,22 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "run_zendril.h"
 
@@ -85,12 +85,6 @@ std::vector<Row> export_rows(const RunResult& result) {
   return rows;
 }
 
-// A message or the help as the export under test prints it: text mode on
-// Windows, where only the formats' bytes are the same as elsewhere.
-std::string printed(const std::string& text) {
-  return export_under_wine() ? crlf_line_ends(text) : text;
-}
-
 std::string trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
@@ -146,7 +140,7 @@ TEST(Export, TheSameStationsInTheSameOrderAsTheReport) {
   EXPECT_NE(report.out.find("Unknown record type: 07"), std::string::npos);
   EXPECT_EQ(exported.out.find("Unknown"), std::string::npos);
   EXPECT_EQ(exported.err,
-            printed("zendril-export: world3.bgl: 1 record of unknown type passed over\n"));
+            export_printed("zendril-export: world3.bgl: 1 record of unknown type passed over\n"));
 }
 
 TEST(Export, EveryFieldOfAStation) {
@@ -250,10 +244,10 @@ TEST(Export, AStationBeyondNinetyDegreesIsNotOnTheGlobe) {
   EXPECT_EQ(rows[0]["latitude"], "90.000000");
   EXPECT_EQ(rows[1]["latitude"], "-90.000000");
   EXPECT_EQ(result.err,
-            printed("zendril-export: world3.bgl: 4 stations off the globe passed over\n"));
+            export_printed("zendril-export: world3.bgl: 4 stations off the globe passed over\n"));
   RunResult vors = run_zendril_export(image, {"-f", "csv", "--only", "vor"});
   EXPECT_EQ(vors.err,
-            printed("zendril-export: world3.bgl: 3 stations off the globe passed over\n"));
+            export_printed("zendril-export: world3.bgl: 3 stations off the globe passed over\n"));
 }
 
 // One VOR a channel at each of the given longitudes (degrees, exact in the
@@ -379,7 +373,7 @@ TEST(Export, EachUsageErrorIsOneLineAndStatusTwo) {
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
-              printed("zendril-export: " + c.problem + "\nTry 'zendril-export --help'.\n"));
+              export_printed("zendril-export: " + c.problem + "\nTry 'zendril-export --help'.\n"));
   }
 }
 
@@ -412,11 +406,11 @@ TEST(Export, HelpAndVersionOnStandardOutput) {
   RunResult help = run_zendril_export(SceneryImage{}, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.out.rfind(printed("Usage: zendril-export [OPTIONS] [FILE]\n"), 0), 0u);
+  EXPECT_EQ(help.out.rfind(export_printed("Usage: zendril-export [OPTIONS] [FILE]\n"), 0), 0u);
   EXPECT_EQ(run_zendril_export(SceneryImage{}, {"-h"}).out, help.out);
   RunResult version = run_zendril_export(SceneryImage{}, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, printed("zendril-export 1.0\n"));
+  EXPECT_EQ(version.out, export_printed("zendril-export 1.0\n"));
   // Options after the file and "--" before a name that looks like one.
   SceneryImage image = mixed_file();
   RunOptions as_dash = named("-odd.bgl");
@@ -736,7 +730,7 @@ TEST(Export, TheInputIsNeverTheOutput) {
     RunResult result = run_zendril_export(image, c.args, options);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, printed("zendril-export: " + c.output + ": is the input file\n"));
+    EXPECT_EQ(result.err, export_printed("zendril-export: " + c.output + ": is the input file\n"));
     EXPECT_EQ(left["world3.bgl"], bytes_of(image));
     EXPECT_EQ(left.size(), export_under_wine() ? 2u : 4u);  // nothing new, no temporary file
   }
@@ -907,7 +901,7 @@ TEST(Export, AReadOnlyFileIsRefusedOnWindows) {
   options.after_run = [&](const std::string& dir) { left = entries_of(dir); };
   RunResult result = run_zendril_export(mixed_file(), {"-o", "out.json"}, options);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, printed("zendril-export: out.json: Permission denied\n"));
+  EXPECT_EQ(result.err, export_printed("zendril-export: out.json: Permission denied\n"));
   EXPECT_EQ(left["out.json"], kOldContent);
   EXPECT_EQ(left.size(), 2u);
 }
@@ -1018,7 +1012,7 @@ TEST(Export, EachRecordIsExportedOnceHoweverManyChainsReachIt) {
   for (int channel = 0; channel < 195; ++channel) index_entry(shared, channel, 2000 - 0x80);
   RunResult result = run_zendril_export(shared, {"-f", "csv"});
   EXPECT_EQ(export_rows(result).size(), 100u);
-  EXPECT_EQ(result.err, printed("zendril-export: world3.bgl: 19400 repeats of records exported "
+  EXPECT_EQ(result.err, export_printed("zendril-export: world3.bgl: 19400 repeats of records exported "
                                 "already passed over\n"));
   // zendril still lists what the index reaches: every channel's VORs.
   RunResult report = run_zendril(shared, {"/E"});
@@ -1068,7 +1062,7 @@ TEST(Export, WhatTheInputHoldsIsSaid) {
     SCOPED_TRACE(c.what);
     RunResult result = run_zendril_export(c.image, {"-f", "csv"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, printed(c.err));
+    EXPECT_EQ(result.err, export_printed(c.err));
   }
 }
 
@@ -1085,11 +1079,11 @@ TEST(Export, StandardInputAndPipesAreReadWhole) {
   RunResult from_pipe = run_zendril_export(image, {"-f", "csv", "-"}, piped);
   EXPECT_EQ(from_pipe.status, 0);
   EXPECT_EQ(from_pipe.out, expected);
-  EXPECT_EQ(from_pipe.err, printed("zendril-export: standard input:" + unknown));
+  EXPECT_EQ(from_pipe.err, export_printed("zendril-export: standard input:" + unknown));
   RunResult nothing = run_zendril_export(image, {"-f", "csv", "-"});  // stdin is /dev/null
   EXPECT_EQ(nothing.status, 0);
   EXPECT_EQ(nothing.err,
-            printed("zendril-export: standard input: no navaids found: the input is empty\n"));
+            export_printed("zendril-export: standard input: no navaids found: the input is empty\n"));
   // The limit, and a byte past it.
   for (size_t length : {size_t{64} << 20, (size_t{64} << 20) + 1}) {
     SCOPED_TRACE(length);
@@ -1102,7 +1096,7 @@ TEST(Export, StandardInputAndPipesAreReadWhole) {
     } else {
       EXPECT_EQ(result.status, 1);
       EXPECT_EQ(result.out, "");
-      EXPECT_EQ(result.err, printed(too_long));
+      EXPECT_EQ(result.err, export_printed(too_long));
     }
   }
   if (export_under_wine()) return;
@@ -1138,18 +1132,90 @@ TEST(Export, StandardInputAndPipesAreReadWhole) {
   EXPECT_EQ(left, (std::map<std::string, std::string>{{"world3.bgl", bytes}}));
 }
 
+// The export's own high-water mark of memory, in KiB, from /proc (0: it
+// is not running).
+long export_high_water_kib(long pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::error_code unknown;
+  if (fs::read_symlink(proc + "/exe", unknown).filename() != "zendril-export") return 0;
+  std::ifstream status(proc + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+struct MemoryUse {
+  long at_start = 0;  // KiB held before reading, waiting for its output to open
+  long peak = 0;      // KiB held at the most
+};
+
+// Runs the export into a FIFO (-o export-fifo) and watches its memory: it opens
+// its input, then waits for the FIFO's reader, which comes only once that
+// moment's high-water mark is known; then the reader takes the export
+// through to its end. A child's rusage would not do: it counts the test's
+// own pages from before the exec, and a sanitizer build makes those as
+// many as the bound.
+MemoryUse export_memory_use(const SceneryImage& image, const std::vector<std::string>& args,
+                            RunResult& result) {
+  std::vector<std::string> to_fifo = args;
+  to_fifo.insert(to_fifo.end(), {"-o", "export-fifo"});
+  const std::string children = "/proc/self/task/" + std::to_string(gettid()) + "/children";
+  MemoryUse use;
+  std::thread watcher;
+  RunOptions options;
+  options.before_run = [&](const std::string& dir) {
+    const std::string fifo = dir + "/export-fifo";
+    if (mkfifo(fifo.c_str(), 0644) != 0) std::abort();
+    watcher = std::thread([&use, children, fifo] {
+      long pid = 0;
+      for (int tries = 0; pid == 0 && tries < 10000; ++tries) {
+        std::ifstream list(children);
+        for (long child; list >> child;)
+          if (export_high_water_kib(child) > 0) pid = child;
+        if (pid == 0) usleep(1000);
+      }
+      // Waiting in its open of the FIFO: what it holds stays as it is.
+      for (int sample = 0; sample < 100; ++sample) {
+        use.at_start = std::max(use.at_start, export_high_water_kib(pid));
+        usleep(1000);
+      }
+      // Read until the end, or until the export is gone without one.
+      int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+      pollfd wait_for{fd, POLLIN, 0};
+      char chunk[65536];
+      for (bool running = pid != 0; fd >= 0;) {
+        const long now = export_high_water_kib(pid);
+        use.peak = std::max(use.peak, now);
+        if (poll(&wait_for, 1, 1) > 0) {
+          if (read(fd, chunk, sizeof chunk) == 0) break;
+        } else if (!running) {
+          break;
+        }
+        running = now > 0;
+      }
+      if (fd >= 0) close(fd);
+    });
+  };
+  options.after_run = [&](const std::string&) { watcher.join(); };
+  result = run_zendril_export(image, to_fifo, options);
+  use.peak = std::max(use.peak, use.at_start);
+  return use;
+}
+
 TEST(Export, MemoryDoesNotGrowWithTheFile) {
   if (export_under_wine()) GTEST_SKIP() << "the child's peak is wine's under wine";
   const SceneryImage many = many_stations();
   for (const char* format : {"geojson", "kml"}) {
     SCOPED_TRACE(format);
-    RunOptions to_null = stdout_to("/dev/null");
-    RunResult result = run_zendril_export(many, {"-f", format}, to_null);
-    EXPECT_EQ(result.status, 0);
+    RunResult result;
+    const MemoryUse use = export_memory_use(many, {"-f", format}, result);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_GT(use.at_start, 0) << "the export's memory was never seen";
+    // What a program holds at its start (the C library's, a sanitizer's)
+    // aside, a few megabytes at most.
+    EXPECT_LT(use.peak - use.at_start, 6 * 1024)
+        << "KiB at the peak of the run, " << use.at_start << " at its start";
   }
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  EXPECT_LT(usage.ru_maxrss, 8 * 1024) << "KiB at the peak of the largest run";
 }
 
 }  // namespace

@@ -19,13 +19,6 @@ std::string text_of_bytes(int first, int count) {
   return text;
 }
 
-bool write(const std::string& path, const SceneryImage& image) {
-  std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(image.bytes.data()),
-             static_cast<std::streamsize>(image.bytes.size()));
-  return static_cast<bool>(file);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,5 +35,5 @@ int main(int argc, char** argv) {
     place(image, at, record);
     at += static_cast<uint32_t>(record.size());
   }
-  return write(std::string(argv[1]) + "/all_bytes.bgl", image) ? 0 : 1;
+  return write_image_file(std::string(argv[1]) + "/all_bytes.bgl", image) ? 0 : 1;
 }

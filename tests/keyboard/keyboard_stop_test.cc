@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "pty_session.h"
+#include "run_zendril.h"
 #include "scenery_image.h"
 
 namespace {
@@ -41,12 +42,6 @@ constexpr int kRunTimeoutMs = 20000;  // a run that never stops is killed here
 
 std::string scratch;  // the suite's temporary directory
 
-std::string make_fixture(const char* name, long long chain_length, int channels) {
-  std::string dir = scratch + "/" + name;
-  mkdir(dir.c_str(), 0755);
-  return write_null_chain_file(dir + "/world3.bgl", chain_length, channels) ? dir : "";
-}
-
 // Every channel points at one chain of identical VOR records closed by a
 // separator: listing it takes seconds, and every line it prints is the same
 // but for the frequency.
@@ -56,7 +51,7 @@ const std::string kVorLineEnd =  // after the frequency
     "  " + std::string("ABCD ALPHA") + std::string(19, ' ') + "   71 59.26N   64 22.38W ";
 
 std::string make_vor_fixture(const char* name) {
-  std::string dir = make_fixture(name, 0, kLongChannels);
+  std::string dir = null_chain_folder(scratch, name, 0, kLongChannels);
   if (dir.empty()) return "";
   unsigned char record[kVorRecordLength] = {0x04};
   const unsigned char position[] = {0x00, 0x09, 0x3D, 0x40, 0x39, 0xD2};  // 4000000, -3000000
@@ -84,19 +79,6 @@ std::string visible_line(const std::string& line) {
     text += hex;
   }
   return text;
-}
-
-long now_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
-}
-
-long long count_of(const std::string& text, const std::string& what) {
-  long long n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-    ++n;
-  return n;
 }
 
 // The program's ignored signals, from /proc: bit n-1 stands for signal n.
@@ -152,8 +134,8 @@ class KeyboardStop : public testing::Test {
   static void SetUpTestSuite() {
     char dir[] = "/tmp/zendril-keyboard-XXXXXX";
     if (mkdtemp(dir) != nullptr) scratch = dir;
-    long_dir = make_fixture("long", kLongChain, kLongChannels);
-    short_dir = make_fixture("short", kShortChain, 1);
+    long_dir = null_chain_folder(scratch, "long", kLongChain, kLongChannels);
+    short_dir = null_chain_folder(scratch, "short", kShortChain, 1);
     vor_dir = make_vor_fixture("vors");
   }
   static void TearDownTestSuite() {

@@ -37,12 +37,6 @@ struct Report {
 
 constexpr int kMaxRuns = 16;
 
-long now_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
-}
-
 void write_all(int fd, const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
@@ -280,6 +274,12 @@ void command(Session& s, char c) {
 }
 
 }  // namespace
+
+long now_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
+}
 
 std::string start_session(Session& s, const SessionOptions& options) {
   s = Session{};

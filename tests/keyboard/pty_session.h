@@ -115,3 +115,6 @@ std::string run_output(const Session& session, size_t run);
 
 // Kills what is left, reaps and closes everything.
 void end_session(Session& session);
+
+// Milliseconds of the monotonic clock.
+long now_ms();

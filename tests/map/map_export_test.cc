@@ -16,16 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string printed(const std::string& text) {
-  return export_under_wine() ? crlf_line_ends(text) : text;
-}
-
-size_t count_of(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 // The value of attribute `name` in the first element of `text` that starts
 // with `start`.
 std::string attribute_after(const std::string& text, const std::string& start,
@@ -49,11 +39,12 @@ TEST(MapExport, AFileWithNoStationsDrawsTheLandAndALegendOfZeros) {
     SCOPED_TRACE(format);
     RunResult result = run_zendril_export(no_stations(), {"-f", format});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.err, printed("zendril-export: world3.bgl: no navaids found\n"));
+    EXPECT_EQ(result.err, export_printed("zendril-export: world3.bgl: no navaids found\n"));
+    // The legend: SVG text in the map, HTML in the page.
     EXPECT_EQ(count_of(result.out, "<use xlink:href"), 0u);
-    EXPECT_NE(result.out.find(">VOR 0</text>"), std::string::npos);
-    EXPECT_NE(result.out.find(">VOR with ILS 0</text>"), std::string::npos);
-    EXPECT_NE(result.out.find(">NDB 0</text>"), std::string::npos);
+    EXPECT_NE(result.out.find(">VOR 0</"), std::string::npos);
+    EXPECT_NE(result.out.find(">VOR with ILS 0</"), std::string::npos);
+    EXPECT_NE(result.out.find(">NDB 0</"), std::string::npos);
     EXPECT_NE(result.out.find("0 stations"), std::string::npos);
     // The whole world, with its land.
     EXPECT_NE(result.out.find("data-south=\"-90\" data-north=\"90\" data-west=\"-180\" data-east=\"180\""),
@@ -78,7 +69,7 @@ TEST(MapExport, ABoxFarTallerThanWideIsAUsageErrorForAMapOnly) {
     RunResult result = run_zendril_export(no_stations(), {"-f", "svg", "--box", box});
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, printed(box_problem));
+    EXPECT_EQ(result.err, export_printed(box_problem));
     EXPECT_EQ(run_zendril_export(no_stations(), {"-f", "csv", "--box", box}).status, 0);
   }
   // As tall as that and no taller is drawn.
@@ -96,7 +87,7 @@ TEST(MapExport, ABoxOfNoSizeIsAUsageErrorForAMapOnly) {
       RunResult result = run_zendril_export(no_stations(), {"-f", format, "--box", box});
       EXPECT_EQ(result.status, 2);
       EXPECT_EQ(result.out, "");
-      EXPECT_EQ(result.err, printed(box_problem));
+      EXPECT_EQ(result.err, export_printed(box_problem));
     }
     // The other formats take such a box: its stations lie on its line.
     EXPECT_EQ(run_zendril_export(no_stations(), {"-f", "geojson", "--box", box}).status, 0);
@@ -114,7 +105,7 @@ TEST(MapExport, PastAMillionStationsNothingIsWrittenAndMemoryStaysBounded) {
   place(many, 2000, chain_bytes);
   // The chain runs on over the NDB stretch, whose bytes give NDBs of their own.
   const std::regex message(
-      printed("zendril-export: too many stations for a map \\((\\d+)\\); narrow it with --box\n"));
+      export_printed("zendril-export: too many stations for a map \\((\\d+)\\); narrow it with --box\n"));
   for (const char* format : {"svg", "html"}) {
     SCOPED_TRACE(format);
     RunResult result = run_zendril_export(many, {"-f", format});
@@ -200,12 +191,13 @@ std::vector<std::string> label_texts(const std::string& svg) {
   return texts;
 }
 
-TEST(MapExport, ThreeHundredStationsAreLabelledAndOneMoreAreNot) {
-  // A grid of VORs far enough apart for every label to find a place.
+TEST(MapExport, EveryStationWithRoomIsLabelledHoweverMany) {
+  // A grid of VORs far enough apart for every label to find a place: no
+  // count of stations turns the labels off (once it was 300).
   const auto grid = [](int count) {
     std::vector<Bytes> records;
     for (int i = 0; i < count; ++i) {
-      char ident[8];
+      char ident[12];
       std::snprintf(ident, sizeof ident, "%03d", i);
       records.push_back(vor(raw_latitude(-60 + 8 * (i / 20)), raw_longitude(-150 + 15 * (i % 20)),
                             ident));
@@ -219,17 +211,37 @@ TEST(MapExport, ThreeHundredStationsAreLabelledAndOneMoreAreNot) {
     place(image, 2000, chain_bytes);
     return image;
   };
-  RunResult three_hundred = run_zendril_export(grid(300), {"-f", "svg"});
-  ASSERT_EQ(three_hundred.status, 0) << three_hundred.err;
-  ASSERT_EQ(count_of(three_hundred.out, "<use xlink:href"), 300u);
-  const std::vector<std::string> labels = label_texts(three_hundred.out);
-  ASSERT_EQ(labels.size(), 300u);
-  EXPECT_EQ(labels.front(), "000");
-  EXPECT_EQ(labels.back(), "299");
-  RunResult more = run_zendril_export(grid(301), {"-f", "svg"});
-  ASSERT_EQ(more.status, 0) << more.err;
-  ASSERT_EQ(count_of(more.out, "<use xlink:href"), 301u);
-  EXPECT_TRUE(label_texts(more.out).empty());
+  for (const int count : {300, 301}) {
+    RunResult result = run_zendril_export(grid(count), {"-f", "svg"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(count_of(result.out, "<use xlink:href=\"#vor\""), static_cast<size_t>(count));
+    const std::vector<std::string> labels = label_texts(result.out);
+    ASSERT_EQ(labels.size(), static_cast<size_t>(count));
+    EXPECT_EQ(labels.front(), "000");
+  }
+}
+
+TEST(MapExport, TwoStationsCloserThanTheSymbolSpacingGiveOneSymbolAndADot) {
+  // The boundary that took the 300 cap's place: two VORs SYMBOL_SPACING
+  // (11) pixels apart on the map, or a little more, both get a symbol and a label; closer,
+  // and the second is a dot without one. 1200 pixels for 120 degrees: ten
+  // a degree.
+  const auto pair = [](double apart_degrees) {
+    SceneryImage image;
+    chain(image, 0, 2000,
+          {vor(raw_latitude(0), raw_longitude(50), "AAA FIRST"),
+           vor(raw_latitude(0), raw_longitude(50 + apart_degrees), "BBB SECOND"), separator()});
+    return run_zendril_export(image, {"-f", "svg", "--box", "-10,10,0,120"});
+  };
+  const RunResult apart = pair(1.12);
+  ASSERT_EQ(apart.status, 0) << apart.err;
+  EXPECT_EQ(count_of(apart.out, "<use xlink:href=\"#vor\""), 2u);
+  EXPECT_EQ(label_texts(apart.out), (std::vector<std::string>{"AAA", "BBB"}));
+  const RunResult close = pair(1.08);
+  ASSERT_EQ(close.status, 0) << close.err;
+  EXPECT_EQ(count_of(close.out, "<use xlink:href=\"#vor\""), 1u);
+  EXPECT_EQ(count_of(close.out, "<use xlink:href=\"#vor-dot\""), 1u);
+  EXPECT_EQ(label_texts(close.out), (std::vector<std::string>{"AAA"}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 //   an NDB on the open Pacific, and a VOR and an NDB either side of the
 //   180th meridian.
 // DIR/empty.bgl: a file with no station at all.
+// DIR/crowd_50000.bgl: 50,000 stations anywhere, for density and speed.
 // DIR/random_N.bgl (N = 0..7): stations anywhere on the globe, with names of
 //   any characters, from a fixed seed.
 #include <cmath>
@@ -19,13 +20,6 @@
 #include "scenery_image.h"
 
 namespace {
-
-bool write(const std::string& path, const SceneryImage& image) {
-  std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(image.bytes.data()),
-             static_cast<std::streamsize>(image.bytes.size()));
-  return static_cast<bool>(file);
-}
 
 SceneryImage places() {
   SceneryImage image;
@@ -87,6 +81,45 @@ SceneryImage random_file(unsigned seed) {
   return image;
 }
 
+// 48,000 VORs spread over the 195 channels and 2,000 NDBs, anywhere
+// between 60 S and 72 N: the crowd that the page's benchmark and its
+// density check take.
+SceneryImage crowd_file() {
+  std::mt19937 random(50000);
+  std::uniform_real_distribution<double> latitude(-60.0, 72.0);
+  std::uniform_real_distribution<double> longitude(-180.0, 180.0);
+  const auto ident = [&](int n) {
+    std::string t;
+    for (int i = 0; i < n; ++i) t += static_cast<char>('A' + random() % 26);
+    return t;
+  };
+  SceneryImage image;
+  constexpr int VORS_PER_CHANNEL = 48000 / 195 + 1;
+  uint32_t offset = kNdbStretchEnd + 16;
+  int vors = 0;
+  for (int channel = 0; channel < 195; ++channel) {
+    Bytes records;
+    for (int i = 0; i < VORS_PER_CHANNEL && vors < 48000; ++i, ++vors) {
+      const Bytes record = vor(raw_latitude(latitude(random)), raw_longitude(longitude(random)),
+                               ident(3) + " CROWD " + std::to_string(vors));
+      records.insert(records.end(), record.begin(), record.end());
+    }
+    const Bytes end = separator();
+    records.insert(records.end(), end.begin(), end.end());
+    index_entry(image, channel, static_cast<int32_t>(offset) - 0x80);
+    place(image, offset, records);
+    offset += static_cast<uint32_t>(records.size());
+  }
+  Bytes beacons;
+  for (int i = 0; i < 2000; ++i) {
+    const Bytes record = ndb(0x35, 0x02, 0, raw_latitude(latitude(random)),
+                             raw_longitude(longitude(random)), ident(2) + "  CROWD BEACON");
+    beacons.insert(beacons.end(), record.begin(), record.end());
+  }
+  place(image, kNdbStretchStart, beacons);
+  return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,8 +128,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  bool written = write(dir + "/places.bgl", places()) && write(dir + "/empty.bgl", empty());
+  bool written = write_image_file(dir + "/places.bgl", places()) &&
+                 write_image_file(dir + "/empty.bgl", empty());
   for (unsigned n = 0; n < 8; ++n)
-    written = written && write(dir + "/random_" + std::to_string(n) + ".bgl", random_file(n));
+    written = written &&
+              write_image_file(dir + "/random_" + std::to_string(n) + ".bgl", random_file(n));
+  written = written && write_image_file(dir + "/crowd_50000.bgl", crowd_file());
   return written ? 0 : 1;
 }

@@ -1,17 +1,26 @@
 #!/usr/bin/env python3
-"""zendril-export's HTML map page in a real browser: headless Chromium,
-driven by Selenium, opening the page from a file.
+"""zendril-export's HTML map page, and its SVG map, in a real browser:
+headless Chromium, driven by Selenium, opening them from a file.
 
 The page of the bundled example logs no console error and makes no request
-(the browser's own network log and the page's resource timing both say
-so); it draws one symbol per station of the GeoJSON export, in order, at
-its place; a search by ident, in any case, centres the station and rings
-it; a wheel step zooms about the pointer and symbols keep their size on
-the screen; dragging pans, and two fingers pinch; hovering a symbol shows the card with the
-station's name; a click on a column head sorts the table, a click on a row
-centres the map on its station; Tab reaches the controls and Enter in the
-search picks the first station found. Pages of fixtures check what the
-example lacks: names of every byte, and a view across the 180th meridian.
+(the browser's own network log and the page's resource timing both say so;
+its policy names its script and style by hash); its stations, read from
+their data attributes, are the GeoJSON export's, in order, and each one in
+view is drawn once at its place (the canvas's pixels show the kind's colour
+at isolated ones); every kind has symbols in the world view, of the example
+and of 50,000 stations. After each of several zoom steps labels are shown
+for a fair share of the symbols in view, none over another label, a symbol
+or a degree label, none past the edge (boxes from the browser's own text
+metrics). A search by ident, in any case, centres the station, rings and
+labels it; a wheel step zooms about the pointer; dragging pans, two fingers
+pinch; the pointer's position is shown right to a pixel; hovering a symbol
+shows a card with the fields of every station under the pointer, and a zoom
+hides it; a click on a column head sorts the table, a click on a row or
+Enter on it centres its station; Tab reaches the controls. The map fills
+the window at any box shape under a header of one height. Pages of
+fixtures check what the example lacks: names of every byte, and a view
+across the 180th meridian. The SVG maps of the example, whole and in boxes,
+have labels that overlap nothing as Chromium draws them.
 """
 import json
 import math
@@ -29,34 +38,45 @@ from map_checks import (
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 CHROMEDRIVER = "/usr/bin/chromedriver"
 SVG = "{http://www.w3.org/2000/svg}"
+WINDOW = (1366, 900)
+# The centre dot of each kind's symbol.
+DOT = {"VOR": (0x1a, 0x5f, 0xb4), "VOR-ILS": (0x0b, 0x7d, 0x41), "NDB": (0xa4, 0x23, 0x7f)}
+SYMBOL_HALF = 6
+DOT_HALF = 1.5
 
 
 def browser():
     options = webdriver.ChromeOptions()
-    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--window-size=1400,1000"):
+    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
+                     "--window-size=%d,%d" % WINDOW):
         options.add_argument(argument)
     options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
     return webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
 
 
 def settle(driver):
-    """Waits two frames: the page draws a view change at the next one."""
+    """Waits until the page has drawn its view and placed its labels."""
     driver.execute_async_script(
         "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));")
+    for _ in range(200):
+        if driver.execute_script("return document.getElementById('viewport').dataset.settled") == "true":
+            return
+        time.sleep(0.02)
+    check(False, "the page settles")
 
 
 def open_page(driver, path):
     driver.get_log("browser")
     driver.get_log("performance")
     driver.get("file://" + path)
-    # The table is built once the map is on the screen.
-    for _ in range(100):
+    for _ in range(300):
         if driver.execute_script("return document.getElementById('station-table').dataset.ready"):
             break
         time.sleep(0.05)
@@ -79,38 +99,6 @@ def console_errors(driver):
     return [e for e in driver.get_log("browser") if e["level"] in ("SEVERE", "WARNING")]
 
 
-def centre_of(driver, element):
-    return driver.execute_script(
-        "const r = arguments[0].getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];",
-        element)
-
-
-def symbol(driver, ident):
-    return driver.find_element(By.CSS_SELECTOR, '#navaids > use[data-ident="%s"]' % ident)
-
-
-# The map's box on the screen: where the whole SVG puts the map's viewport
-# (the map's own bounding box is that of what it draws).
-MAP_RECT = """
-  const whole = document.getElementById('navaid-map'), map = document.getElementById('map');
-  const m = whole.getScreenCTM();
-  const rect = [m.e + m.a * map.x.baseVal.value, m.f + m.d * map.y.baseVal.value,
-                m.a * map.width.baseVal.value, m.d * map.height.baseVal.value];
-"""
-
-
-def map_centre(driver):
-    return driver.execute_script(MAP_RECT + "return [rect[0] + rect[2] / 2, rect[1] + rect[3] / 2];")
-
-
-def view_width(driver):
-    return driver.execute_script("return document.getElementById('map').viewBox.baseVal.width")
-
-
-def distance(a, b):
-    return math.hypot(a[0] - b[0], a[1] - b[1])
-
-
 def check_clean(driver, page, what):
     check(console_errors(driver) == [], "%s: no console error: %s" % (what, console_errors(driver)))
     check(requests_made(driver, page) == [], "%s: no request: %s" % (what, requests_made(driver, page)))
@@ -118,29 +106,156 @@ def check_clean(driver, page, what):
     check(resources == 0, "%s: no resource loaded (%d)" % (what, resources))
 
 
-def check_symbols(driver, stations, what):
-    """One symbol per station, in order, at its place on the screen."""
-    drawn = driver.execute_script(
-        "return Array.from(document.querySelectorAll('#navaids > use'), u => [u.dataset.ident, u.dataset.kind]);")
-    want = [[f["properties"]["ident"], symbol_kind(f["properties"])] for f in stations]
-    check(drawn == want, "%s: one symbol per station in order (%d drawn, %d stations)"
-          % (what, len(drawn), len(want)))
-    # The screen place of each, against the projection of its position.
-    places = driver.execute_script(MAP_RECT + """
-      const box = ['south', 'north', 'west', 'east'].map(k => Number(map.dataset[k]));
-      const uses = Array.from(document.querySelectorAll('#navaids > use'));
-      return [...rect, box, uses.map(u => {
-        const p = new DOMPoint(u.x.baseVal.value, u.y.baseVal.value).matrixTransform(u.getScreenCTM());
-        return [p.x, p.y];
-      })];
-    """)
-    left, top, width, height, box, screen = places
+# What the page shows: its view, the chart's place on the screen, what it
+# has drawn, its labels' and degree labels' boxes as the browser lays them out.
+STATE = """
+const chart = document.getElementById('chart'), map = document.getElementById('map');
+const r = chart.getBoundingClientRect();
+const boxes = (sel) => Array.from(document.querySelectorAll(sel), t => {
+  const b = t.getBoundingClientRect(); return [t.textContent, b.left, b.top, b.right, b.bottom]; });
+return {view: chart.view(), rect: [r.left, r.top, r.width, r.height],
+        width: map.viewBox.baseVal.width, height: map.viewBox.baseVal.height,
+        box: ['south', 'north', 'west', 'east'].map(k => Number(map.dataset[k])),
+        drawn: chart.drawnSymbols(), labels: boxes('#labels text'), degrees: boxes('#degrees text')};
+"""
+
+
+class Page:
+    """The page's state at one moment, and where it puts a position."""
+
+    def __init__(self, driver):
+        self.state = driver.execute_script(STATE)
+
+    def screen(self, latitude, longitude):
+        s = self.state
+        x, y = projected(s["box"], s["width"], s["height"], latitude, longitude)
+        v = s["view"]
+        return (s["rect"][0] + (x - v["x"]) * v["zoom"], s["rect"][1] + (y - v["y"]) * v["zoom"])
+
+    def position(self, client_x, client_y):
+        """The latitude and longitude under a point of the screen."""
+        s = self.state
+        v = s["view"]
+        x = v["x"] + (client_x - s["rect"][0]) / v["zoom"]
+        y = v["y"] + (client_y - s["rect"][1]) / v["zoom"]
+        south, north, west, east = s["box"]
+        span = east - west if west < east else east - west + 360
+        longitude = west + x / s["width"] * span
+        return north - y / s["height"] * (north - south), (longitude + 180) % 360 - 180
+
+
+def feature_place(page, feature):
+    longitude, latitude = feature["geometry"]["coordinates"]
+    return page.screen(latitude, longitude)
+
+
+def station_named(stations, ident):
+    return next(f for f in stations if f["properties"]["ident"] == ident)
+
+
+def check_stations(driver, stations, what):
+    """The page's stations are the export's, in order, with their fields."""
+    fields = driver.execute_script(
+        "return Array.from(document.querySelectorAll('#navaids > use'), u => [u.dataset.ident,"
+        " u.dataset.kind, u.dataset.name, u.dataset.frequency, Number(u.dataset.latitude),"
+        " Number(u.dataset.longitude)]);")
+    want = []
+    for f in stations:
+        p = f["properties"]
+        unit = "kHz" if p["kind"] == "NDB" else "MHz"
+        longitude, latitude = f["geometry"]["coordinates"]
+        want.append([p["ident"], symbol_kind(p), p["name"], "%s %s" % (p["frequency_text"], unit),
+                     latitude, longitude])
+    same = len(fields) == len(want) and all(
+        a[:4] == b[:4] and abs(a[4] - b[4]) < 5e-7 and abs(a[5] - b[5]) < 5e-7 for a, b in zip(fields, want))
+    check(same, "%s: the page's stations are the export's, in order (%d, %d)" % (what, len(fields), len(want)))
+
+
+def in_chart(page, x, y, margin=0.0):
+    left, top, width, height = page.state["rect"]
+    return left - margin <= x <= left + width + margin and top - margin <= y <= top + height + margin
+
+
+def check_drawn(driver, stations, what):
+    """Each station in view drawn once at its place; the kinds' colours at
+    isolated symbols; every kind in view has whole symbols."""
+    page = Page(driver)
+    left, top = page.state["rect"][:2]
+    drawn = page.state["drawn"]
+    indexes = [d[0] for d in drawn]
+    check(len(indexes) == len(set(indexes)), "%s: no station drawn twice" % what)
     worst = 0
-    for feature, (x, y) in zip(stations, screen):
-        longitude, latitude = feature["geometry"]["coordinates"]
-        want_x, want_y = projected(box, width, height, latitude, longitude)
-        worst = max(worst, abs(x - left - want_x), abs(y - top - want_y))
-    check(worst < 0.1, "%s: every symbol at its place on the screen (worst %.3f px)" % (what, worst))
+    for index, x, y, _ in drawn:
+        want = feature_place(page, stations[index])
+        worst = max(worst, abs(left + x - want[0]), abs(top + y - want[1]))
+    check(worst < 0.1, "%s: every symbol at its place (worst %.3f px)" % (what, worst))
+    seen = set(indexes)
+    missing = [f["properties"]["ident"] for i, f in enumerate(stations)
+               if i not in seen and in_chart(page, *feature_place(page, f), margin=-1)]
+    check(missing == [], "%s: every station in view drawn: %s" % (what, missing[:10]))
+    kinds_in_view = {symbol_kind(stations[i]["properties"]) for i in indexes}
+    kinds_whole = {symbol_kind(stations[i]["properties"]) for i, _, _, whole in drawn if whole}
+    check(kinds_whole == kinds_in_view, "%s: every kind has symbols: %s of %s" % (what, kinds_whole, kinds_in_view))
+    # Pixels of isolated whole symbols.
+    isolated = []
+    width, height = page.state["rect"][2:]
+    for index, x, y, whole in drawn:
+        if whole and 2 <= x < width - 2 and 2 <= y < height - 2 and all(math.hypot(x - ox, y - oy) > 9 or oi == index for oi, ox, oy, _ in drawn):
+            isolated.append((index, x, y))
+        if len(isolated) == 40:
+            break
+    pixels = driver.execute_script("""
+      const chart = document.getElementById('chart'), c = chart.getContext('2d');
+      const ratio = chart.width / chart.getBoundingClientRect().width;
+      return arguments[0].map(([i, x, y]) => Array.from(c.getImageData(Math.floor(x * ratio), Math.floor(y * ratio), 1, 1).data.slice(0, 3)));
+    """, isolated)
+    wrong = [(stations[i]["properties"]["ident"], p) for (i, _, _), p in zip(isolated, pixels)
+             if not all(abs(a - b) <= 24 for a, b in zip(p, DOT[symbol_kind(stations[i]["properties"])]))]
+    check(isolated and not wrong, "%s: isolated symbols in their kind's colour (%d): %s" % (what, len(isolated), wrong[:5]))
+    return page
+
+
+def overlaps(a, b):
+    return a[0] < b[2] - 0.01 and b[0] < a[2] - 0.01 and a[1] < b[3] - 0.01 and b[1] < a[3] - 0.01
+
+
+def check_labels(driver, what, least_share, page=None):
+    """Labels for a fair share of the whole symbols in view, over nothing."""
+    page = page or Page(driver)
+    left, top, width, height = page.state["rect"]
+    labels = [l[1:] for l in page.state["labels"]]
+    named = page.state["labels"]
+    symbols = []
+    for _, x, y, whole in page.state["drawn"]:
+        half = SYMBOL_HALF if whole else DOT_HALF
+        symbols.append((left + x - half, top + y - half, left + x + half, top + y + half))
+    whole = [d for d in page.state["drawn"] if d[3] and in_chart(page, left + d[1], top + d[2], margin=-8)]
+    share = len(labels) / max(1, len(whole))
+    check(share >= least_share, "%s: %d labels for %d symbols in view (%.2f, at least %.2f)"
+          % (what, len(labels), len(whole), share, least_share))
+    bad = [l for l in labels if l[0] < left - 0.5 or l[1] < top - 0.5 or l[2] > left + width + 0.5 or
+           l[3] > top + height + 0.5]
+    check(not bad, "%s: no label past the edge: %s" % (what, bad[:3]))
+    pairs = [(a, b) for i, a in enumerate(labels) for b in labels[i + 1:] if overlaps(a, b)]
+    check(not pairs, "%s: no two labels overlap (%d do: %s)" % (what, len(pairs), pairs[:2]))
+    over = [(a, s) for a in labels for s in symbols if overlaps(a, s)]
+    check(not over, "%s: no label over a symbol (%d are: %s)" % (what, len(over), over[:2]))
+    degrees = [d[1:] for d in page.state["degrees"]]
+    over_degree = sum(1 for a in labels for d in degrees if overlaps(a, d))
+    check(over_degree == 0, "%s: no label over a degree label (%d are)" % (what, over_degree))
+    return page
+
+
+def wheel(driver, point, delta):
+    ActionChains(driver).scroll_from_origin(ScrollOrigin.from_viewport(int(point[0]), int(point[1])), 0, delta).perform()
+    settle(driver)
+
+
+def move_to(driver, x, y):
+    """The mouse to a point of the window."""
+    actions = ActionBuilder(driver)
+    actions.pointer_action.move_to_location(int(round(x)), int(round(y)))
+    actions.perform()
 
 
 def graticule_lines(d):
@@ -157,6 +272,62 @@ def search_for(driver, text):
     settle(driver)
 
 
+def chart_centre(page):
+    left, top, width, height = page.state["rect"]
+    return (left + width / 2, top + height / 2)
+
+
+def distance(a, b):
+    return math.hypot(a[0] - b[0], a[1] - b[1])
+
+
+def check_frame(driver, what):
+    """The map fills the window below a header of one height."""
+    frame = driver.execute_script("""
+      const v = document.getElementById('viewport').getBoundingClientRect();
+      const h = document.querySelector('header').getBoundingClientRect();
+      return [v.left, v.width, v.bottom, h.height, window.innerHeight,
+              document.documentElement.clientWidth, window.scrollY];""")
+    left, width, bottom, header, inner, client_width, scroll = frame
+    check(abs(left) < 0.5 and abs(width - client_width) < 0.5 and abs(bottom + scroll - inner) < 1.5,
+          "%s: the map fills the window below the header: %s" % (what, frame))
+    return header
+
+
+def check_svg_labels(driver, path, what, least_share):
+    """The SVG's labels as Chromium lays them out overlap nothing."""
+    driver.get("file://" + path)
+    state = driver.execute_script("""
+      const map = document.getElementById('map');
+      const box = (t) => { const b = t.getBBox(); return [b.x, b.y, b.x + b.width, b.y + b.height]; };
+      return {labels: Array.from(document.querySelectorAll('#labels text'), box),
+              degrees: Array.from(document.querySelectorAll('#degrees text'), box),
+              uses: Array.from(document.querySelectorAll('#navaids > use'), u =>
+                [u.x.baseVal.value, u.y.baseVal.value, u.getAttribute('xlink:href').endsWith('-dot')]),
+              width: map.viewBox.baseVal.width, height: map.viewBox.baseVal.height};""")
+    labels = state["labels"]
+    whole = [u for u in state["uses"] if not u[2]]
+    share = len(labels) / max(1, len(whole))
+    check(share >= least_share, "%s: %d labels for %d symbols (%.2f)" % (what, len(labels), len(whole), share))
+    symbols = [(x - (DOT_HALF if dot else SYMBOL_HALF), y - (DOT_HALF if dot else SYMBOL_HALF),
+                x + (DOT_HALF if dot else SYMBOL_HALF), y + (DOT_HALF if dot else SYMBOL_HALF))
+               for x, y, dot in state["uses"]]
+    check(all(l[0] >= -0.5 and l[1] >= -0.5 and l[2] <= state["width"] + 0.5 and l[3] <= state["height"] + 0.5
+              for l in labels), "%s: no label past the edge" % what)
+    pairs = [(a, b) for i, a in enumerate(labels) for b in labels[i + 1:] if overlaps(a, b)]
+    check(not pairs, "%s: no two labels overlap (%d do: %s)" % (what, len(pairs), pairs[:2]))
+    over = [(a, s) for a in labels for s in symbols if overlaps(a, s)]
+    check(not over, "%s: no label over a symbol (%d are: %s)" % (what, len(over), over[:2]))
+    over_degree = sum(1 for a in labels for d in state["degrees"] if overlaps(a, d))
+    check(over_degree == 0, "%s: no label over a degree label (%d are)" % (what, over_degree))
+    kinds = driver.execute_script(
+        "return Array.from(new Set(Array.from(document.querySelectorAll('#navaids > use'))"
+        ".filter(u => !u.getAttribute('xlink:href').endsWith('-dot')).map(u => u.dataset.kind)));")
+    every = driver.execute_script(
+        "return Array.from(new Set(Array.from(document.querySelectorAll('#navaids > use'), u => u.dataset.kind)));")
+    check(sorted(kinds) == sorted(every), "%s: every kind has whole symbols: %s" % (what, kinds))
+
+
 def main():
     args = parse_arguments(__doc__)
     if not os.path.exists(CHROMEDRIVER):
@@ -167,24 +338,50 @@ def main():
     driver = browser()
     try:
         write_fixtures(args, work)
-
-        # --- the example's world map ---
         exporter = Export(args.export, work)
+
+        # --- the example's SVG maps, as Chromium draws their labels ---
+        check_svg_labels(driver, exporter.run(args.example, "svg"), "the example's SVG", 0.15)
+        check_svg_labels(driver, exporter.run(args.example, "svg", (40, 45, -90, -80)),
+                         "the Great Lakes SVG", 0.6)
+        check_svg_labels(driver, exporter.run(args.example, "svg", (35, 60, -10, 30)), "Europe's SVG", 0.3)
+
+        # --- the example's page ---
         page = exporter.run(args.example, "html")
         stations = exporter.stations(args.example)
         open_page(driver, page)
         check_clean(driver, page, "the example")
-        check_symbols(driver, stations, "the example")
+        policy = driver.find_element(By.CSS_SELECTOR, 'meta[http-equiv="Content-Security-Policy"]').get_attribute("content")
+        check("unsafe-inline" not in policy and policy.count("'sha256-") == 2,
+              "the policy names the script and style by hash: %s" % policy)
+        check_stations(driver, stations, "the example")
+        header = check_frame(driver, "the example")
+        check_drawn(driver, stations, "the example's world")
+        check_labels(driver, "the example's world", 0.05)
 
-        # Search: an ident in any case; the station comes to the centre.
+        # Zoom steps over Chicago: labels at each, over nothing.
+        dpa = station_named(stations, "DPA")
+        for step in range(4):
+            point = feature_place(Page(driver), dpa)
+            wheel(driver, point, -300)
+            check_drawn(driver, stations, "zoom step %d" % (step + 1))
+            check_labels(driver, "zoom step %d" % (step + 1), 0.2)
+
+        # Search: an ident in any case; the station comes to the centre,
+        # ringed and labelled.
+        driver.find_element(By.ID, "whole-map").click()
+        settle(driver)
         search_for(driver, "dpa")
-        dpa = symbol(driver, "DPA")
-        check(distance(centre_of(driver, dpa), map_centre(driver)) < 3,
-              "DPA found by 'dpa' lies at the centre: %s, %s" % (centre_of(driver, dpa), map_centre(driver)))
-        ring = driver.find_element(By.ID, "chosen")
-        check(distance(centre_of(driver, ring), centre_of(driver, dpa)) < 1, "DPA is ringed")
+        state = Page(driver)
+        check(distance(feature_place(state, dpa), chart_centre(state)) < 3, "DPA found by 'dpa' lies at the centre")
+        ring = driver.execute_script(
+            "const r = document.getElementById('chosen').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2, r.width];")
+        check(ring[2] > 10 and distance(ring, feature_place(state, dpa)) < 1, "DPA is ringed: %s" % ring)
+        check("DPA" in [l[0] for l in state.state["labels"]], "DPA is labelled")
+        check_labels(driver, "the chosen DPA", 0.2, state)
         check(driver.find_element(By.CSS_SELECTOR, "#station-table tr.chosen td:nth-child(2)").text == "DPA",
               "DPA's row is marked")
+        check(check_frame(driver, "with a status") == header, "the header keeps its height")
         # A name, in any case, lists the stations that hold it.
         field = driver.find_element(By.ID, "search")
         field.clear()
@@ -193,40 +390,73 @@ def main():
         check(any(item.startswith("DPA DU PAGE") for item in listed), "'du pag' lists DPA: %s" % listed)
         field.send_keys(Keys.ESCAPE)
 
-        # A wheel step zooms about the pointer; symbols keep their size.
+        # Hovering a symbol shows its card, which goes at a zoom.
+        state = Page(driver)
+        move_to(driver, *feature_place(state, dpa))
+        card = driver.find_element(By.ID, "card")
+        check(card.is_displayed() and "DU PAGE" in card.text and "108.40 MHz" in card.text and
+              "41°53.42′N 88°21.01′W" in card.text and
+              "record at byte %d" % dpa["properties"]["offset"] in card.text,
+              "hovering DPA shows its card: %r" % card.text)
+        wheel(driver, feature_place(state, dpa), -100)
+        check(not card.is_displayed(), "a zoom hides the card")
+
+        # The pointer's position, to a pixel's worth of degrees.
+        state = Page(driver)
+        left, top, width, height = state.state["rect"]
+        point = (int(left + width * 0.3), int(top + height * 0.6))
+        move_to(driver, *point)
+        shown = driver.find_element(By.ID, "pointer-position").text
+        parts = re.fullmatch(r"([\d.]+)°([NS]) ([\d.]+)°([EW])", shown)
+        want = state.position(*point)
+        per_pixel = 1 / state.state["view"]["zoom"] * (state.state["box"][1] - state.state["box"][0]) / state.state["height"]
+        if check(parts is not None, "the pointer's position is shown: %r" % shown):
+            latitude = float(parts[1]) * (1 if parts[2] == "N" else -1)
+            longitude = float(parts[3]) * (1 if parts[4] == "E" else -1)
+            check(abs(latitude - want[0]) <= per_pixel * 1.5 and abs(longitude - want[1]) <= per_pixel * 2,
+                  "the pointer is at %s, shown %r (a pixel is %.5f degrees)" % (want, shown, per_pixel))
+
+        # Several symbols under the pointer: the card lists them all.
         driver.find_element(By.ID, "whole-map").click()
         settle(driver)
-        enw = symbol(driver, "ENW")
-        before_width = view_width(driver)
-        before_size = driver.execute_script("return arguments[0].getBoundingClientRect().width", dpa)
-        pointer = [int(v) for v in centre_of(driver, enw)]
-        far = centre_of(driver, symbol(driver, "ARD"))
-        ActionChains(driver).scroll_from_origin(ScrollOrigin.from_viewport(*pointer), 0, -200).perform()
-        settle(driver)
-        zoom = before_width / view_width(driver)
+        state = Page(driver)
+        drawn = state.state["drawn"]
+        left, top = state.state["rect"][:2]
+        crowded = max(drawn, key=lambda d: sum(1 for o in drawn if math.hypot(o[1] - d[1], o[2] - d[2]) <= 3))
+        move_to(driver, left + crowded[1], top + crowded[2])
+        blocks = driver.execute_script("return document.querySelectorAll('#card .card-station').length")
+        check(blocks >= 2, "the card lists the stations under the pointer (%d)" % blocks)
+
+        # A wheel step zooms about the pointer.
+        enw = station_named(stations, "ENW")
+        ard = station_named(stations, "ARD")
+        state = Page(driver)
+        pointer = [int(v) for v in feature_place(state, enw)]
+        far = feature_place(state, ard)
+        wheel(driver, pointer, -200)
+        after = Page(driver)
+        zoom = after.state["view"]["zoom"] / state.state["view"]["zoom"]
         check(zoom > 1.2, "a wheel step zooms in (by %.2f)" % zoom)
-        check(distance(centre_of(driver, enw), pointer) < 1.5,
-              "the station under the pointer stays there: %s, %s" % (centre_of(driver, enw), pointer))
-        far_after = centre_of(driver, symbol(driver, "ARD"))
-        check(abs(distance(far_after, pointer) / distance(far, pointer) - zoom) < 0.01,
+        check(distance(feature_place(after, enw), pointer) < 1.5, "the station under the pointer stays there")
+        check(abs(distance(feature_place(after, ard), pointer) / distance(far, pointer) - zoom) < 0.01,
               "the rest moves away from the pointer by the zoom")
-        after_size = driver.execute_script("return arguments[0].getBoundingClientRect().width", dpa)
-        check(abs(after_size - before_size) < 0.5, "symbols keep their size: %.2f, %.2f" % (before_size, after_size))
 
         # Dragging pans the map with the pointer.
-        start = centre_of(driver, enw)
-        ActionChains(driver).move_to_element(driver.find_element(By.ID, "viewport")).click_and_hold() \
-            .move_by_offset(60, 20).move_by_offset(60, 20).release().perform()
+        start = feature_place(Page(driver), enw)
+        actions = ActionBuilder(driver)
+        actions.pointer_action.move_to_location(int(start[0]) + 5, int(start[1]) + 40).pointer_down() \
+            .move_by(60, 20).move_by(60, 20).pointer_up()
+        actions.perform()
         settle(driver)
-        moved = centre_of(driver, enw)
+        moved = feature_place(Page(driver), enw)
         check(abs(moved[0] - start[0] - 120) < 1.5 and abs(moved[1] - start[1] - 40) < 1.5,
               "a drag of 120, 40 moves the map as far: %s to %s" % (start, moved))
 
         # Two fingers apart zoom by as much about the point between them.
         driver.find_element(By.ID, "whole-map").click()
         settle(driver)
-        width = view_width(driver)
-        x, y = centre_of(driver, enw)
+        state = Page(driver)
+        x, y = feature_place(state, enw)
 
         def touch(kind, spread):
             points = [] if spread is None else [{"x": x - spread, "y": y, "id": 0},
@@ -238,22 +468,13 @@ def main():
             touch("touchMove", spread)
         touch("touchEnd", None)
         settle(driver)
-        check(abs(width / view_width(driver) - 3) < 0.05, "a pinch from 80 to 240 px zooms by 3 (%.3f)"
-              % (width / view_width(driver)))
-        check(distance(centre_of(driver, enw), (x, y)) < 1.5, "the pinch keeps ENW between the fingers")
+        after = Page(driver)
+        check(abs(after.state["view"]["zoom"] / state.state["view"]["zoom"] - 3) < 0.05,
+              "a pinch from 80 to 240 px zooms by 3")
+        check(distance(feature_place(after, enw), (x, y)) < 1.5, "the pinch keeps ENW between the fingers")
 
-        # Hovering a symbol shows its card.
-        search_for(driver, "DPA")
-        ActionChains(driver).move_to_element(symbol(driver, "DPA")).perform()
-        card = driver.find_element(By.ID, "card")
-        dpa_fields = next(f["properties"] for f in stations if f["properties"]["ident"] == "DPA")
-        check(card.is_displayed() and "DU PAGE" in card.text and "108.40 MHz" in card.text and
-              "41°53.42′N 88°21.01′W" in card.text and
-              "record at byte %d" % dpa_fields["offset"] in card.text,
-              "hovering DPA shows its card: %r" % card.text)
-
-        # The table: a click on a column head sorts it, a click on a row
-        # centres its station.
+        # The table: a click on a column head sorts it; a click on a row,
+        # or Enter on it, centres its station.
         def column(index):
             return driver.execute_script(
                 "return Array.from(document.querySelectorAll('#station-table tbody tr'),"
@@ -272,16 +493,39 @@ def main():
         driver.find_element(By.CSS_SELECTOR, 'button[data-sort="frequency"]').click()
         kilohertz = [float(t.split()[0]) * (1000 if t.endswith("MHz") else 1) for t in column(3)]
         check(kilohertz == sorted(kilohertz), "sorted by frequency, NDBs in kHz before VORs in MHz")
+
+        def centred(ident, what):
+            """The chosen station, ringed, at the centre (idents repeat:
+            the ring tells which station it is)."""
+            state = Page(driver)
+            ring = driver.execute_script(
+                "const r = document.getElementById('chosen').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];")
+            status = driver.find_element(By.ID, "status").text
+            check(distance(ring, chart_centre(state)) < 3 and status.startswith(ident + " "),
+                  "%s centres %s: %s" % (what, ident, status))
+            check_frame(driver, what)
+
         row = driver.find_elements(By.CSS_SELECTOR, "#station-table tbody tr")[3]
         ident = row.find_elements(By.TAG_NAME, "td")[1].text
         driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", row)
         row.click()
         settle(driver)
-        chosen = driver.find_element(By.CSS_SELECTOR, '#navaids > use[data-ident="%s"]' % ident) \
-            if ident else None
-        check(chosen is not None and distance(centre_of(driver, driver.find_element(By.ID, "chosen")),
-                                              map_centre(driver)) < 3,
-              "a click on %s's row centres it" % ident)
+        centred(ident, "a click on its row")
+        # The heads stay below the header, its real height.
+        driver.execute_script("window.scrollBy(0, 3000)")
+        heads = driver.execute_script(
+            "return [document.querySelector('#station-table th').getBoundingClientRect().top,"
+            " document.querySelector('header').getBoundingClientRect().bottom]")
+        check(abs(heads[0] - heads[1]) < 1.5, "the table's heads stay just below the header: %s" % heads)
+        rows = driver.find_elements(By.CSS_SELECTOR, "#station-table tbody tr")
+        driver.execute_script("arguments[0].focus()", rows[10])
+        driver.switch_to.active_element.send_keys(Keys.ARROW_DOWN)
+        focused = driver.switch_to.active_element
+        ident = focused.find_elements(By.TAG_NAME, "td")[1].text
+        check(focused == rows[11], "the arrow keys move along the rows")
+        focused.send_keys(Keys.ENTER)
+        settle(driver)
+        centred(ident, "Enter on its row")
 
         # The keyboard: Tab to the search, Enter picks; Tab to the zoom.
         open_page(driver, page)
@@ -290,16 +534,39 @@ def main():
         check(active.get_attribute("id") == "search", "Tab reaches the search first")
         active.send_keys("enw", Keys.ENTER)
         settle(driver)
-        check(distance(centre_of(driver, symbol(driver, "ENW")), map_centre(driver)) < 3,
-              "Enter in the search centres ENW")
-        width = view_width(driver)
+        centred("ENW", "Enter in the search")
+        zoom = Page(driver).state["view"]["zoom"]
         driver.switch_to.active_element.send_keys(Keys.TAB)
         active = driver.switch_to.active_element
         check(active.get_attribute("id") == "zoom-in", "Tab goes on to zoom in")
         active.send_keys(Keys.ENTER)
         settle(driver)
-        check(abs(width / view_width(driver) - 2) < 1e-6, "Enter on zoom in zooms by 2")
+        check(abs(Page(driver).state["view"]["zoom"] / zoom - 2) < 1e-6, "Enter on zoom in zooms by 2")
         check_clean(driver, page, "the example after use")
+
+        # --- boxes of other shapes: the map fills the window ---
+        for box in [(25, 55, -95, -85), (40, 42, -180, 180)]:
+            tall = exporter.run(args.example, "html", box)
+            open_page(driver, tall)
+            check_frame(driver, "the box %s" % (box,))
+            state = Page(driver)
+            left, top, width, height = state.state["rect"]
+            corners = [state.screen(box[0], box[2]), state.screen(box[1], box[3] if box[3] != 180 else 179.999)]
+            xs = sorted(c[0] for c in corners)
+            ys = sorted(c[1] for c in corners)
+            fills = max((xs[1] - xs[0]) / width, (ys[1] - ys[0]) / height)
+            check(fills > 0.98, "the box %s fills the map's width or height (%.2f)" % (box, fills))
+
+        # --- 50,000 stations: every kind stays in sight ---
+        crowd = os.path.join(work, "crowd_50000.bgl")
+        crowd_page = exporter.run(crowd, "html")
+        open_page(driver, crowd_page)
+        check_clean(driver, crowd_page, "50,000 stations")
+        whole_kinds = set(driver.execute_script(
+            "const uses = document.querySelectorAll('#navaids > use');"
+            "return document.getElementById('chart').drawnSymbols().filter(d => d[3]).map(d => uses[d[0]].dataset.kind);"))
+        check(whole_kinds == {"VOR", "NDB"}, "50,000 stations: VORs and NDBs both have symbols: %s" % whole_kinds)
+        check_labels(driver, "50,000 stations", 0.01)
 
         # --- names of every byte ---
         source = os.path.join(work, "all_bytes.bgl")
@@ -307,15 +574,16 @@ def main():
         stations = exporter.stations(source)
         open_page(driver, page)
         check_clean(driver, page, "names of every byte")
-        check_symbols(driver, stations, "names of every byte")
+        check_stations(driver, stations, "names of every byte")
         names = driver.execute_script(
             "return Array.from(document.querySelectorAll('#station-table tbody tr'), r => r.cells[2].textContent);")
         check(names == [f["properties"]["name"] for f in stations], "the table holds each name as it is")
-        target = stations[4]["properties"]
-        element = driver.find_elements(By.CSS_SELECTOR, "#navaids > use")[4]
-        ActionChains(driver).move_to_element(element).perform()
+        target = stations[4]
+        search_for(driver, target["properties"]["ident"] or target["properties"]["name"])
+        state = Page(driver)
+        move_to(driver, *feature_place(state, target))
         card = driver.execute_script("return document.getElementById('card').textContent")
-        check(target["name"] in card, "the card holds the name %r: %r" % (target["name"], card))
+        check(target["properties"]["name"] in card, "the card holds the name %r: %r" % (target["properties"]["name"], card))
 
         # --- a view across the 180th meridian, few stations with labels ---
         source = os.path.join(work, "places.bgl")
@@ -324,36 +592,45 @@ def main():
         stations = exporter.stations(source, box)
         open_page(driver, page)
         check_clean(driver, page, "across the 180th meridian")
-        check_symbols(driver, stations, "across the 180th meridian")
-        labels = driver.execute_script("return Array.from(document.querySelectorAll('#labels text'), t => t.textContent)")
-        check(sorted(labels) == ["EDG", "FJ"], "both stations labelled: %s" % labels)
-        # The page draws the graticule the SVG of the same box draws: the
-        # same step, the same lines, the same degrees.
-        svg = ET.parse(exporter.run(source, "svg", box)).getroot()
+        check_stations(driver, stations, "across the 180th meridian")
+        check_drawn(driver, stations, "across the 180th meridian")
+        labels = sorted(l[0] for l in Page(driver).state["labels"])
+        check(labels == ["EDG", "FJ"], "both stations labelled: %s" % labels)
+        # The page draws the graticule the SVG of the same box draws, at
+        # the width the page shows it: the same steps, the same lines, the
+        # same degrees.
+        state = Page(driver)
+        shown_width = state.state["width"] * state.state["view"]["zoom"]
+        svg = ET.parse(exporter.run(source, "svg", box, ("--width", str(round(shown_width))))).getroot()
+        svg_map = next(p for p in svg.iter(SVG + "svg") if p.get("id") == "map")
+        svg_size = [float(v) for v in svg_map.get("viewBox").split()[2:]]
         svg_graticule = next(p for p in svg.iter(SVG + "path") if p.get("id") == "graticule")
         svg_degrees = sorted(t.text for g in svg.iter(SVG + "g") if g.get("id") == "degrees"
                              for t in g.iter(SVG + "text"))
-        page_step, page_lines, page_degrees = driver.execute_script(
-            "const g = document.getElementById('graticule');"
-            "return [g.dataset.step, g.getAttribute('d'),"
+        steps, lines, page_degrees = driver.execute_script(
+            "const v = document.getElementById('viewport').dataset;"
+            "return [[v.longitudeStep, v.latitudeStep], document.getElementById('chart').graticuleLines(),"
             " Array.from(document.querySelectorAll('#degrees text'), t => t.textContent)];")
-        check(page_step == svg_graticule.get("data-step"),
-              "the page's graticule step is the SVG's: %s, %s" % (page_step, svg_graticule.get("data-step")))
-        want, got = graticule_lines(svg_graticule.get("d")), graticule_lines(page_lines)
-        check(len(want[0]) == len(got[0]) and len(want[1]) == len(got[1]) and
-              all(abs(a - b) < 0.01 for a, b in zip(want[0] + want[1], got[0] + got[1])),
+        want_steps = [svg_graticule.get("data-longitude-step"), svg_graticule.get("data-latitude-step")]
+        check(steps == want_steps, "the page's graticule steps are the SVG's: %s, %s" % (steps, want_steps))
+        svg_lines = graticule_lines(svg_graticule.get("d"))
+        want = [x / svg_size[0] for x in svg_lines[0]] + [y / svg_size[1] for y in svg_lines[1]]
+        got = ([x / state.state["width"] for x in lines["meridians"]] +
+               [y / state.state["height"] for y in lines["parallels"]])
+        check(len(svg_lines[0]) == len(lines["meridians"]) and len(svg_lines[1]) == len(lines["parallels"]) and
+              all(abs(a - b) < 1e-4 for a, b in zip(want, got)),
               "the page's graticule lines are the SVG's: %s, %s" % (got, want))
         check(sorted(page_degrees) == svg_degrees,
               "the page's degrees are the SVG's: %s, %s" % (sorted(page_degrees), svg_degrees))
-        ActionChains(driver).scroll_from_origin(ScrollOrigin.from_viewport(*[int(v) for v in centre_of(
-            driver, symbol(driver, "FJ"))]), 0, -300).perform()
-        settle(driver)
-        label = driver.execute_script(
-            "const t = Array.from(document.querySelectorAll('#labels text')).find(t => t.textContent === 'FJ');"
-            "const s = document.querySelector('#navaids > use[data-ident=FJ]').getBoundingClientRect();"
-            "const r = t.getBoundingClientRect(); return [r.left - s.right, r.height];")
-        check(label is not None and 0 <= label[0] < 6 and label[1] < 20,
-              "after a zoom the label stays beside its symbol, at its size: %s" % label)
+        fiji = station_named(stations, "FJ")
+        wheel(driver, feature_place(Page(driver), fiji), -300)
+        state = Page(driver)
+        label = next((l for l in state.state["labels"] if l[0] == "FJ"), None)
+        place = feature_place(state, fiji)
+        check(label is not None and 0 <= label[1] - (place[0] + SYMBOL_HALF) < 4 and label[4] - label[2] < 20,
+              "after a zoom the label stays beside its symbol, at its size: %s, %s" % (label, place))
+        degrees = [d[0] for d in state.state["degrees"]]
+        check("180°" in degrees, "the graticule names the 180th meridian: %s" % degrees)
     finally:
         driver.quit()
         shutil.rmtree(work, ignore_errors=True)

@@ -85,11 +85,19 @@ TEST(MapText, DegreeLabels) {
     append_latitude_label(out, value);
     EXPECT_EQ(out, text);
   }
-  const std::pair<double, const char*> lines[] = {
-      {-90, "90°W"}, {180, "180°"}, {-180, "180°"}, {190, "170°W"}, {0, "0°"}};
-  for (const auto& [value, text] : lines) {
+  const std::pair<int64_t, const char*> meridians[] = {
+      {-90 * 60, "90°W"}, {180 * 60, "180°"}, {-180 * 60, "180°"}, {190 * 60, "170°W"},
+      {0, "0°"},          {-(87 * 60 + 5), "87°05′W"}, {30, "0°30′E"}};
+  for (const auto& [minutes, text] : meridians) {
     std::string out;
-    append_longitude_label(out, value);
+    append_longitude_line(out, minutes);
+    EXPECT_EQ(out, text);
+  }
+  const std::pair<int64_t, const char*> parallels[] = {
+      {41 * 60 + 30, "41°30′N"}, {-(89 * 60 + 55), "89°55′S"}, {0, "0°"}, {60 * 60, "60°N"}};
+  for (const auto& [minutes, text] : parallels) {
+    std::string out;
+    append_latitude_line(out, minutes);
     EXPECT_EQ(out, text);
   }
   std::string bounds;
@@ -190,11 +198,15 @@ TEST(MapView, TheBoxAroundTheStations) {
   }
 }
 
-TEST(MapView, AHandfulOfGraticuleLines) {
-  const std::pair<double, int> cases[] = {{360, 30}, {180, 15}, {120, 10}, {90, 10}, {60, 5},
-                                          {40, 5},   {24, 2},   {10, 1},   {2, 1},    {0.5, 1}};
-  for (const auto& [span, step] : cases) EXPECT_EQ(graticule_step(span, span / 2), step) << span;
-  EXPECT_EQ(graticule_step(10, 100), 10) << "the longer side decides";
+TEST(MapView, AHandfulOfGraticuleLinesEachWay) {
+  // Degrees of span, minutes of step.
+  const std::pair<double, int> cases[] = {{360, 1800}, {180, 900}, {120, 600}, {90, 600},
+                                          {60, 300},   {40, 300},  {24, 120},  {10, 60},
+                                          {5, 30},     {2, 10},    {1, 5},     {0.5, 5},
+                                          {0.01, 5}};
+  for (const auto& [span, step] : cases) EXPECT_EQ(graticule_step(span), step) << span;
+  // A box 360 degrees wide and 30 high has its latitude lines 5 degrees apart.
+  EXPECT_EQ(graticule_step(30), 300);
 }
 
 // --- land ----------------------------------------------------------------------
@@ -218,6 +230,14 @@ bool on_land(const std::vector<std::vector<GeoPoint>>& rings, double latitude, d
     }
   }
   return inside;
+}
+
+// Each ring of the outlines in degrees, one after another.
+std::vector<std::vector<GeoPoint>> land_rings(const LandOutlines& land) {
+  std::vector<std::vector<GeoPoint>> rings;
+  rings.reserve(land.ring_count);
+  for (size_t r = 0; r < land.ring_count; ++r) rings.push_back(land_ring(land, r));
+  return rings;
 }
 
 TEST(Land, OutlinesDecodeToWhatTheyHold) {
@@ -347,54 +367,83 @@ TEST(Land, ThePathOfAViewAcrossThe180thMeridianHoldsBothSides) {
 
 // --- labels ----------------------------------------------------------------
 
-TEST(Labels, NeverOverEachOtherNorOffTheMap) {
+TEST(Labels, NeverOverEachOtherNorASymbolNorOffTheMap) {
   // A tight cluster and a row along the right edge.
   std::vector<LabelSpot> spots;
   for (int i = 0; i < 6; ++i)
-    for (int j = 0; j < 6; ++j) spots.push_back({100.0 + 14 * i, 100.0 + 11 * j, 3});
-  for (int j = 0; j < 10; ++j) spots.push_back({398, 20.0 + 30 * j, 4});
-  const std::vector<int> places = place_labels(spots, 400, 400);
+    for (int j = 0; j < 6; ++j) spots.push_back({100.0 + 14 * i, 100.0 + 11 * j, label_width("ABC")});
+  for (int j = 0; j < 10; ++j) spots.push_back({398, 20.0 + 30 * j, label_width("WXYZ")});
+  std::vector<LabelBox> symbols;
+  for (const LabelSpot& spot : spots) {
+    symbols.push_back({spot.x - SYMBOL_HALF, spot.y - SYMBOL_HALF, spot.x + SYMBOL_HALF,
+                       spot.y + SYMBOL_HALF});
+  }
+  // A degree label where the first station's label would go.
+  const LabelBox degree{106, 90, 160, 104};
+  std::vector<LabelBox> obstacles = symbols;
+  obstacles.push_back(degree);
+  const std::vector<int> places = place_labels(spots, obstacles, 400, 400);
   ASSERT_EQ(places.size(), spots.size());
-  struct Box {
-    double left, top, right, bottom;
-  };
-  std::vector<Box> boxes;
+  std::vector<LabelBox> boxes;
   for (size_t i = 0; i < spots.size(); ++i) {
     if (places[i] < 0) continue;
-    const LabelPlace& place = LABEL_PLACES[places[i]];
-    const double width = spots[i].characters * 0.62 * LABEL_FONT_SIZE;
-    const double anchor = spots[i].x + place.dx_em * LABEL_FONT_SIZE;
-    const double left = place.anchor > 0 ? anchor : place.anchor < 0 ? anchor - width : anchor - width / 2;
-    const double baseline = spots[i].y + place.dy_em * LABEL_FONT_SIZE;
-    boxes.push_back({left, baseline - 0.75 * LABEL_FONT_SIZE, left + width,
-                     baseline + 0.25 * LABEL_FONT_SIZE});
-    EXPECT_GE(left, 0);
-    EXPECT_LE(left + width, 400);
+    const LabelBox box = label_box(spots[i], LABEL_PLACES[places[i]]);
+    EXPECT_GE(box.left, 0);
+    EXPECT_LE(box.right, 400);
+    EXPECT_GE(box.top, 0);
+    for (const LabelBox& other : obstacles) EXPECT_FALSE(box.overlaps(other)) << i;
+    for (const LabelBox& other : boxes) EXPECT_FALSE(box.overlaps(other)) << i;
+    boxes.push_back(box);
   }
-  for (size_t a = 0; a < boxes.size(); ++a) {
-    for (size_t b = a + 1; b < boxes.size(); ++b) {
-      const bool overlap = boxes[a].left < boxes[b].right && boxes[b].left < boxes[a].right &&
-                           boxes[a].top < boxes[b].bottom && boxes[b].top < boxes[a].bottom;
-      EXPECT_FALSE(overlap) << a << " and " << b;
-    }
-  }
+  EXPECT_GE(boxes.size(), 15u) << "the cluster's edges and the row get labels";
   // The edge row reads to the left of its symbols.
   EXPECT_EQ(places[36], 1);
-  // A lone station's label sits to its right.
-  EXPECT_EQ(place_labels({{200, 200, 3}}, 400, 400)[0], 0);
+  // A lone station's label sits to its right, clear of its symbol.
+  EXPECT_EQ(place_labels({{200, 200, label_width("ABC")}}, {}, 400, 400)[0], 0);
   // Without an ident there is nothing to place.
-  EXPECT_EQ(place_labels({{200, 200, 0}}, 400, 400)[0], -1);
+  EXPECT_EQ(place_labels({{200, 200, 0}}, {}, 400, 400)[0], -1);
+}
+
+TEST(Labels, WidthsHoldForTheWidestFaceOfSansSerif) {
+  // Chromium's and rsvg's sans-serif here is DejaVu Sans: 11 px "W" is
+  // 10.9 px, "I" 3.2 px, "MMM" 28.5 px; other characters take an em.
+  EXPECT_GE(label_width("W"), 10.9);
+  EXPECT_GE(label_width("MMM"), 28.5);
+  EXPECT_LT(label_width("I"), 4);
+  EXPECT_GE(label_width("\xC3\x84"), LABEL_FONT_SIZE);
+  EXPECT_EQ(label_width(""), 0);
+}
+
+TEST(Thinning, SymbolsKeepApartAndTheFirstInPriorityWins) {
+  // Three stations in a row 4 px apart and one far off.
+  const Thinning thinning = thin_symbols({{100, 100}, {104, 100}, {108, 100}, {300, 300}});
+  EXPECT_EQ(thinning.whole, (std::vector<bool>{true, false, false, true}));
+  EXPECT_EQ(thinning.crowd[0], 3);
+  EXPECT_EQ(thinning.crowd[3], 1);
+  // Exactly the spacing apart: both whole.
+  const Thinning apart = thin_symbols({{0, 0}, {SYMBOL_SPACING, 0}});
+  EXPECT_EQ(apart.whole, (std::vector<bool>{true, true}));
 }
 
 TEST(Labels, LabelsThatOnlyMeetAtAnEdgeAreBothPlaced) {
-  // A label stands one em high: the right-hand labels of two stations one
-  // em apart, one above the other, meet along an edge and share no pixel.
-  // Each stays at its first place, beside its symbol.
-  const std::vector<int> places =
-      place_labels({{100, 100, 3}, {100, 100 + LABEL_FONT_SIZE, 3}}, 400, 400);
-  EXPECT_EQ(places, (std::vector<int>{0, 0}));
+  // A label's box is LABEL_ASCENT + LABEL_DESCENT high: the right-hand
+  // labels of two stations that far apart, one above the other, meet along
+  // an edge and share no pixel. Each stays at its first place, beside its
+  // symbol.
+  const double height = LABEL_ASCENT + LABEL_DESCENT;
+  const auto placed = [](double apart) {
+    const std::vector<LabelSpot> spots = {{100, 100, label_width("ABC")},
+                                          {100, 100 + apart, label_width("ABC")}};
+    std::vector<LabelBox> symbols;
+    for (const LabelSpot& spot : spots) {
+      symbols.push_back({spot.x - SYMBOL_HALF, spot.y - SYMBOL_HALF, spot.x + SYMBOL_HALF,
+                         spot.y + SYMBOL_HALF});
+    }
+    return place_labels(spots, symbols, 400, 400);
+  };
+  EXPECT_EQ(placed(height), (std::vector<int>{0, 0}));
   // Any closer, and the second has to go elsewhere.
-  EXPECT_NE(place_labels({{100, 100, 3}, {100, 100 + LABEL_FONT_SIZE - 0.5, 3}}, 400, 400)[1], 0);
+  EXPECT_NE(placed(height - 0.5)[1], 0);
 }
 
 // --- the store and its limit -------------------------------------------------

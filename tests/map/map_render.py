@@ -63,8 +63,26 @@ def same_position(text, latitude, longitude):
     return abs(values[0] - latitude) * 60 < 0.0051 and abs(values[1] - longitude) * 60 < 0.0051
 
 
+def drawing_order(symbols, features):
+    """The symbols' features, and whether the symbols come in the order the
+    map draws them: thinned stations' dots first, then NDBs, then VORs over
+    them, each in the export's order."""
+    index = {str(f["properties"]["offset"]): i for i, f in enumerate(features)}
+    order = [index.get(s.get("data-offset"), -1) for s in symbols]
+    if -1 in order or len(set(order)) != len(order):
+        return None, False
+
+    def group(symbol, i):
+        if symbol.get("{http://www.w3.org/1999/xlink}href").endswith("-dot"):
+            return 0
+        return 1 if features[i]["properties"]["kind"] == "NDB" else 2
+
+    keys = [(group(s, i), i) for s, i in zip(symbols, order)]
+    return [features[i] for i in order], keys == sorted(keys)
+
+
 def check_stations(svg_path, features, box, what):
-    """Every station of the GeoJSON, once, in order, at its place."""
+    """Every station of the GeoJSON, once, at its place, in drawing order."""
     root = ET.parse(svg_path).getroot()
     frame, view, width, height, _ = map_frame(root)
     if box is not None:
@@ -79,13 +97,20 @@ def check_stations(svg_path, features, box, what):
     if not check(len(symbols) == len(features),
                  "%s: %d symbols for %d stations" % (what, len(symbols), len(features))):
         return symbols
+    drawn, in_order = drawing_order(symbols, features)
+    if not check(drawn is not None and in_order, "%s: each station once, in drawing order" % what):
+        return symbols
     worst = 0
-    for symbol, feature in zip(symbols, features):
+    for symbol, feature in zip(symbols, drawn):
         p = feature["properties"]
         longitude, latitude = feature["geometry"]["coordinates"]
         kind = symbol_kind(p)
         check(symbol.get("data-ident") == p["ident"], "%s: ident %r" % (what, p["ident"]))
         check(symbol.get("data-kind") == kind, "%s: %s is a %s" % (what, p["ident"], kind))
+        unit = "kHz" if p["kind"] == "NDB" else "MHz"
+        check(symbol.get("data-name") == p["name"] and
+              symbol.get("data-frequency") == "%s %s" % (p["frequency_text"], unit),
+              "%s: %s carries its name and frequency" % (what, p["ident"]))
         check(abs(float(symbol.get("data-latitude")) - latitude) < 5e-7 and
               abs(float(symbol.get("data-longitude")) - longitude) < 5e-7,
               "%s: %s carries its position" % (what, p["ident"]))
@@ -95,7 +120,6 @@ def check_stations(svg_path, features, box, what):
         x, y = projected(box, width, height, latitude, longitude)
         worst = max(worst, abs(float(symbol.get("x")) - x), abs(float(symbol.get("y")) - y))
         lines = symbol.find(SVG + "title").text.split("\n")
-        unit = "kHz" if p["kind"] == "NDB" else "MHz"
         want = [p["ident"] + " " + p["name"], "%s %s %s" % (KIND_WORDS[kind], p["frequency_text"], unit)]
         check(lines[:2] == want, "%s: title %r, not %r" % (what, lines, want))
         check(len(lines) == 3 and same_position(lines[2], latitude, longitude),
@@ -317,15 +341,22 @@ def main():
         check(legend == ["VOR 0", "VOR with ILS 0", "NDB 0"], "a legend of zeros: %r" % legend)
         check_pixels(exporter, empty, None, "the empty map", sea=[(30, -40)], land=[(38, -98)])
 
-        # Few stations: each with its label beside it; thousands: none.
-        root = ET.parse(exporter.run(places, "svg")).getroot()
-        labels = sorted(t.text for t in root.iter(SVG + "text") if t.get("dx"))
-        check(labels == ["EDG", "FJ", "OZ", "PAC", "SAH", "SIB"], "a label for each: %r" % labels)
+        # Few stations: each with its label; thousands: labels for many of
+        # the symbols drawn whole (how they lie, Chromium checks).
+        def labels_of(svg):
+            root = ET.parse(svg).getroot()
+            group = next(g for g in root.iter(SVG + "g") if g.get("id") == "labels")
+            return [t.text for t in group.iter(SVG + "text")], root
+
+        labels, _ = labels_of(exporter.run(places, "svg"))
+        check(sorted(labels) == ["EDG", "FJ", "OZ", "PAC", "SAH", "SIB"], "a label for each: %r" % labels)
         names = sorted(f["properties"]["name"] for f in exporter.stations(places))
         check(names == ["DATE LINE WEST", "FIJI EAST", "OUTBACK", "PACIFIC", "SAHARA", "SIBERIA"],
               "the places' names: %r" % names)
-        root = ET.parse(exporter.run(example, "svg")).getroot()
-        check(not [t for t in root.iter(SVG + "text") if t.get("dx")], "no labels for 5,855 stations")
+        labels, root = labels_of(exporter.run(example, "svg"))
+        whole = [u for u in root.iter(SVG + "use") if u.get("data-ident") is not None and
+                 not u.get("{http://www.w3.org/1999/xlink}href").endswith("-dot")]
+        check(len(labels) > len(whole) / 8, "the example's world: %d labels for %d symbols" % (len(labels), len(whole)))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -9,7 +9,7 @@ import pathlib
 import re
 import sys
 
-FOLDERS = ["output", "scenery", "navaid", "lists", "reading", "app",
+FOLDERS = ["bytes", "output", "scenery", "navaid", "lists", "reading", "app",
            "station", "formats", "map", "export"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -70,7 +70,7 @@ def main():
         for target in re.findall(r"add_library\((\w+)", text):
             target_folder[target] = folder
         deps = set()
-        for body in re.findall(r"target_link_libraries\(\w+\s+(?:PUBLIC|PRIVATE)([^)]*)\)", text):
+        for body in re.findall(r"target_link_libraries\(\w+\s+(?:PUBLIC|PRIVATE|INTERFACE)([^)]*)\)", text):
             deps.update(body.split())
         links[folder] = deps
     linked = {f: {target_folder[t] for t in links[f] if t in target_folder} for f in FOLDERS}

@@ -416,3 +416,14 @@ std::string visible(const std::string& bytes) {
   }
   return failure;
 }
+
+std::string export_printed(const std::string& text) {
+  return export_under_wine() ? crlf_line_ends(text) : text;
+}
+
+long long count_of(const std::string& text, const std::string& what) {
+  long long n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+    ++n;
+  return n;
+}

@@ -108,6 +108,13 @@ std::string crlf_line_ends(const std::string& text);
 // CR LF (so a CR LF in a format leaves as CR CR LF), elsewhere unchanged.
 std::string as_printed(const std::string& text);
 
+// `text` (a message or the help) as the export under test prints it: text
+// mode on Windows, where only the formats' bytes are the same as elsewhere.
+std::string export_printed(const std::string& text);
+
+// How many times `what` stands in text, each counted after the last.
+long long count_of(const std::string& text, const std::string& what);
+
 // Escapes control bytes and non-ASCII so that a failed comparison shows them.
 std::string visible(const std::string& bytes);
 

@@ -1,6 +1,7 @@
 #include "scenery_image.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -94,4 +95,26 @@ bool write_null_chain_file(const std::string& path, long long chain_length, int 
   bool ok = write(fd, header.bytes.data(), header.bytes.size()) == size &&
             ftruncate(fd, static_cast<off_t>(size + chain_length)) == 0;
   return close(fd) == 0 && ok;
+}
+
+std::string null_chain_folder(const std::string& dir, const char* name, long long chain_length,
+                              int channels) {
+  std::string folder = dir + "/" + name;
+  mkdir(folder.c_str(), 0755);
+  return write_null_chain_file(folder + "/world3.bgl", chain_length, channels) ? folder : "";
+}
+
+bool write_image_file(const std::string& path, const SceneryImage& image) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  bool ok = std::fwrite(image.bytes.data(), 1, image.bytes.size(), file) == image.bytes.size();
+  return std::fclose(file) == 0 && ok;
+}
+
+std::FILE* temporary_file_of(const std::vector<uint8_t>& bytes) {
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr) return nullptr;
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::rewind(file);
+  return file;
 }

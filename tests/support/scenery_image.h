@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -68,3 +69,14 @@ Bytes concat(std::initializer_list<Bytes> pieces);
 // at one chain of chain_length null records right after the header; the
 // chain is left sparse, so gigabytes of it cost nothing. False on failure.
 bool write_null_chain_file(const std::string& path, long long chain_length, int channels);
+
+// Folder `name` made in `dir`, holding such a world3.bgl: its path, or ""
+// when it cannot be made.
+std::string null_chain_folder(const std::string& dir, const char* name, long long chain_length,
+                              int channels);
+
+// Writes image to path. False when it cannot.
+bool write_image_file(const std::string& path, const SceneryImage& image);
+
+// A temporary stream holding bytes, positioned at their start.
+std::FILE* temporary_file_of(const std::vector<uint8_t>& bytes);

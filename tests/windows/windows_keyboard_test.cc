@@ -38,12 +38,6 @@ constexpr int kStopLimitMs = 5000;  // from the key to the end of the run
 
 std::string scratch;
 
-std::string make_fixture(const char* name, long long chain_length, int channels) {
-  std::string dir = scratch + "/" + name;
-  mkdir(dir.c_str(), 0755);
-  return write_null_chain_file(dir + "/world3.bgl", chain_length, channels) ? dir : "";
-}
-
 // Every channel points at one chain: a null record, which prints a Null
 // line under /T, then a million separators and a VOR outside the box of
 // kQuietArgs, which print nothing. A run over it prints one line, then
@@ -71,8 +65,8 @@ class WindowsKeyboard : public ::testing::Test {
     std::string pattern = (std::filesystem::temp_directory_path() / "zendril-winkbd-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     scratch = pattern;
-    long_dir = make_fixture("long", kLongChain, 195);
-    short_dir = make_fixture("short", kShortChain, 1);
+    long_dir = null_chain_folder(scratch, "long", kLongChain, 195);
+    short_dir = null_chain_folder(scratch, "short", kShortChain, 1);
   }
   static void TearDownTestSuite() { std::filesystem::remove_all(scratch); }
   static std::string long_dir, short_dir;
@@ -165,13 +159,6 @@ DriverResult run_driver(const std::string& dir, const std::vector<std::string>& 
               &result.char_us);
   result.report = read_file(dir + "/out.txt");
   return result;
-}
-
-long long count_of(const std::string& text, const std::string& what) {
-  long long n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-    ++n;
-  return n;
 }
 
 // Under wine a channel's 1 GB chain can be read to its end before the key
