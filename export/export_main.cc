@@ -131,6 +131,8 @@ int export_navaids(const ExportOptions& options) {
   if (!commit_export_output(output, error)) {
     return failure(options.output.empty() ? "write error" : options.output, error);
   }
+  std::string notice = writer->notice();
+  if (!notice.empty()) say(notice);
   std::string skipped = passed_over(counts);
   if (counts.navaids == 0)
     say(std::string(label) + ": " + no_navaids(counts));

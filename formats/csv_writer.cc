@@ -1,5 +1,9 @@
 // CSV as RFC 4180 has it: a header row of the field names, a row per
-// station, every row ended by CR LF.
+// station, every row ended by CR LF. The text is written as stored, as data
+// tools need it; a spreadsheet takes a field that begins with = + - or @ for
+// a formula, and the run says how many such fields it wrote.
+#include <string>
+
 #include "composed_output.h"
 #include "composed_text.h"
 #include "station_fields.h"
@@ -32,8 +36,12 @@ class CsvWriter final : public StationWriter {
       if (i > 0) *out++ = ',';
       const StationField& field = fields.list[i];
       if (field.value == nullptr) continue;
-      out = field.from_record ? put_csv_field(out, field.value, field.length)
-                              : put_plain_value(out, field);
+      if (!field.from_record) {
+        out = put_plain_value(out, field);
+        continue;
+      }
+      if (field.length > 0 && begins_formula(field.value[0])) ++formula_like_;
+      out = put_csv_field(out, field.value, field.length);
     }
     out = put_literal(out, "\r\n");
     output_.commit(out);
@@ -44,8 +52,19 @@ class CsvWriter final : public StationWriter {
     return true;
   }
 
+  std::string notice() const override {
+    if (formula_like_ == 0) return {};
+    return std::to_string(formula_like_) +
+           (formula_like_ == 1 ? " text field begins" : " text fields begin") +
+           " with =, +, - or @, which a spreadsheet takes for a formula: open the file there as "
+           "text (see the manual)";
+  }
+
  private:
+  static bool begins_formula(char c) { return c == '=' || c == '+' || c == '-' || c == '@'; }
+
   ComposedOutput output_;
+  int64_t formula_like_ = 0;  // text fields written that begin with = + - or @
 };
 
 }  // namespace

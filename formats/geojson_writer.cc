@@ -1,9 +1,12 @@
-// GeoJSON: one FeatureCollection, a Point feature per station with its
-// fields as properties, one feature a line.
+// GeoJSON: one FeatureCollection named after the input (GDAL takes the name
+// for the layer's), a Point feature per station with its fields as
+// properties, one feature a line.
 #include <string>
 
 #include "composed_output.h"
 #include "composed_text.h"
+#include "cp437.h"
+#include "escaped_text.h"
 #include "station_fields.h"
 #include "text_formats.h"
 
@@ -13,6 +16,15 @@ namespace {
 constexpr size_t FEATURE_MOST = 256 + STATION_FIELD_COUNT * (FIELD_NAME_MOST + 8) +
                                 FIELD_VALUES_MOST * JSON_ESCAPED_PER_BYTE + PUT_SPARE_BYTES;
 static_assert(FEATURE_MOST <= COMPOSED_TEXT_MOST);
+
+// The collection's name, which GDAL gives the layer: the input's file name
+// without the folders before it (a layer name that begins with '/' is one
+// a GeoPackage refuses), made valid text whatever bytes it holds.
+std::string collection_name(const std::string& input_label) {
+  size_t slash = input_label.find_last_of("/\\");
+  if (slash == std::string::npos || slash + 1 == input_label.size()) return sanitized_utf8(input_label);
+  return sanitized_utf8(input_label.substr(slash + 1));
+}
 
 char* put_json_value(char* out, const StationField& field, FieldType type) {
   if (field.value == nullptr) return put_literal(out, "null");
@@ -26,7 +38,7 @@ char* put_json_value(char* out, const StationField& field, FieldType type) {
 
 class GeoJsonWriter final : public StationWriter {
  public:
-  explicit GeoJsonWriter(std::FILE* out) : output_(out) {
+  GeoJsonWriter(std::FILE* out, const WriterOptions& options) : output_(out), options_(options) {
     // "kind": and then ,"ils": and the others.
     for (int i = 0; i < STATION_FIELD_COUNT; ++i)
       keys_[i] = text_piece(std::string(i == 0 ? "\"" : ",\"") + STATION_FIELD_NAMES[i].name +
@@ -34,7 +46,10 @@ class GeoJsonWriter final : public StationWriter {
   }
 
   void begin() override {
-    std::fputs("{\"type\":\"FeatureCollection\",\"features\":[", output_.stream());
+    std::FILE* out = output_.stream();
+    std::fputs("{\"type\":\"FeatureCollection\",\"name\":", out);
+    put_json_string(out, collection_name(options_.input_label).c_str());
+    std::fputs(",\"features\":[", out);
   }
 
   void station(const Station& station) override {
@@ -66,12 +81,13 @@ class GeoJsonWriter final : public StationWriter {
 
  private:
   ComposedOutput output_;
+  const WriterOptions& options_;
   TextPiece keys_[STATION_FIELD_COUNT];
   bool first_ = true;
 };
 
 }  // namespace
 
-std::unique_ptr<StationWriter> make_geojson_writer(std::FILE* out, const WriterOptions&) {
-  return std::make_unique<GeoJsonWriter>(out);
+std::unique_ptr<StationWriter> make_geojson_writer(std::FILE* out, const WriterOptions& options) {
+  return std::make_unique<GeoJsonWriter>(out, options);
 }

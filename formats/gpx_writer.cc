@@ -1,5 +1,6 @@
-// GPX 1.1 for GPS units and flight planners: a waypoint per station with
-// every field of the station as an extension.
+// GPX 1.1 for GPS units and flight planners: a waypoint per station, with
+// the symbol GPS units show for its kind of navaid, and every field of the
+// station as an extension.
 #include <string>
 
 #include "composed_output.h"
@@ -52,7 +53,11 @@ class GpxWriter final : public StationWriter {
     out = put_xml_text(out, station.ident, station.ident_length);
     out = put_literal(out, "</name><desc>");
     out = put_name_and_frequency(out, station);
-    out = put_literal(out, "</desc><type>");
+    // Garmin's names for the two, which other units and programs (gpsbabel
+    // among them) know too. A VOR with an ILS has no symbol of its own.
+    out = station.kind == StationKind::NDB
+              ? put_literal(out, "</desc><sym>Non-directional beacon</sym><type>")
+              : put_literal(out, "</desc><sym>VHF Omni-range</sym><type>");
     out = put_type_name(out, station);
     out = put_literal(out, "</type><extensions>");
     for (int i = 0; i < STATION_FIELD_COUNT; ++i) {

@@ -1,5 +1,6 @@
-// KML 2.2 for Google Earth: a folder per kind, a placemark per station with
-// every field of the station as ExtendedData.
+// KML 2.2 for Google Earth and GIS tools: a folder per kind, a placemark per
+// station named by its ident, drawn in its kind's colour, with every field
+// of the station as typed data of one schema.
 #include <string>
 
 #include "composed_output.h"
@@ -12,9 +13,37 @@
 namespace {
 
 constexpr size_t PLACEMARK_MOST = 512 + IDENT_UTF8_SIZE * XML_ESCAPED_PER_BYTE +
-                                  NAME_AND_FREQUENCY_MOST + STATION_FIELD_COUNT * 64 +
+                                  NAME_UTF8_SIZE * HTML_IN_XML_PER_BYTE + STATION_FIELD_COUNT * 64 +
                                   FIELD_VALUES_MOST * XML_ESCAPED_PER_BYTE + PUT_SPARE_BYTES;
 static_assert(PLACEMARK_MOST <= COMPOSED_TEXT_MOST);
+
+// The fields as the schema types them. GDAL's LIBKML driver takes a field
+// called "name" for the placemark's name, which is the ident: the station's
+// name is "station_name" here. A boolean is 0 or 1, as that driver reads one.
+struct KmlField {
+  const char* name;
+  const char* type;
+};
+constexpr KmlField KML_FIELDS[STATION_FIELD_COUNT] = {
+    {"kind", "string"},          {"ils", "bool"},
+    {"ident", "string"},         {"station_name", "string"},
+    {"frequency", "double"},     {"frequency_unit", "string"},
+    {"frequency_text", "string"}, {"latitude", "double"},
+    {"longitude", "double"},     {"channel", "int"},
+    {"record_type", "int"},      {"offset", "uint"},
+};
+constexpr int ILS_FIELD = 1;
+
+// A style a kind, shared by its placemarks: the map's colours (KML's are
+// alpha, blue, green, red), on the icon and the label. No icon is named, so
+// that nothing is fetched: a client tints its own.
+constexpr const char* KML_STYLES =
+    "<Style id=\"vor\"><IconStyle><color>ffb45f1a</color></IconStyle>"
+    "<LabelStyle><color>ffb45f1a</color></LabelStyle></Style>\n"
+    "<Style id=\"vor-ils\"><IconStyle><color>ff417d0b</color></IconStyle>"
+    "<LabelStyle><color>ff417d0b</color></LabelStyle></Style>\n"
+    "<Style id=\"ndb\"><IconStyle><color>ff7f23a4</color></IconStyle>"
+    "<LabelStyle><color>ff7f23a4</color></LabelStyle></Style>\n";
 
 class KmlWriter final : public StationWriter {
  public:
@@ -22,8 +51,7 @@ class KmlWriter final : public StationWriter {
       : output_(out), options_(options),
         wanted_{options.only != KindFilter::NDB, options.only != KindFilter::VOR} {
     for (int i = 0; i < STATION_FIELD_COUNT; ++i)
-      data_[i] = text_piece(std::string("<Data name=\"") + STATION_FIELD_NAMES[i].name +
-                            "\"><value>");
+      data_[i] = text_piece(std::string("<SimpleData name=\"") + KML_FIELDS[i].name + "\">");
   }
 
   void begin() override {
@@ -32,6 +60,11 @@ class KmlWriter final : public StationWriter {
     std::fputs("<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n<Document>\n<name>", out);
     put_xml_text(out, document_name(options_).c_str());
     std::fputs("</name>\n", out);
+    std::fputs(KML_STYLES, out);
+    std::fputs("<Schema name=\"station\" id=\"station\">\n", out);
+    for (const KmlField& field : KML_FIELDS)
+      std::fprintf(out, "<SimpleField name=\"%s\" type=\"%s\"/>\n", field.name, field.type);
+    std::fputs("</Schema>\n", out);
   }
 
   void station(const Station& station) override {
@@ -42,16 +75,32 @@ class KmlWriter final : public StationWriter {
     out = put_literal(out, "<Placemark><name>");
     out = put_xml_text(out, station.ident, station.ident_length);
     out = put_literal(out, "</name><description>");
-    out = put_name_and_frequency(out, station);
+    // Clients show a description as HTML: the name is escaped for that, and
+    // the whole for XML.
+    if (station.name_length > 0) {
+      out = put_html_in_xml_text(out, station.name, station.name_length);
+      out = put_literal(out, ", ");
+    }
+    out = put_frequency_and_unit(out, station);
     out = put_literal(out, " (");
     out = put_type_name(out, station);
-    out = put_literal(out, ")</description><ExtendedData>");
+    out = put_literal(out, ")</description><styleUrl>");
+    if (station.kind == StationKind::NDB)
+      out = put_literal(out, "#ndb");
+    else
+      out = station.ils ? put_literal(out, "#vor-ils") : put_literal(out, "#vor");
+    out = put_literal(out, "</styleUrl><ExtendedData><SchemaData schemaUrl=\"#station\">");
     for (int i = 0; i < STATION_FIELD_COUNT; ++i) {
       const StationField& field = fields.list[i];
+      if (field.value == nullptr) continue;
       out = put_piece(out, data_[i]);
-      if (field.value != nullptr) out = put_xml_value(out, field);
-      out = put_literal(out, "</value></Data>");
+      if (i == ILS_FIELD)
+        *out++ = station.ils ? '1' : '0';
+      else
+        out = put_xml_value(out, field);
+      out = put_literal(out, "</SimpleData>");
     }
+    out = put_literal(out, "</SchemaData>");
     out = put_literal(out, "</ExtendedData><Point><coordinates>");
     const StationField& latitude = fields.list[LATITUDE_FIELD];
     const StationField& longitude = fields.list[LONGITUDE_FIELD];
@@ -95,7 +144,7 @@ class KmlWriter final : public StationWriter {
   bool wanted_[2];
   int open_ = -1;  // the folder open now, or -1
   int next_ = 0;   // the first folder not yet opened
-  TextPiece data_[STATION_FIELD_COUNT];  // <Data name="kind"><value> and the others
+  TextPiece data_[STATION_FIELD_COUNT];  // <SimpleData name="kind"> and the others
 };
 
 }  // namespace

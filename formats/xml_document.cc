@@ -13,7 +13,12 @@ char* put_name_and_frequency(char* out, const Station& station) {
     out = put_xml_text(out, station.name, station.name_length);
     out = put_literal(out, ", ");
   }
-  // The report's frequency text needs no escape: digits, '.', '-'.
+  return put_frequency_and_unit(out, station);
+}
+
+char* put_frequency_and_unit(char* out, const Station& station) {
+  // The report's frequency text needs no escape, in XML or in HTML: digits,
+  // hexadecimal letters, '.' and '-'.
   std::memcpy(out, station.frequency_text, sizeof station.frequency_text);
   out += station.frequency_text_length;
   *out++ = ' ';

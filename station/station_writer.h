@@ -28,6 +28,9 @@ class StationWriter {
   // Writes what is left. False, with why in `error`, when the format cannot
   // be written at all (nothing has been written then).
   virtual bool end(std::string& error) = 0;
+  // A line for standard error once the output is whole (what the user should
+  // know of what was written), or empty.
+  virtual std::string notice() const { return {}; }
 };
 
 // How each format makes its writer onto out.

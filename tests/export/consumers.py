@@ -2,13 +2,20 @@
 """zendril-export's formats as real consumers read them.
 
 GDAL (ogrinfo) opens the export of the bundled example in every format and
-finds its 5,855 stations with the right fields; Python's json, xml and csv
-parsers take every format of a fixture whose names hold every byte
-0x01-0xFF, and find each name as the DOS screen showed it; the nav.dat is
-read by the rules of its layout and held against the CSV export.
+finds its 5,855 stations with the right fields: the KML through both of its
+drivers, LIBKML with the schema's types and the plain KML one, and the
+GeoJSON read from a pipe into a layer named after the input. xmllint checks
+the GPX against the GPX 1.1 schema and the KML against KML 2.2; gpsbabel
+reads every station of both. Python's json, xml and csv parsers take every
+format of a fixture whose names hold every byte 0x01-0xFF, and find each
+name as the DOS screen showed it; a KML client's HTML parser finds it in the
+description, as text; the nav.dat is read by the rules of its layout and
+held against the CSV export.
 """
 import argparse
 import csv
+import html
+import html.parser
 import io
 import json
 import os
@@ -59,12 +66,24 @@ def fields_of(text):
     return dict(re.findall(r"^  (\w+) \([^)]*\) = (.*)$", text, re.M))
 
 
+def layer_fields(summary):
+    """The field types of an ogrinfo summary: {"frequency": "Real", ...}."""
+    return dict(re.findall(r"^(\w+): (\w+) \(", summary, re.M))
+
+
 def check_example(exe, example, out_dir):
     paths = {fmt: export(exe, example, fmt, out_dir) for fmt in FORMATS}
     counts = feature_counts(ogrinfo("-al", "-so", paths["geojson"]))
     check(list(counts.values()) == ["5855"], "GeoJSON: one layer of 5855: %s" % counts)
-    counts = feature_counts(ogrinfo("-al", "-so", paths["kml"]))
+    summary = ogrinfo("-al", "-so", paths["kml"])
+    counts = feature_counts(summary)
     check(counts == {"VOR": "3651", "NDB": "2204"}, "KML: a folder a kind: %s" % counts)
+    types = layer_fields(summary)
+    for field, kind in [("ident", "String"), ("station_name", "String"), ("kind", "String"),
+                        ("frequency", "Real"), ("latitude", "Real"), ("longitude", "Real"),
+                        ("channel", "Integer"), ("record_type", "Integer"),
+                        ("offset", "Integer64"), ("ils", "Integer")]:
+        check(types.get(field) == kind, "KML (LIBKML): %s is %s: %s" % (field, kind, types))
     counts = feature_counts(ogrinfo("-al", "-so", paths["gpx"]))
     check(counts.get("waypoints") == "5855", "GPX: 5855 waypoints: %s" % counts)
     xy = ["-oo", "X_POSSIBLE_NAMES=longitude", "-oo", "Y_POSSIBLE_NAMES=latitude"]
@@ -75,10 +94,10 @@ def check_example(exe, example, out_dir):
     def near(value, expected):
         return abs(float(value) - expected) < 1e-5
 
-    # GDAL's KML reader takes the "name" datum for the placemark's Name.
+    # GDAL's LIBKML driver takes the placemark's name (the ident) for Name.
     for fmt, options, layer, prefix, name in [
         ("geojson", ["-where", "ident='DPA'", "-al"], [], "", "name"),
-        ("kml", ["-where", "ident='DPA'"], ["VOR"], "", "Name"),
+        ("kml", ["-where", "ident='DPA'"], ["VOR"], "", "station_name"),
         ("gpx", ["-where", "name='DPA'"], ["waypoints"], "zendril_", "zendril_name"),
         ("csv", xy + ["-where", "ident='DPA'", "-al"], [], "", "name"),
     ]:
@@ -93,6 +112,78 @@ def check_example(exe, example, out_dir):
         point = re.search(r"POINT \((\S+) (\S+)\)", text)
         check(point is not None and near(point.group(1), DPA["longitude"]) and
               near(point.group(2), DPA["latitude"]), "%s: DPA's point" % fmt)
+        if fmt == "kml":
+            check(fields.get("Name") == "DPA", "KML (LIBKML): the ident is the Name: %s" % fields)
+            check("\n  Style = @vor\n" in text, "KML (LIBKML): a VOR's shared style: %s" % text)
+
+    # GDAL's plain KML driver reads a placemark's name and description only.
+    plain = dict(os.environ, GDAL_SKIP="LIBKML")
+    run = subprocess.run(["ogrinfo", "-ro", "-q", paths["kml"], "VOR", "-where", "Name='DPA'"],
+                         capture_output=True, text=True, env=plain)
+    fields = fields_of(run.stdout)
+    check(run.returncode == 0 and fields.get("Description") == "DU PAGE, 108.40 MHz (VOR)",
+          "KML (plain driver): DPA and its description: %s %s" % (fields, run.stderr))
+
+    # Read from a pipe, the GeoJSON's layer is named by the collection.
+    gpkg = os.path.join(out_dir, "piped.gpkg")
+    with open(paths["geojson"], "rb") as stdin:
+        run = subprocess.run(["ogr2ogr", "-f", "GPKG", gpkg, "/vsistdin/"], stdin=stdin,
+                             capture_output=True, text=True)
+    check(run.returncode == 0, "ogr2ogr from /vsistdin/: %s" % run.stderr)
+    counts = feature_counts(ogrinfo("-al", "-so", gpkg))
+    check(counts == {"world3.bgl": "5855"}, "GeoJSON from a pipe: layer world3.bgl: %s" % counts)
+
+
+def check_schemas(paths, schemas, required):
+    """The GPX against GPX 1.1 and the KML against KML 2.2, by xmllint."""
+    for fmt, schema in [("gpx", "usr/share/pytrainer/schemas/Topografix_gpx11.xsd"),
+                        ("kml", "usr/share/python3-mapproxy/test/schemas/kml/2.2.0/ogckml22.xsd")]:
+        schema = os.path.join(schemas, schema)
+        if not os.path.exists(schema):
+            what = "no %s: tests/export/fetch_schemas.sh %s fetches it" % (schema, schemas)
+            check(not required, what)
+            if not required:
+                print("NOT CHECKED:", what)
+            continue
+        for path in paths[fmt]:
+            run = subprocess.run(["xmllint", "--noout", "--schema", schema, path],
+                                 capture_output=True, text=True)
+            check(run.returncode == 0, "%s validates against %s: %s" %
+                  (path, os.path.basename(schema), run.stderr[-600:]))
+
+
+def check_gpsbabel(paths):
+    """gpsbabel reads every waypoint of the GPX and every placemark of the KML,
+    and the GPX's symbols: a VOR's and an NDB's."""
+    rows = {}
+    for fmt in ["gpx", "kml"]:
+        run = subprocess.run(["gpsbabel", "-i", fmt, "-f", paths[fmt], "-o", "unicsv", "-F", "-"],
+                             capture_output=True, text=True)
+        check(run.returncode == 0, "gpsbabel reads the %s: %s" % (fmt, run.stderr))
+        rows[fmt] = list(csv.DictReader(io.StringIO(run.stdout)))
+        check(len(rows[fmt]) == 5855, "gpsbabel: 5855 stations in the %s, not %d" %
+              (fmt, len(rows[fmt])))
+    symbols = {r["Name"]: r.get("Symbol") for r in rows["gpx"]}
+    check(symbols.get("DPA") == "VHF Omni-range", "GPX: DPA's symbol: %s" % symbols.get("DPA"))
+    ndb = next((r for r in rows["gpx"] if r["Description"].endswith(" kHz")), {})
+    check(ndb.get("Symbol") == "Non-directional beacon", "GPX: an NDB's symbol: %s" % ndb)
+
+
+class HtmlText(html.parser.HTMLParser):
+    """What an HTML reader makes of a text: its tags, and its text."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.tags, self.text = [], ""
+
+    def handle_starttag(self, tag, attrs):
+        self.tags.append(tag)
+
+    def handle_startendtag(self, tag, attrs):
+        self.tags.append(tag)
+
+    def handle_data(self, data):
+        self.text += data
 
 
 def check_named_output(exe, example, out_dir):
@@ -151,9 +242,26 @@ def check_all_bytes(exe, source, out_dir):
               "GeoJSON: coordinates are [longitude, latitude]")
     root = ET.parse(paths["kml"]).getroot()
     found["kml"] = [(pm.find(KML + "name").text or "",
-                     next((d.find(KML + "value").text or "" for d in
-                           pm.iter(KML + "Data") if d.get("name") == "name"), None))
+                     next((d.text or "" for d in pm.iter(KML + "SimpleData")
+                           if d.get("name") == "station_name"), ""))
                     for pm in root.iter(KML + "Placemark")]
+    # A style a kind, shared, and none that asks for a file.
+    check(sorted(st.get("id") for st in root.iter(KML + "Style")) == ["ndb", "vor", "vor-ils"],
+          "KML: a style a kind")
+    check(next(root.iter(KML + "Icon"), None) is None, "KML: no style names an icon to fetch")
+    for folder in root.iter(KML + "Folder"):
+        for pm in folder.iter(KML + "Placemark"):
+            ils = next((d.text for d in pm.iter(KML + "SimpleData") if d.get("name") == "ils"))
+            want = {"NDB": "#ndb", "VOR": "#vor-ils" if ils == "1" else "#vor"}
+            check(pm.find(KML + "styleUrl").text == want[folder.find(KML + "name").text],
+                  "KML: the placemark's kind's style")
+    # A client shows the description as HTML: there it is text, the name first.
+    for pm, (ident, name) in zip(root.iter(KML + "Placemark"), found["kml"]):
+        shown = HtmlText()
+        shown.feed(pm.find(KML + "description").text)
+        shown.close()
+        check(shown.tags == [] and shown.text.startswith(name + ", " if name else ""),
+              "KML: the description shows %r as text: %r %r" % (name, shown.text, shown.tags))
     root = ET.parse(paths["gpx"]).getroot()
     found["gpx"] = [(w.find(GPX + "name").text or "",
                      w.find(GPX + "extensions").find(EXT + "name").text or "")
@@ -162,6 +270,8 @@ def check_all_bytes(exe, source, out_dir):
     for w in root.iter(GPX + "wpt"):
         extensions = w.find(GPX + "extensions")
         kind = extensions.find(EXT + "kind").text
+        symbol = {"VOR": "VHF Omni-range", "NDB": "Non-directional beacon"}[kind]
+        check(w.find(GPX + "sym").text == symbol, "GPX: an %s's symbol" % kind)
         channel = extensions.find(EXT + "channel")
         check((channel is None) == (kind == "NDB"), "GPX: a channel for a VOR only, not an %s" % kind)
     with open(paths["csv"], encoding="utf-8", newline="") as f:
@@ -295,11 +405,20 @@ def main():
     parser.add_argument("--export", required=True)
     parser.add_argument("--fixtures", required=True, help="the export_fixtures program")
     parser.add_argument("--example", required=True)
+    parser.add_argument("--schemas", required=True,
+                        help="where fetch_schemas.sh unpacked the schemas' packages")
+    parser.add_argument("--schemas-required", action="store_true",
+                        help="a schema missing there is a failure")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as work:
         subprocess.run([args.fixtures, work], check=True)
         check_all_bytes(args.export, os.path.join(work, "all_bytes.bgl"), work)
         check_example(args.export, args.example, work)
+        example = {fmt: os.path.join(work, "world3.bgl." + fmt) for fmt in ["gpx", "kml"]}
+        fixture = {fmt: os.path.join(work, "all_bytes.bgl." + fmt) for fmt in ["gpx", "kml"]}
+        check_schemas({fmt: [example[fmt], fixture[fmt]] for fmt in example}, args.schemas,
+                      args.schemas_required)
+        check_gpsbabel(example)
         check_odd_file_names(args.export, args.example, work)
         check_nav_dat(args.export, args.example, os.path.join(work, "all_bytes.bgl"), work)
         check_named_output(args.export, args.example, work)

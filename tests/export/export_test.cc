@@ -319,7 +319,12 @@ TEST(Export, CodePage437BecomesUtf8) {
   EXPECT_EQ(rows[0]["ident"], "\xC3\xBC\xE2\x98\xBAZ\xE2\x8C\x82");  // ü☺Z⌂
   EXPECT_EQ(rows[0]["name"], "\xC3\x9F\xC2\xA0\xE2\x96\x91<&>");      // ß, no-break space, ░<&>
   RunResult kml = run_zendril_export(image, {"-f", "kml"});
-  EXPECT_NE(kml.out.find("<value>\xC3\x9F\xC2\xA0\xE2\x96\x91&lt;&amp;&gt;</value>"),
+  EXPECT_NE(kml.out.find("<SimpleData name=\"station_name\">\xC3\x9F\xC2\xA0\xE2\x96\x91&lt;&amp;&gt;"
+                         "</SimpleData>"),
+            std::string::npos);
+  // The description is HTML to a KML client: escaped for HTML, then for XML.
+  EXPECT_NE(kml.out.find("<description>\xC3\x9F\xC2\xA0\xE2\x96\x91&amp;lt;&amp;amp;&amp;gt;, "
+                         "108.20 MHz (VOR)</description>"),
             std::string::npos);
 }
 
@@ -1215,6 +1220,102 @@ TEST(Export, MemoryDoesNotGrowWithTheFile) {
     // aside, a few megabytes at most.
     EXPECT_LT(use.peak - use.at_start, 6 * 1024)
         << "KiB at the peak of the run, " << use.at_start << " at its start";
+  }
+}
+
+// The texts of every match of pattern's first group in text, in order.
+std::vector<std::string> all_matches(const std::string& text, const std::string& pattern) {
+  std::vector<std::string> found;
+  std::regex re(pattern);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
+       ++it)
+    found.push_back((*it)[1]);
+  return found;
+}
+
+TEST(Export, EachKindHasItsStyleAndItsSymbol) {
+  SceneryImage image;
+  chain(image, 0, 2000,
+        {vor(1000, 2000, "VVV PLAIN"), vor(3000, 4000, "III WITH ILS", 0x05), separator()});
+  ndb_stretch(image, {ndb(0x52, 0x03, 5, 5000, 6000, "NNN BEACON")});
+  RunResult kml = run_zendril_export(image, {"-f", "kml"});
+  EXPECT_EQ(all_matches(kml.out, "<styleUrl>([^<]*)</styleUrl>"),
+            (std::vector<std::string>{"#vor", "#vor-ils", "#ndb"}));
+  EXPECT_EQ(all_matches(kml.out, "<SimpleData name=\"ils\">([^<]*)<"),
+            (std::vector<std::string>{"0", "1", "0"}));
+  EXPECT_EQ(all_matches(kml.out, "<Style id=\"([^\"]*)\">"),
+            (std::vector<std::string>{"vor", "vor-ils", "ndb"}));
+  RunResult gpx = run_zendril_export(image, {"-f", "gpx"});
+  EXPECT_EQ(all_matches(gpx.out, "<sym>([^<]*)</sym>"),
+            (std::vector<std::string>{"VHF Omni-range", "VHF Omni-range",
+                                      "Non-directional beacon"}));
+  EXPECT_EQ(all_matches(gpx.out, "<type>([^<]*)</type>"),
+            (std::vector<std::string>{"VOR", "VOR-ILS", "NDB"}));
+}
+
+TEST(Export, TheCollectionIsNamedAfterTheInputFile) {
+  SceneryImage image;
+  chain(image, 0, 2000, {vor(1000, 2000, "VVV PLAIN"), separator()});
+  const struct {
+    std::vector<std::string> args;
+    const char* name;
+  } cases[] = {
+      {{}, "world3.bgl"},
+      {{"world3.bgl"}, "world3.bgl"},
+      {{"./world3.bgl"}, "world3.bgl"},
+      {{"-"}, "standard input"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"-f", "geojson"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunOptions options;
+    if (!c.args.empty() && c.args[0] == "-") options.stdin_bytes = bytes_of(image);
+    options.stdin_piped = !c.args.empty() && c.args[0] == "-";
+    RunResult result = run_zendril_export(image, args, options);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.substr(0, result.out.find("\"features\"")),
+              std::string("{\"type\":\"FeatureCollection\",\"name\":\"") + c.name + "\",")
+        << c.name;
+  }
+}
+
+TEST(Export, FieldsASpreadsheetTakesForFormulasAreCountedNotChanged) {
+  // = + - and @ begin a formula; the CSV keeps every text as stored.
+  const struct {
+    std::vector<std::string> texts;  // the records' text fields: ident, a blank, name
+    const char* notice;              // the line on standard error, or nothing
+  } cases[] = {
+      {{"ABC  PLAIN NAME", "DEF  A=B+C-D@E"}, ""},
+      {{"=X   =HYPERLINK(\"x\")"}, "2 text fields begin"},
+      {{"ABC  +1", "DEF  -2", "@GH  @SUM(A1)"}, "4 text fields begin"},
+      {{"ABC   =not first"}, ""},
+      {{"-AB"}, "1 text field begins"},
+  };
+  for (const auto& c : cases) {
+    SceneryImage image;
+    uint32_t at = 2000;
+    for (size_t i = 0; i < c.texts.size(); ++i) {
+      chain(image, static_cast<int>(i), at, {vor(1000, 2000, c.texts[i]), separator()});
+      at += 100;
+    }
+    RunResult csv = run_zendril_export(image, {"-f", "csv"});
+    EXPECT_EQ(csv.status, 0);
+    std::string expected =
+        std::string(c.notice).empty()
+            ? ""
+            : export_printed(std::string("zendril-export: ") + c.notice +
+                             " with =, +, - or @, which a spreadsheet takes for a formula: "
+                             "open the file there as text (see the manual)\n");
+    EXPECT_EQ(csv.err, expected) << c.texts[0];
+    auto rows = export_rows(csv);
+    ASSERT_EQ(rows.size(), c.texts.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const std::string& text = c.texts[i];
+      EXPECT_EQ(rows[i]["ident"], trimmed(text.substr(0, 4)));
+      EXPECT_EQ(rows[i]["name"], text.size() > 5 ? trimmed(text.substr(5)) : "");
+    }
+    // The other formats say nothing of it.
+    EXPECT_EQ(run_zendril_export(image, {"-f", "geojson"}).err, "");
   }
 }
 
