@@ -134,13 +134,16 @@ def check_example(exe, example, out_dir):
     check(counts == {"world3.bgl": "5855"}, "GeoJSON from a pipe: layer world3.bgl: %s" % counts)
 
 
-def check_schemas(paths, schemas):
+def check_schemas(paths, schemas, required):
     """The GPX against GPX 1.1 and the KML against KML 2.2, by xmllint."""
     for fmt, schema in [("gpx", "usr/share/pytrainer/schemas/Topografix_gpx11.xsd"),
                         ("kml", "usr/share/python3-mapproxy/test/schemas/kml/2.2.0/ogckml22.xsd")]:
         schema = os.path.join(schemas, schema)
         if not os.path.exists(schema):
-            check(False, "no %s (tests/export/fetch_schemas.sh fetches it)" % schema)
+            what = "no %s: tests/export/fetch_schemas.sh %s fetches it" % (schema, schemas)
+            check(not required, what)
+            if not required:
+                print("NOT CHECKED:", what)
             continue
         for path in paths[fmt]:
             run = subprocess.run(["xmllint", "--noout", "--schema", schema, path],
@@ -404,6 +407,8 @@ def main():
     parser.add_argument("--example", required=True)
     parser.add_argument("--schemas", required=True,
                         help="where fetch_schemas.sh unpacked the schemas' packages")
+    parser.add_argument("--schemas-required", action="store_true",
+                        help="a schema missing there is a failure")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as work:
         subprocess.run([args.fixtures, work], check=True)
@@ -411,7 +416,8 @@ def main():
         check_example(args.export, args.example, work)
         example = {fmt: os.path.join(work, "world3.bgl." + fmt) for fmt in ["gpx", "kml"]}
         fixture = {fmt: os.path.join(work, "all_bytes.bgl." + fmt) for fmt in ["gpx", "kml"]}
-        check_schemas({fmt: [example[fmt], fixture[fmt]] for fmt in example}, args.schemas)
+        check_schemas({fmt: [example[fmt], fixture[fmt]] for fmt in example}, args.schemas,
+                      args.schemas_required)
         check_gpsbabel(example)
         check_odd_file_names(args.export, args.example, work)
         check_nav_dat(args.export, args.example, os.path.join(work, "all_bytes.bgl"), work)
