@@ -22,8 +22,6 @@ constexpr int EXIT_EXPORTED = 0;
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
 
-Listing listing;  // the reading's buffers, as zendril has them
-
 // One line on standard error. Names and arguments come from the user or a
 // file's author: their control bytes are shown, never sent to the terminal.
 void say(const std::string& line) {
@@ -118,6 +116,8 @@ int export_navaids(const ExportOptions& options) {
     return failure(options.output.empty() ? "standard output" : options.output, error);
   }
   std::unique_ptr<StationWriter> writer = options.format->make(output.stream, options);
+  // The reading's buffers, as zendril has them: made here, not before main.
+  Listing listing;
   ExportCounts counts = export_stations(listing, stream, *writer, options, output.stream);
   if (counts.read_error != 0) {
     abandon_export_output(output);
