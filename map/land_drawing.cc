@@ -79,12 +79,95 @@ void append_tenths(std::string& out, long long tenths) {
   }
 }
 
+
+bool narrow_view(const MapView& view) {
+  const double middle = (view.south + view.north) / 2.0;
+  const double across = (view.east - view.west) * std::cos(middle * std::numbers::pi / 180.0);
+  return across < NARROW_VIEW_DEGREES;
+}
+
+// Tenths of a pixel from the view's top left corner.
+struct TenthsGrid {
+  const MapView& view;
+
+  long long x(double longitude) const {
+    return std::llround((longitude - view.west) / (view.east - view.west) * view.width * TENTHS);
+  }
+  long long y(double latitude) const {
+    return std::llround((view.north - latitude) / (view.north - view.south) * view.height * TENTHS);
+  }
+};
+
+// Appends "dx dy" in tenths, with the space SVG needs before a number that
+// starts with a digit.
+void append_step(std::string& out, long long dx, long long dy, bool first) {
+  if (!first && dx >= 0) out += ' ';
+  append_tenths(out, dx);
+  if (dy >= 0) out += ' ';
+  append_tenths(out, dy);
+}
+
+// The view's box widened by the cut margin, in degrees.
+GeoBox cut_box(const MapView& view) {
+  const double lon_per_pixel = (view.east - view.west) / view.width;
+  const double lat_per_pixel = (view.north - view.south) / view.height;
+  return {view.south - CUT_MARGIN_PIXELS * lat_per_pixel, view.north + CUT_MARGIN_PIXELS * lat_per_pixel,
+          view.west - CUT_MARGIN_PIXELS * lon_per_pixel, view.east + CUT_MARGIN_PIXELS * lon_per_pixel};
+}
+
+void append_rings_path(std::string& out, const MapView& view, const LandOutlines& land) {
+  const GeoBox cut = cut_box(view);
+  const TenthsGrid grid{view};
+  for (size_t r = 0; r < land.ring_count; ++r) {
+    const GeoBox box = land_ring_box(land, r);
+    if (land.ring_sizes[r] < 3 || box.north < cut.south || box.south > cut.north) continue;
+    std::vector<GeoPoint> ring;
+    // Rings lie within [-180, 540): a view reaching past 180 degrees may
+    // need a ring a turn to the east or west of where it is stored.
+    for (const double turn : {-360.0, 0.0, 360.0}) {
+      if (box.east + turn < cut.west || box.west + turn > cut.east) continue;
+      if (ring.empty()) ring = land_ring(land, r);
+      std::vector<GeoPoint> moved = ring;
+      for (GeoPoint& point : moved) point.longitude += turn;
+      const std::vector<GeoPoint> part = clip_ring(moved, cut.west, cut.east, cut.south, cut.north);
+      if (part.size() < 3) continue;
+      long long x = grid.x(part[0].longitude);
+      long long y = grid.y(part[0].latitude);
+      out += 'M';
+      append_tenths(out, x);
+      out += ' ';
+      append_tenths(out, y);
+      out += 'l';
+      bool first = true;
+      for (size_t i = 1; i < part.size(); ++i) {
+        const long long px = grid.x(part[i].longitude);
+        const long long py = grid.y(part[i].latitude);
+        if (std::llabs(px - x) < LEAST_STEP_TENTHS && std::llabs(py - y) < LEAST_STEP_TENTHS) {
+          continue;
+        }
+        append_step(out, px - x, py - y, first);
+        x = px;
+        y = py;
+        first = false;
+      }
+      if (first) out += "0 0";
+      out += 'z';
+    }
+  }
+}
+
 }  // namespace
 
 const LandOutlines& land_for_view(const MapView& view) {
-  const double middle = (view.south + view.north) / 2.0;
-  const double across = (view.east - view.west) * std::cos(middle * std::numbers::pi / 180.0);
-  return across < NARROW_VIEW_DEGREES ? LAND_50M : LAND_110M;
+  return narrow_view(view) ? LAND_50M : LAND_110M;
+}
+
+const LandOutlines& lakes_for_view(const MapView& view) {
+  return narrow_view(view) ? LAKES_50M : LAKES_110M;
+}
+
+const LandOutlines& borders_for_view(const MapView& view) {
+  return narrow_view(view) ? BORDERS_50M : BORDERS_110M;
 }
 
 std::vector<GeoPoint> land_ring(const LandOutlines& land, size_t r) {
@@ -126,57 +209,66 @@ std::vector<GeoPoint> clip_ring(const std::vector<GeoPoint>& ring, double west, 
 }
 
 void append_land_path(std::string& out, const MapView& view) {
-  const double lon_per_pixel = (view.east - view.west) / view.width;
-  const double lat_per_pixel = (view.north - view.south) / view.height;
-  const double west = view.west - CUT_MARGIN_PIXELS * lon_per_pixel;
-  const double east = view.east + CUT_MARGIN_PIXELS * lon_per_pixel;
-  const double south = view.south - CUT_MARGIN_PIXELS * lat_per_pixel;
-  const double north = view.north + CUT_MARGIN_PIXELS * lat_per_pixel;
-  const auto tenths_x = [&](double longitude) {
-    return std::llround((longitude - view.west) / (view.east - view.west) * view.width * TENTHS);
-  };
-  const auto tenths_y = [&](double latitude) {
-    return std::llround((view.north - latitude) / (view.north - view.south) * view.height * TENTHS);
-  };
+  append_rings_path(out, view, land_for_view(view));
+}
 
-  const LandOutlines& land = land_for_view(view);
-  for (size_t r = 0; r < land.ring_count; ++r) {
-    const GeoBox box = land_ring_box(land, r);
-    if (land.ring_sizes[r] < 3 || box.north < south || box.south > north) continue;
-    std::vector<GeoPoint> ring;
-    // Rings lie within [-180, 540): a view reaching past 180 degrees may
-    // need a ring a turn to the east or west of where it is stored.
+void append_lakes_path(std::string& out, const MapView& view) {
+  append_rings_path(out, view, lakes_for_view(view));
+}
+
+void append_borders_path(std::string& out, const MapView& view) {
+  const LandOutlines& lines = borders_for_view(view);
+  const GeoBox cut = cut_box(view);
+  const TenthsGrid grid{view};
+  const auto inside = [&](const GeoPoint& p) {
+    return p.longitude >= cut.west && p.longitude <= cut.east && p.latitude >= cut.south &&
+           p.latitude <= cut.north;
+  };
+  for (size_t r = 0; r < lines.ring_count; ++r) {
+    const GeoBox box = land_ring_box(lines, r);
+    if (lines.ring_sizes[r] < 2 || box.north < cut.south || box.south > cut.north) continue;
+    std::vector<GeoPoint> line;
     for (const double turn : {-360.0, 0.0, 360.0}) {
-      if (box.east + turn < west || box.west + turn > east) continue;
-      if (ring.empty()) ring = land_ring(land, r);
-      std::vector<GeoPoint> moved = ring;
-      for (GeoPoint& point : moved) point.longitude += turn;
-      const std::vector<GeoPoint> part = clip_ring(moved, west, east, south, north);
-      if (part.size() < 3) continue;
-      long long x = tenths_x(part[0].longitude);
-      long long y = tenths_y(part[0].latitude);
-      out += 'M';
-      append_tenths(out, x);
-      out += ' ';
-      append_tenths(out, y);
-      out += 'l';
+      if (box.east + turn < cut.west || box.west + turn > cut.east) continue;
+      if (line.empty()) line = land_ring(lines, r);
+      // A segment is drawn when either end is near the view; the map's
+      // frame cuts what lies beyond.
+      bool drawing = false;
       bool first = true;
-      for (size_t i = 1; i < part.size(); ++i) {
-        const long long px = tenths_x(part[i].longitude);
-        const long long py = tenths_y(part[i].latitude);
-        if (std::llabs(px - x) < LEAST_STEP_TENTHS && std::llabs(py - y) < LEAST_STEP_TENTHS) {
+      long long x = 0;
+      long long y = 0;
+      for (size_t i = 0; i < line.size(); ++i) {
+        GeoPoint point = line[i];
+        point.longitude += turn;
+        const bool near = inside(point) ||
+                          (i + 1 < line.size() && inside({line[i + 1].longitude + turn, line[i + 1].latitude}));
+        const bool from_near = i > 0 && inside({line[i - 1].longitude + turn, line[i - 1].latitude});
+        if (!near && !from_near) {
+          if (drawing && first) out += "0 0";
+          drawing = false;
           continue;
         }
-        if (!first && px - x >= 0) out += ' ';
-        append_tenths(out, px - x);
-        if (py - y >= 0) out += ' ';
-        append_tenths(out, py - y);
+        const long long px = grid.x(point.longitude);
+        const long long py = grid.y(point.latitude);
+        if (!drawing) {
+          out += 'M';
+          append_tenths(out, px);
+          out += ' ';
+          append_tenths(out, py);
+          out += 'l';
+          drawing = true;
+          first = true;
+        } else if (std::llabs(px - x) >= LEAST_STEP_TENTHS || std::llabs(py - y) >= LEAST_STEP_TENTHS ||
+                   i + 1 == line.size()) {
+          append_step(out, px - x, py - y, first);
+          first = false;
+        } else {
+          continue;
+        }
         x = px;
         y = py;
-        first = false;
       }
-      if (first) out += "0 0";
-      out += 'z';
+      if (drawing && first) out += "0 0";
     }
   }
 }

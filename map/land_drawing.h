@@ -14,6 +14,8 @@ struct GeoPoint {
 
 // 1:110m for wide views, 1:50m for views narrower than 90 degrees.
 const LandOutlines& land_for_view(const MapView& view);
+const LandOutlines& lakes_for_view(const MapView& view);
+const LandOutlines& borders_for_view(const MapView& view);
 
 // Ring r of the outlines in degrees, and the box around it.
 std::vector<GeoPoint> land_ring(const LandOutlines& land, size_t r);
@@ -29,3 +31,8 @@ std::vector<GeoPoint> clip_ring(const std::vector<GeoPoint>& ring, double west, 
 // stroke never runs along them. Filled with the even-odd rule, holes
 // (lakes, the Caspian Sea) are holes whichever way their rings turn.
 void append_land_path(std::string& out, const MapView& view);
+// The same for the view's lakes (rings, filled as water over the land).
+void append_lakes_path(std::string& out, const MapView& view);
+// Path data of the country borders in the view: open lines, each run of
+// points near the view a subpath of its own.
+void append_borders_path(std::string& out, const MapView& view);

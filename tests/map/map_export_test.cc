@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -97,12 +98,15 @@ TEST(MapExport, ABoxOfNoSizeIsAUsageErrorForAMapOnly) {
 TEST(MapExport, PastAMillionStationsNothingIsWrittenAndMemoryStaysBounded) {
   // One chain of 1,000,100 VORs, 44 megabytes: each record is a station
   // once, however many channels reach it.
+  // Laid straight into an image grown once: the test's own pages count
+  // toward a child's peak (they are its pages until the exec), and under
+  // AddressSanitizer outgrown buffers stay resident in its quarantine.
   SceneryImage many;
-  Bytes chain_bytes;
   const Bytes record = vor(4000000, -3000000, "MANY STATIONS");
-  for (int i = 0; i < 1000100; ++i) chain_bytes.insert(chain_bytes.end(), record.begin(), record.end());
   index_entry(many, 0, 2000 - 0x80);
-  place(many, 2000, chain_bytes);
+  many.bytes.resize(2000 + 1000100 * record.size(), 0);
+  for (size_t i = 0; i < 1000100; ++i)
+    std::copy(record.begin(), record.end(), many.bytes.begin() + 2000 + i * record.size());
   // The chain runs on over the NDB stretch, whose bytes give NDBs of their own.
   const std::regex message(
       export_printed("zendril-export: too many stations for a map \\((\\d+)\\); narrow it with --box\n"));

@@ -224,6 +224,29 @@ ILL_FORMED_NAMES = [b"a" + bad + b"z.bgl" for bad in (
     b"\xf4\x90\x80\x80", b"\xf5\x80\x80\x80", b"\xff\xfe", b"\x80\xbf")]
 
 
+BORDER = (0x9a, 0x7f, 0x9a)
+
+
+def check_border(exporter, source, box, latitude, west, east, what):
+    """A country border drawn along a parallel between two longitudes: in
+    the rows about it, pixels of the border's colour all along (its dashes
+    leave gaps shorter than a tenth of the stretch)."""
+    svg = exporter.run(source, "svg", box)
+    frame, view, width, height, top = map_frame(ET.parse(svg).getroot())
+    _, _, rows = render(svg)
+    x0, y = projected(view, width, height, latitude, west)
+    x1, _ = projected(view, width, height, latitude, east)
+    near = [rows[int(y + top) + dy] for dy in (-1, 0, 1)]
+    steps = 10
+    found = 0
+    for part in range(steps):
+        xs = range(int(x0 + (x1 - x0) * part / steps), int(x0 + (x1 - x0) * (part + 1) / steps))
+        if any(all(abs(a - b) <= 40 for a, b in zip(row[x], BORDER)) for row in near for x in xs):
+            found += 1
+    check(found == steps, "%s: the border along %s from %s to %s (%d of %d stretches)"
+          % (what, latitude, west, east, found, steps))
+
+
 def every_byte_name():
     """A file name of every byte but '/' and NUL."""
     return bytes(b for b in range(1, 256) if b != ord("/"))
@@ -330,6 +353,13 @@ def main():
         check_pixels(exporter, places, (25, 45, -55, -25), "the Atlantic", sea=[(30, -40)])
         check_pixels(exporter, places, (30, 45, -110, -85), "the Great Plains", land=[(38, -98)])
         check_pixels(exporter, example, (20, 40, -50, -30), "the example's Atlantic", sea=[(30, -40)])
+        # Lakes are water on the land, and countries have their borders.
+        check_pixels(exporter, places, (40, 50, -95, -75), "the Great Lakes",
+                     sea=[(43.5, -87.0), (47.6, -87.5), (44.8, -82.3)], land=[(38 + 6.5, -89.5), (45.5, -84.6 - 0.4)])
+        check_pixels(exporter, places, (25, 60, -130, -30), "the lakes at 1:110m", sea=[(47.7, -88.0)],
+                     land=[(40.0, -89.0)])
+        check_border(exporter, places, (44, 54, -118, -98), 49.0, -116.5, -100.0,
+                     "the United States and Canada")
 
         # A file with no station: the land, and a legend of zeros.
         svg = exporter.run(empty, "svg")
