@@ -106,7 +106,8 @@ TEST(MapExport, PastAMillionStationsNothingIsWrittenAndMemoryStaysBounded) {
   index_entry(many, 0, 2000 - 0x80);
   many.bytes.resize(2000 + 1000100 * record.size(), 0);
   for (size_t i = 0; i < 1000100; ++i)
-    std::copy(record.begin(), record.end(), many.bytes.begin() + 2000 + i * record.size());
+    std::copy(record.begin(), record.end(),
+              many.bytes.begin() + static_cast<std::ptrdiff_t>(2000 + i * record.size()));
   // The chain runs on over the NDB stretch, whose bytes give NDBs of their own.
   const std::regex message(
       export_printed("zendril-export: too many stations for a map \\((\\d+)\\); narrow it with --box\n"));
