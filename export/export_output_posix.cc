@@ -34,7 +34,9 @@ void remove_temp_on_fatal_signals() {
   for (int sig : FATAL_SIGNALS) {
     struct sigaction old {};
     sigaction(sig, nullptr, &old);
-    if (old.sa_handler == SIG_IGN) continue;  // ignored when we started: stays so
+    // Ignored when we started, or handled by whatever runs us (a sanitizer,
+    // a fuzzer): stays so.
+    if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) continue;
     struct sigaction ours {};
     ours.sa_handler = on_fatal_signal;
     sigfillset(&ours.sa_mask);

@@ -1,5 +1,7 @@
-// How a fuzz input describes one run: a command line, a scripted keyboard,
-// and world3.bgl as pieces placed at chosen offsets. Pieces let a short input
+// How a fuzz input describes one run: a command line, a scripted keyboard
+// or a folder's other files, and world3.bgl as pieces placed at chosen
+// offsets. The three targets share the layout, so that each one's seeds and
+// findings read as the others'. Pieces let a short input
 // reach the VOR index, chains anywhere and the NDB stretch far into the file,
 // which a literal file of that size would not.
 //
@@ -7,10 +9,13 @@
 //   command line  the bytes up to the first '\n' (all of the input if there is
 //                 none); '\t' separates the arguments
 //   control       4 bytes after the '\n':
-//                   0    bits 0-1: FileMode; bit 2: the keyboard is asked at
-//                        every test instead of the program's own interval;
-//                        bit 3: printed lines count toward the next question
-//                        as they do when the report goes to a terminal
+//                   0    zendril_fuzz: bits 0-1: FileMode; bit 2: the
+//                        keyboard is asked at every test instead of the
+//                        program's own interval; bit 3: printed lines count
+//                        toward the next question as they do when the report
+//                        goes to a terminal. export_fuzz: bits 4-7 all set:
+//                        the maps are drawn too. options_fuzz: the files
+//                        beside world3.bgl (options_fuzz.cc names the bits)
 //                   1    the fill byte, stored XOR 0xFF: whatever no piece
 //                        covers is 0xFF unless the input asks otherwise, so
 //                        that a stray index entry ends at an unknown record

@@ -1,9 +1,13 @@
-// Writes seed inputs for the fuzz target into a directory: files made with
-// the test fixture writer (every record type, gaps, zero runs, truncations,
-// odd index values), under the command lines that change what is printed,
-// and with the keyboard and file-name variants.
+// Writes seed inputs for the fuzz targets into a folder each under DIR:
+// files made with the test fixture writer (every record type, gaps, zero
+// runs, truncations, odd index values), under the command lines that change
+// what is printed, and with the keyboard and file-name variants, for
+// zendril_fuzz and export_fuzz; zendril-export command lines over the
+// folders a user may have for options_fuzz.
 //
 //   zendril_fuzz_seeds DIR
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -175,6 +179,43 @@ const CommandLine COMMAND_LINES[] = {
     {"help", "/D\t/?"},
 };
 
+struct ExportCommandLine {
+  std::string name;
+  std::string text;  // arguments separated by '\t'
+  uint8_t fixtures;  // which files the folder holds, as options_fuzz.cc has them
+};
+
+constexpr uint8_t ALL_FIXTURES = 0xFF;
+
+const ExportCommandLine EXPORT_COMMAND_LINES[] = {
+    {"plain", "", 1},
+    {"each_format", "-fgeojson\t-o\ta.json", 1},
+    {"kml_by_name", "-o\tnavaids.KML", 1},
+    {"gpx_only", "-f\tgpx\t--only\tVOR\t-o\tv.gpx", 1},
+    {"csv_box", "--format=CSV\t--box\t41.5, 42.5, -88.5, -87.5\t-o\tb.csv", 1},
+    {"xplane", "-f\txplane\t-o\tnav.dat", 1},
+    {"box_across", "--box=-10,10,170,-170\t-o\tx.kml", 1},
+    {"map_checks", "-fsvg\t--width=16\t--box=0,10,5,5.00001", 1},
+    {"width_without_map", "--width\t300\t-o\tw.csv", 1},
+    {"disagree", "-f\tkml\t-o\tx.geojson", 1},
+    {"box_hex", "--box=0x10,20,0,1", 1},
+    {"box_inf", "--box=inf,1,2,-nan", 1},
+    {"into_the_input", "-o\tworld3.bgl", ALL_FIXTURES},
+    {"into_a_link", "-o\tlink.bgl\tworld3.bgl", ALL_FIXTURES},
+    {"into_a_second_name", "--output\thard.bgl", ALL_FIXTURES},
+    {"through_a_dangling_link", "-o\tdangling.json", ALL_FIXTURES},
+    {"read_only", "-o\tro.json", ALL_FIXTURES},
+    {"odd_modes", "-o\tout.json", ALL_FIXTURES},
+    {"into_a_folder", "-o\tdir", ALL_FIXTURES},
+    {"other_case", "WORLD3.BGL\t-o\tworld3.bgl", ALL_FIXTURES},
+    {"no_input", "-o\tout.json", 0},
+    {"standard_input", "-\t-o\tin.json", 1},
+    {"long_name", "-o\t" + std::string(250, 'n') + ".json", 1},
+    {"help", "--help", 1},
+    {"unknown", "--bogus\t-x\t--help=yes\ta\tb", 1},
+    {"dash_name", "--\t-odd.bgl", 1},
+};
+
 void write_seed(const std::string& dir, const std::string& name, const std::string& command,
                 const Control& control, const SceneryImage& image) {
   std::vector<uint8_t> input(command.begin(), command.end());
@@ -201,7 +242,10 @@ int main(int argc, char** argv) {
     std::fputs("usage: zendril_fuzz_seeds DIR\n", stderr);
     return 2;
   }
-  std::string dir = argv[1];
+  const std::string top = argv[1];
+  const std::string dir = top + "/zendril_fuzz", export_dir = top + "/export_fuzz",
+                    options_dir = top + "/options_fuzz";
+  for (const std::string& d : {top, dir, export_dir, options_dir}) mkdir(d.c_str(), 0755);
   std::vector<Seed> seeds = images();
   int count = 0;
   for (const Seed& seed : seeds) {
@@ -211,6 +255,23 @@ int main(int argc, char** argv) {
                  seed.image);
       ++count;
     }
+    // The export reads the same files, with and without its filters, and
+    // draws the maps of some (export_fuzz.cc names the bits).
+    for (uint16_t filters : {uint16_t{0}, uint16_t{1}, uint16_t{3}}) {
+      write_seed(export_dir, seed.name + "-" + std::to_string(filters), "",
+                 {FILE_PLAIN, seed.fill, filters}, seed.image);
+      ++count;
+    }
+    write_seed(export_dir, seed.name + "-maps", "", {0xF0, seed.fill, 1}, seed.image);
+    ++count;
+  }
+  // The export's command lines, over a small file and the folder's other
+  // files (options_fuzz.cc names the bits of the mode).
+  SceneryImage small;
+  chain(small, 3, 2000, {vor(LAT, LON, "ABCD ALPHA"), separator()});
+  for (const ExportCommandLine& command : EXPORT_COMMAND_LINES) {
+    write_seed(options_dir, command.name, command.text, {command.fixtures, 0xFF, 0}, small);
+    ++count;
   }
   // The keyboard, the file name and the fill byte, on a file that reaches
   // every list.
@@ -234,6 +295,6 @@ int main(int argc, char** argv) {
     write_seed(dir, std::string("typical-") + variant.name, "/D\t/T", variant.control, rich);
     ++count;
   }
-  std::printf("%d seeds in %s\n", count, dir.c_str());
+  std::printf("%d seeds in %s\n", count, top.c_str());
   return 0;
 }

@@ -1,17 +1,21 @@
 #!/bin/sh
-# Builds the fuzz target with clang and runs it on every core for a bounded
-# time. Fails on any crash, sanitizer report, leak or timeout.
+# Builds the fuzz targets with clang and runs them all at once on every core
+# for a bounded time: zendril_fuzz (zendril's whole run), export_fuzz (the
+# export's reading and every writer) and options_fuzz (the export's command
+# line and its output file). Fails on any crash, sanitizer report, leak,
+# timeout or finding of a target's own checks.
 #
 #   fuzz/run_fuzz.sh [seconds]        (default 120)
 #
 # Environment:
 #   ZENDRIL_FUZZ_BUILD  build directory (default: build-fuzz in the source tree)
-#   ZENDRIL_FUZZ_JOBS   parallel fuzzing processes (default: all cores)
+#   ZENDRIL_FUZZ_JOBS   parallel fuzzing processes in all (default: all cores)
 #
-# The corpus grows in $ZENDRIL_FUZZ_BUILD/corpus and is kept between runs.
-# A failing input is left in $ZENDRIL_FUZZ_BUILD/artifacts; replay it with
-#   $ZENDRIL_FUZZ_BUILD/fuzz/zendril_fuzz FILE
-# and add it to fuzz/regressions/ once the fault is fixed.
+# Each target's corpus grows in $ZENDRIL_FUZZ_BUILD/corpus/TARGET and is
+# kept between runs. A failing input is left in
+# $ZENDRIL_FUZZ_BUILD/artifacts/TARGET; replay it with
+#   $ZENDRIL_FUZZ_BUILD/fuzz/TARGET FILE
+# and add it to fuzz/regressions/TARGET/ once the fault is fixed.
 set -eu
 
 seconds=${1:-120}
@@ -19,47 +23,71 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=${ZENDRIL_FUZZ_BUILD:-$root/build-fuzz}
 jobs=${ZENDRIL_FUZZ_JOBS:-$(nproc)}
+targets="zendril_fuzz export_fuzz options_fuzz"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DZENDRIL_FUZZ=ON -DZENDRIL_TESTS=OFF >/dev/null
-cmake --build "$build" --target zendril_fuzz zendril_fuzz_seeds
+cmake --build "$build" --target $targets zendril_fuzz_seeds
 
-fuzzer=$build/fuzz/zendril_fuzz
 seeds=$build/seeds
-corpus=$build/corpus
-artifacts=$build/artifacts
-logs=$build/fuzz-logs
-rm -rf "$seeds" "$artifacts" "$logs"
-mkdir -p "$seeds" "$corpus" "$artifacts" "$logs"
+rm -rf "$seeds" "$build/artifacts" "$build/fuzz-logs"
 "$build/fuzz/zendril_fuzz_seeds" "$seeds"
 
-# New inputs go to the first directory; seeds and regressions are
-# read at the start of every job. An input slower than the timeout fails the
-# run; one merely slow (libFuzzer reports those from 10 s on, as files among
-# the failing inputs) does not, so both limits are the same.
-set +e
-(cd "$logs" && "$fuzzer" -jobs="$jobs" -workers="$jobs" -max_total_time="$seconds" \
-  -timeout=20 -report_slow_units=20 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
-  -dict="$here/zendril.dict" -artifact_prefix="$artifacts/" \
-  "$corpus" "$seeds" "$here/regressions" </dev/null >"$logs/driver.log" 2>&1)
-status=$?
-set -e
+# The cores shared out: zendril's run and the export's reading get the most,
+# the command line, whose inputs are short, the rest; each at least one.
+share() { n=$(( jobs * $1 / 100 )); [ "$n" -ge 1 ] && echo "$n" || echo 1; }
+pids=""
+for target in $targets; do
+  case $target in
+    zendril_fuzz) n=$(share 40) ;;
+    export_fuzz) n=$(share 40) ;;
+    *) n=$(share 20) ;;
+  esac
+  corpus=$build/corpus/$target
+  artifacts=$build/artifacts/$target
+  logs=$build/fuzz-logs/$target
+  mkdir -p "$corpus" "$artifacts" "$logs"
+  # New inputs go to the first directory; seeds and regressions are read at
+  # the start of every job. An input slower than the timeout fails the run;
+  # one merely slow (libFuzzer reports those from 10 s on, as files among
+  # the failing inputs) does not, so both limits are the same.
+  (cd "$logs" && exec "$build/fuzz/$target" -jobs="$n" -workers="$n" \
+    -max_total_time="$seconds" -timeout=20 -report_slow_units=20 -rss_limit_mb=2048 \
+    -max_len=65536 -print_final_stats=1 -dict="$here/zendril.dict" \
+    -artifact_prefix="$artifacts/" \
+    "$corpus" "$seeds/$target" "$here/regressions/$target" </dev/null >"$logs/driver.log" 2>&1) &
+  pids="$pids $!"
+done
+status=0
+for pid in $pids; do
+  wait "$pid" || status=1
+done
 
-# Each job reports "Done N runs in S second(s)" when its time is up.
-runs=$(cat "$logs"/fuzz-*.log 2>/dev/null | sed -n 's/^Done \([0-9]*\) runs in.*/\1/p' |
-  awk '{ total += $1 } END { print total + 0 }')
-found=$(find "$artifacts" -type f | wc -l)
-echo "zendril_fuzz: $jobs jobs x ${seconds}s, $runs inputs, corpus $(ls "$corpus" | wc -l) files"
-
-if [ "$status" -ne 0 ] || [ "$found" -ne 0 ]; then
-  echo "zendril_fuzz: FAILED (exit status $status, $found failing inputs in $artifacts)"
-  for log in "$logs"/fuzz-*.log; do
-    if grep -q -e '^==[0-9]*==ERROR' -e 'runtime error' -e 'deadly signal' \
-        -e 'ERROR: libFuzzer' -e 'zendril_fuzz:' "$log"; then
-      echo "--- $log"
-      tail -n 60 "$log"
-    fi
-  done
-  ls -l "$artifacts"
+failed=0
+for target in $targets; do
+  logs=$build/fuzz-logs/$target
+  artifacts=$build/artifacts/$target
+  # Each job reports "Done N runs in S second(s)" when its time is up.
+  runs=$(cat "$logs"/fuzz-*.log 2>/dev/null | sed -n 's/^Done \([0-9]*\) runs in.*/\1/p' |
+    awk '{ total += $1 } END { print total + 0 }')
+  found=$(find "$artifacts" -type f | wc -l)
+  n=$(ls "$logs"/fuzz-*.log 2>/dev/null | wc -l)
+  echo "$target: $n jobs x ${seconds}s, $runs inputs ($(( runs / (n > 0 ? n : 1) / seconds )) a second a job)," \
+    "corpus $(ls "$build/corpus/$target" | wc -l) files"
+  if [ "$found" -ne 0 ]; then
+    failed=1
+    echo "$target: FAILED ($found failing inputs in $artifacts)"
+    for log in "$logs"/fuzz-*.log; do
+      if grep -q -e '^==[0-9]*==ERROR' -e 'runtime error' -e 'deadly signal' \
+          -e 'ERROR: libFuzzer' -e 'zendril_fuzz:' "$log"; then
+        echo "--- $log"
+        tail -n 60 "$log"
+      fi
+    done
+    ls -l "$artifacts"
+  fi
+done
+if [ "$status" -ne 0 ] || [ "$failed" -ne 0 ]; then
+  echo "fuzzing: FAILED (exit status $status)"
   exit 1
 fi
