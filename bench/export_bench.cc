@@ -76,7 +76,7 @@ void print_count(const char* name, double count, double target) {
 
 int main(int argc, char** argv) {
   int reps = 51;
-  std::string formats_list = "geojson,kml,gpx,csv,svg,html";
+  std::string formats_list = "geojson,kml,gpx,csv,xplane,svg,html";
   std::string example = ZENDRIL_EXAMPLE;
   std::string zendril = ZENDRIL_BINARY;
   std::string exporter = ZENDRIL_EXPORT_BINARY;
@@ -115,22 +115,23 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  long peak_rss = 0;
-  auto export_run = [&](const std::string& format, const std::string& stdout_path = "") {
-    ChildRun run = run_child(dir, {exporter, "-f", format, "world3.bgl"}, "", false, stdout_path);
-    peak_rss = std::max(peak_rss, run.max_rss_kib);
+  std::vector<long> peak_rss(formats.size(), 0);
+  auto export_run = [&](size_t f, const std::string& stdout_path = "") {
+    ChildRun run =
+        run_child(dir, {exporter, "-f", formats[f], "world3.bgl"}, "", false, stdout_path);
+    peak_rss[f] = std::max(peak_rss[f], run.max_rss_kib);
     return run.seconds;
   };
   // Each format's output, the file cat copies; and every program once
   // before anything is timed.
-  for (const std::string& format : formats) export_run(format, dir + "/out." + format);
+  for (size_t f = 0; f < formats.size(); ++f) export_run(f, dir + "/out." + formats[f]);
   run_child(dir, {zendril});
 
   std::vector<Timing> exported(formats.size()), copied(formats.size());
   Timing report, start, report_start;
   for (int r = 0; r < reps; ++r) {
     for (size_t f = 0; f < formats.size(); ++f) {
-      exported[f].seconds.push_back(export_run(formats[f]));
+      exported[f].seconds.push_back(export_run(f));
       copied[f].seconds.push_back(run_child(dir, {"cat", "out." + formats[f]}).seconds);
     }
     report.seconds.push_back(run_child(dir, {zendril}).seconds);
@@ -151,8 +152,15 @@ int main(int argc, char** argv) {
     print_ratio(name.c_str(), exported[f], report);
   }
   print_ratio("--version vs zendril /?", start, report_start);
-  std::printf("%-28s %9ld KiB   target %ld KiB  %s\n", "peak resident memory", peak_rss,
-              PEAK_RSS_TARGET_KIB, peak_rss < PEAK_RSS_TARGET_KIB ? "ok" : "MISSED");
+  // The maps keep every station until the end; the other formats stream.
+  for (size_t f = 0; f < formats.size(); ++f) {
+    std::string name = "peak memory of -f " + formats[f];
+    if (is_map(formats[f]))
+      std::printf("%-28s %9ld KiB\n", name.c_str(), peak_rss[f]);
+    else
+      std::printf("%-28s %9ld KiB   target %ld KiB  %s\n", name.c_str(), peak_rss[f],
+                  PEAK_RSS_TARGET_KIB, peak_rss[f] < PEAK_RSS_TARGET_KIB ? "ok" : "MISSED");
+  }
 
   if (instructions) {
     std::printf("instructions (callgrind, whole process)\n");

@@ -18,8 +18,7 @@
 
 namespace {
 
-Listing listing;  // the reading's buffers, as zendril has them
-std::FILE* messages = stderr;
+std::FILE* messages = nullptr;  // where each entry point below says
 
 // One line of the run's messages. Names and arguments come from the user or
 // a file's author: their control bytes are shown, never sent to the terminal.
@@ -118,6 +117,8 @@ int export_navaids(const ExportOptions& options, std::FILE* messages_to) {
     return failure(options.output.empty() ? "standard output" : options.output, error);
   }
   std::unique_ptr<StationWriter> writer = options.format->make(output.stream, options);
+  // The reading's buffers, as zendril has them: made here, not before main.
+  Listing listing;
   ExportCounts counts = export_stations(listing, stream, *writer, options, output.stream);
   if (counts.read_error != 0) {
     abandon_export_output(output);

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr double NARROW_VIEW_DEGREES = 90.0;
 constexpr double CUT_MARGIN_PIXELS = 3.0;
 constexpr long long TENTHS = 10;
 // Points closer than this to the last one drawn add nothing to see.
@@ -80,7 +79,7 @@ void append_tenths(std::string& out, long long tenths) {
 }
 
 
-bool narrow_view(const MapView& view) {
+bool narrow(const MapView& view) {
   const double middle = (view.south + view.north) / 2.0;
   const double across = (view.east - view.west) * std::cos(middle * std::numbers::pi / 180.0);
   return across < NARROW_VIEW_DEGREES;
@@ -158,16 +157,10 @@ void append_rings_path(std::string& out, const MapView& view, const LandOutlines
 
 }  // namespace
 
+bool narrow_view(const MapView& view) { return narrow(view); }
+
 const LandOutlines& land_for_view(const MapView& view) {
-  return narrow_view(view) ? LAND_50M : LAND_110M;
-}
-
-const LandOutlines& lakes_for_view(const MapView& view) {
-  return narrow_view(view) ? LAKES_50M : LAKES_110M;
-}
-
-const LandOutlines& borders_for_view(const MapView& view) {
-  return narrow_view(view) ? BORDERS_50M : BORDERS_110M;
+  return narrow(view) ? LAND_50M : LAND_110M;
 }
 
 std::vector<GeoPoint> land_ring(const LandOutlines& land, size_t r) {
@@ -208,16 +201,16 @@ std::vector<GeoPoint> clip_ring(const std::vector<GeoPoint>& ring, double west, 
   return out;
 }
 
-void append_land_path(std::string& out, const MapView& view) {
-  append_rings_path(out, view, land_for_view(view));
+void append_land_path(std::string& out, const MapView& view, Detail detail) {
+  append_rings_path(out, view, detail == Detail::FINEST || narrow(view) ? LAND_50M : LAND_110M);
 }
 
-void append_lakes_path(std::string& out, const MapView& view) {
-  append_rings_path(out, view, lakes_for_view(view));
+void append_lakes_path(std::string& out, const MapView& view, Detail detail) {
+  append_rings_path(out, view, detail == Detail::FINEST || narrow(view) ? LAKES_50M : LAKES_110M);
 }
 
-void append_borders_path(std::string& out, const MapView& view) {
-  const LandOutlines& lines = borders_for_view(view);
+void append_borders_path(std::string& out, const MapView& view, Detail detail) {
+  const LandOutlines& lines = detail == Detail::FINEST || narrow(view) ? BORDERS_50M : BORDERS_110M;
   const GeoBox cut = cut_box(view);
   const TenthsGrid grid{view};
   const auto inside = [&](const GeoPoint& p) {

@@ -12,10 +12,14 @@ struct GeoPoint {
   double latitude = 0;
 };
 
-// 1:110m for wide views, 1:50m for views narrower than 90 degrees.
+// 1:110m for wide views, 1:50m for views narrower than this many degrees
+// across at their middle latitude.
+constexpr double NARROW_VIEW_DEGREES = 90.0;
+bool narrow_view(const MapView& view);
+// Which the path functions below draw: the outlines for the view, or the
+// finest (1:50m) whatever the view, for a page that zooms in.
+enum class Detail { FOR_VIEW, FINEST };
 const LandOutlines& land_for_view(const MapView& view);
-const LandOutlines& lakes_for_view(const MapView& view);
-const LandOutlines& borders_for_view(const MapView& view);
 
 // Ring r of the outlines in degrees, and the box around it.
 std::vector<GeoPoint> land_ring(const LandOutlines& land, size_t r);
@@ -30,9 +34,9 @@ std::vector<GeoPoint> clip_ring(const std::vector<GeoPoint>& ring, double west, 
 // land of the view, cut a little outside its edges so that the coast's
 // stroke never runs along them. Filled with the even-odd rule, holes
 // (lakes, the Caspian Sea) are holes whichever way their rings turn.
-void append_land_path(std::string& out, const MapView& view);
+void append_land_path(std::string& out, const MapView& view, Detail detail = Detail::FOR_VIEW);
 // The same for the view's lakes (rings, filled as water over the land).
-void append_lakes_path(std::string& out, const MapView& view);
+void append_lakes_path(std::string& out, const MapView& view, Detail detail = Detail::FOR_VIEW);
 // Path data of the country borders in the view: open lines, each run of
 // points near the view a subpath of its own.
-void append_borders_path(std::string& out, const MapView& view);
+void append_borders_path(std::string& out, const MapView& view, Detail detail = Detail::FOR_VIEW);

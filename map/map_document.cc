@@ -308,6 +308,34 @@ void write_stations(DocumentOutput& output, const MapView& view, const MapStatio
   out += "</g>\n";
 }
 
+// The land, its lakes and the country borders, as paths whose ids end in
+// `suffix`.
+void write_outlines(std::string& out, const MapView& view, const char* suffix, Detail detail) {
+  out += "<path id=\"land";
+  out += suffix;
+  out += "\" fill=\"";
+  out += LAND_COLOUR;
+  out += "\" fill-rule=\"evenodd\" stroke=\"";
+  out += COAST_COLOUR;
+  out += "\" stroke-width=\".6\" vector-effect=\"non-scaling-stroke\" d=\"";
+  append_land_path(out, view, detail);
+  out += "\"/>\n<path id=\"lakes";
+  out += suffix;
+  out += "\" fill=\"";
+  out += SEA_COLOUR;
+  out += "\" fill-rule=\"evenodd\" stroke=\"";
+  out += COAST_COLOUR;
+  out += "\" stroke-width=\".6\" vector-effect=\"non-scaling-stroke\" d=\"";
+  append_lakes_path(out, view, detail);
+  out += "\"/>\n<path id=\"borders";
+  out += suffix;
+  out += "\" fill=\"none\" stroke=\"";
+  out += BORDER_COLOUR;
+  out += "\" stroke-width=\".9\" stroke-dasharray=\"4 2\" vector-effect=\"non-scaling-stroke\" d=\"";
+  append_borders_path(out, view, detail);
+  out += "\"/>\n";
+}
+
 void write_kind_count(std::string& out, const SymbolStyle& style, int64_t count) {
   out += style.words;
   out += ' ';
@@ -473,27 +501,20 @@ void write_map_svg(DocumentOutput& output, const MapDocument& document,
   out += '"';
   attribute(out, "width", view.width);
   attribute(out, "height", view.height);
-  out += "/>\n<path id=\"land\" fill=\"";
-  out += LAND_COLOUR;
-  out += "\" fill-rule=\"evenodd\" stroke=\"";
-  out += COAST_COLOUR;
-  out += "\" stroke-width=\".6\" vector-effect=\"non-scaling-stroke\" d=\"";
-  append_land_path(out, view);
-  out += "\"/>\n<path id=\"lakes\" fill=\"";
-  out += SEA_COLOUR;
-  out += "\" fill-rule=\"evenodd\" stroke=\"";
-  out += COAST_COLOUR;
-  out += "\" stroke-width=\".6\" vector-effect=\"non-scaling-stroke\" d=\"";
-  append_lakes_path(out, view);
-  out += "\"/>\n<path id=\"borders\" fill=\"none\" stroke=\"";
-  out += BORDER_COLOUR;
-  out += "\" stroke-width=\".9\" stroke-dasharray=\"4 2\" vector-effect=\"non-scaling-stroke\" d=\"";
-  append_borders_path(out, view);
-  out += "\"/>\n";
+  out += "/>\n";
+  write_outlines(out, view, "", Detail::FOR_VIEW);
   const Graticule lines = graticule_of(view);
   if (!page) write_graticule(out, view, lines);
   out += "</g>\n";
   if (page) {
+    // A page of a wide view zooms in: the finest outlines too, drawn in
+    // pixels FINE_SCALE times smaller so that they keep their detail.
+    if (!narrow_view(view)) {
+      MapView fine = view;
+      fine.width *= FINE_SCALE;
+      fine.height *= FINE_SCALE;
+      write_outlines(out, fine, "-fine", Detail::FINEST);
+    }
     out += "<g id=\"navaids\">\n";
     for (const MapStation& station : stations.kept()) {
       write_station(output, view, station, true, true);

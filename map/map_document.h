@@ -17,6 +17,9 @@ constexpr double LEGEND_BAND = 30;
 // still have its label.
 constexpr double DEGREE_FONT_SIZE = 10;
 constexpr double DEGREE_CLEAR = 14;
+// The page's finest outlines are drawn in pixels this many times smaller
+// than the map's.
+constexpr double FINE_SCALE = 8;
 // The chart's colours.
 constexpr const char* SEA_COLOUR = "#c9dff0";
 constexpr const char* LAND_COLOUR = "#efe8d4";

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "label_layout.h"
+#include "land_drawing.h"
 #include "map_text.h"
 #include "map_view.h"
 
@@ -56,6 +57,8 @@ void append_layout(std::string& out) {
   data_number(out, "most-lines", MOST_GRATICULE_LINES);
   data_number(out, "degree-font", DEGREE_FONT_SIZE);
   data_number(out, "degree-clear", DEGREE_CLEAR);
+  data_number(out, "fine-scale", FINE_SCALE);
+  data_number(out, "narrow-view", NARROW_VIEW_DEGREES);
   data_attribute(out, "sea", SEA_COLOUR);
   data_attribute(out, "land", LAND_COLOUR);
   data_attribute(out, "coast", COAST_COLOUR);

@@ -72,9 +72,14 @@
     const el = document.getElementById(id);
     return el ? new Path2D(el.getAttribute("d") || "") : null;
   }
-  const land = pathOf("land");
-  const lakes = pathOf("lakes");
-  const borders = pathOf("borders");
+  // The outlines for the whole view, and for a wide view the finest ones,
+  // in pixels FINE_SCALE times smaller, drawn once the view is narrow.
+  const FINE_SCALE = Number(rules.fineScale);
+  const NARROW_VIEW = Number(rules.narrowView);
+  const outlines = { scale: 1, land: pathOf("land"), lakes: pathOf("lakes"), borders: pathOf("borders") };
+  const fineOutlines = document.getElementById("land-fine") ?
+    { scale: FINE_SCALE, land: pathOf("land-fine"), lakes: pathOf("lakes-fine"), borders: pathOf("borders-fine") } : null;
+  const MIDDLE_COS = Math.cos((SOUTH + NORTH) / 2 * Math.PI / 180);
 
   // The stations, from their symbols' data attributes.
   const stations = [];
@@ -285,22 +290,30 @@
     c.fillStyle = SEA;
     c.fillRect(0, 0, WIDTH, HEIGHT);
     c.lineJoin = "round";
-    // Land, and lakes on it, filled and edged with the coast's line.
-    for (const [area, colour] of [[land, LAND], [lakes, SEA]]) {
+    // Land, and lakes on it, filled and edged with the coast's line; the
+    // countries' borders.
+    const across = view.w / WIDTH * LONGITUDE_SPAN * MIDDLE_COS;
+    const shown = fineOutlines && across < NARROW_VIEW ? fineOutlines : outlines;
+    c.save();
+    c.scale(1 / shown.scale, 1 / shown.scale);
+    const unit = shown.scale / k;
+    for (const [area, colour] of [[shown.land, LAND], [shown.lakes, SEA]]) {
       if (!area) continue;
       c.fillStyle = colour;
       c.fill(area, "evenodd");
       c.strokeStyle = COAST;
-      c.lineWidth = 0.6 / k;
+      c.lineWidth = 0.6 * unit;
       c.stroke(area);
     }
-    if (borders) {
+    if (shown.borders) {
       c.strokeStyle = rules.border;
-      c.lineWidth = 0.8 / k;
-      c.setLineDash([4 / k, 2 / k]);
-      c.stroke(borders);
+      c.lineWidth = 0.9 * unit;
+      c.setLineDash([4 * unit, 2 * unit]);
+      c.stroke(shown.borders);
       c.setLineDash([]);
     }
+    c.restore();
+    viewport.dataset.outlines = shown === outlines ? "view" : "finest";
     const lines = graticule();
     c.strokeStyle = "rgba(0, 0, 0, 0.16)";
     c.lineWidth = 0.6 / k;
@@ -444,8 +457,9 @@
     return { path, meridians, parallels, left, right, top, bottom };
   }
 
-  // Degrees along the bottom edge of the map in view for the meridians,
-  // the left edge for the parallels, in screen pixels.
+  // Degrees along the top edge of the map in view for the meridians (the
+  // legend and the scale take the foot), the left edge for the parallels,
+  // in screen pixels.
   function drawDegrees(lines) {
     const k = zoom();
     const left = (lines.left - view.x) * k;
@@ -456,7 +470,7 @@
     for (const [m, mx] of lines.meridians) {
       const x = (mx - view.x) * k;
       if (x - left < DEGREE_CLEAR || right - x < DEGREE_CLEAR) continue;
-      texts.push(svgElement("text", { "x": x, "y": bottom - 4, "text-anchor": "middle" }, longitudeText(m)));
+      texts.push(svgElement("text", { "x": x, "y": top + DEGREE_FONT + 2, "text-anchor": "middle" }, longitudeText(m)));
     }
     for (const [m, my] of lines.parallels) {
       const y = (my - view.y) * k;
@@ -572,8 +586,10 @@
     }
     const near = [SYMBOL_HALF + LABEL_GAP];
     if (chosen && chosen.ident !== "") {
+      // Clear of the ring round it.
       const farther = [];
-      for (let reach = near[0]; reach < near[0] + 6 * LABEL_FONT; reach += LABEL_FONT / 2) farther.push(reach);
+      const first = Number(ring.getAttribute("r")) + LABEL_GAP + 1;
+      for (let reach = first; reach < first + 6 * LABEL_FONT; reach += LABEL_FONT / 2) farther.push(reach);
       placeLabel(chosen, farther);
     }
     for (const st of thin.labelOrder) {

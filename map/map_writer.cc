@@ -31,6 +31,11 @@ class MapWriter : public StationWriter {
               "); narrow it with --box";
       return false;
     }
+    if (page_ && stations_.count() > PAGE_STATION_LIMIT) {
+      error = "too many stations for a page (" + std::to_string(stations_.count()) +
+              ", at most 100,000); narrow it with --box, or draw them with -f svg";
+      return false;
+    }
     MapDocument document;
     document.file_label = sanitized_utf8(options_.input_label);
     document.view = map_view_of(stations_, options_.has_box, options_.box, options_.width);

@@ -95,6 +95,25 @@ TEST(MapExport, ABoxOfNoSizeIsAUsageErrorForAMapOnly) {
   }
 }
 
+TEST(MapExport, PastAHundredThousandStationsThePageIsRefusedAndTheSvgDrawn) {
+  // One chain of 100,001 VORs.
+  SceneryImage many;
+  Bytes chain_bytes;
+  const Bytes record = vor(4000000, -3000000, "MANY STATIONS");
+  for (int i = 0; i < 100001; ++i) chain_bytes.insert(chain_bytes.end(), record.begin(), record.end());
+  chain_bytes.insert(chain_bytes.end(), {0x15, 0, 0, 0, 0, 0, 0, 0, 0});
+  index_entry(many, 0, kNdbStretchEnd + 16 - 0x80);
+  place(many, kNdbStretchEnd + 16, chain_bytes);
+  const RunResult page = run_zendril_export(many, {"-f", "html"});
+  EXPECT_EQ(page.status, 1);
+  EXPECT_EQ(page.out, "");
+  EXPECT_EQ(page.err, export_printed("zendril-export: too many stations for a page (100001, at most "
+                                     "100,000); narrow it with --box, or draw them with -f svg\n"));
+  const RunResult svg = run_zendril_export(many, {"-f", "svg"});
+  EXPECT_EQ(svg.status, 0) << svg.err;
+  EXPECT_EQ(count_of(svg.out, "data-kind=\"VOR\""), 100001u);
+}
+
 TEST(MapExport, PastAMillionStationsNothingIsWrittenAndMemoryStaysBounded) {
   // One chain of 1,000,100 VORs, 44 megabytes: each record is a station
   // once, however many channels reach it.

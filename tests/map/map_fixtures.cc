@@ -8,12 +8,14 @@
 //   an NDB on the open Pacific, and a VOR and an NDB either side of the
 //   180th meridian.
 // DIR/empty.bgl: a file with no station at all.
-// DIR/crowd_50000.bgl: 50,000 stations anywhere, for density and speed.
+// DIR/crowd_50000.bgl: 50,000 stations anywhere, for density and speed
+// (map_fixtures DIR COUNT writes DIR/crowd_COUNT.bgl alone).
 // DIR/random_N.bgl (N = 0..7): stations anywhere on the globe, with names of
 //   any characters, from a fixed seed.
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -81,10 +83,10 @@ SceneryImage random_file(unsigned seed) {
   return image;
 }
 
-// 48,000 VORs spread over the 195 channels and 2,000 NDBs, anywhere
-// between 60 S and 72 N: the crowd that the page's benchmark and its
-// density check take.
-SceneryImage crowd_file() {
+// `count` stations, all but 2,000 of them VORs spread over the 195
+// channels, the rest NDBs, anywhere between 60 S and 72 N: the crowd that
+// the page's benchmark and its density check take.
+SceneryImage crowd_file(int count) {
   std::mt19937 random(50000);
   std::uniform_real_distribution<double> latitude(-60.0, 72.0);
   std::uniform_real_distribution<double> longitude(-180.0, 180.0);
@@ -94,12 +96,13 @@ SceneryImage crowd_file() {
     return t;
   };
   SceneryImage image;
-  constexpr int VORS_PER_CHANNEL = 48000 / 195 + 1;
+  const int vor_count = count - 2000;
+  const int vors_per_channel = vor_count / 195 + 1;
   uint32_t offset = kNdbStretchEnd + 16;
   int vors = 0;
   for (int channel = 0; channel < 195; ++channel) {
     Bytes records;
-    for (int i = 0; i < VORS_PER_CHANNEL && vors < 48000; ++i, ++vors) {
+    for (int i = 0; i < vors_per_channel && vors < vor_count; ++i, ++vors) {
       const Bytes record = vor(raw_latitude(latitude(random)), raw_longitude(longitude(random)),
                                ident(3) + " CROWD " + std::to_string(vors));
       records.insert(records.end(), record.begin(), record.end());
@@ -123,16 +126,25 @@ SceneryImage crowd_file() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: map_fixtures DIR\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: map_fixtures DIR [COUNT]\n");
     return 2;
   }
   const std::string dir = argv[1];
+  if (argc == 3) {
+    // Only DIR/crowd_COUNT.bgl, for the benchmark.
+    const int count = std::atoi(argv[2]);
+    if (count < 2000 || count > 1000000) {
+      std::fprintf(stderr, "map_fixtures: COUNT from 2000 to 1000000\n");
+      return 2;
+    }
+    return write_image_file(dir + "/crowd_" + std::to_string(count) + ".bgl", crowd_file(count)) ? 0 : 1;
+  }
   bool written = write_image_file(dir + "/places.bgl", places()) &&
                  write_image_file(dir + "/empty.bgl", empty());
   for (unsigned n = 0; n < 8; ++n)
     written = written &&
               write_image_file(dir + "/random_" + std::to_string(n) + ".bgl", random_file(n));
-  written = written && write_image_file(dir + "/crowd_50000.bgl", crowd_file());
+  written = written && write_image_file(dir + "/crowd_50000.bgl", crowd_file(50000));
   return written ? 0 : 1;
 }

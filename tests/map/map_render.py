@@ -8,7 +8,7 @@ projection gives it (an equirectangular map whose standard parallel is the
 middle of the view), with its fields in its title and attributes. rsvg-convert draws maps
 of chosen boxes, and the pixels are checked: each station's colour at its
 place, the sea at 30 N 40 W, land at 38 N 98 W. The example's map stays
-under 2 MB as SVG and as HTML.
+under 2 MB as SVG and 2.8 MB as HTML (which holds the 1:50m outlines too).
 """
 import math
 import os
@@ -32,7 +32,8 @@ KIND_WORDS = {"VOR": "VOR", "VOR-ILS": "VOR with ILS", "NDB": "NDB"}
 DOT = {"VOR": (0x1A, 0x5F, 0xB4), "VOR-ILS": (0x0B, 0x7D, 0x41), "NDB": (0xA4, 0x23, 0x7F)}
 SEA = (0xC9, 0xDF, 0xF0)
 LAND = (0xEF, 0xE8, 0xD4)
-MOST_BYTES = 2_000_000
+# The page of a wide view carries the 1:50m outlines too, within 0.8 MB.
+MOST_BYTES = {"svg": 2_000_000, "html": 2_800_000}
 def xmllint(path, what):
     run = subprocess.run(["xmllint", "--noout", path], capture_output=True, text=True,
                          errors="replace")
@@ -267,11 +268,11 @@ def main():
         places = os.path.join(work, "places.bgl")
         empty = os.path.join(work, "empty.bgl")
 
-        # The example, whole and in boxes; its map under 2 MB either way.
+        # The example, whole and in boxes; its map within its size budget.
         for fmt in ("svg", "html"):
             path = exporter.run(example, fmt)
             size = os.path.getsize(path)
-            check(size < MOST_BYTES, "the example's %s map is %d bytes, under 2 MB" % (fmt, size))
+            check(size < MOST_BYTES[fmt], "the example's %s map is %d bytes, under %d" % (fmt, size, MOST_BYTES[fmt]))
             if fmt == "svg":
                 xmllint(path, "the example's map")
                 symbols = check_stations(path, exporter.stations(example), None, "the example")
