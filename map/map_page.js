@@ -708,8 +708,11 @@
     }
   });
 
+  // A click that ends a drag chooses nothing.
+  let dragged = false;
   function endPointer(event) {
     if (!pointers.delete(event.pointerId)) return;
+    dragged = Boolean(gesture && gesture.moved) || gesture?.kind === "pinch";
     viewport.classList.remove("dragging");
     startGesture();
   }
@@ -795,7 +798,9 @@
   }
 
   viewport.addEventListener("click", (event) => {
-    if (gesture && gesture.moved) return;
+    const wasDrag = dragged;
+    dragged = false;
+    if (wasDrag || (gesture && gesture.moved)) return;
     const found = stationsAt(event.clientX, event.clientY);
     if (found.length > 0) choose(found[0], false);
   });

@@ -5,7 +5,7 @@
 #
 #   tools/map_pictures.sh [ZENDRIL_EXPORT]    (default build/zendril-export)
 #
-# Writes map/pictures/world.png and map/pictures/great_lakes.png; run it
+# Writes map/pictures/world.png, europe.png and great_lakes.png; run it
 # from the top of the source tree.
 set -eu
 export_program=${1:-build/zendril-export}
@@ -21,4 +21,5 @@ picture() {
 
 mkdir -p map/pictures
 picture world
+picture europe --box 35,60,-10,30
 picture great_lakes --box 40,45,-90,-80
