@@ -47,6 +47,9 @@ for target in $targets; do
   artifacts=$build/artifacts/$target
   logs=$build/fuzz-logs/$target
   mkdir -p "$corpus" "$artifacts" "$logs"
+  # A target may have no kept inputs yet, and git keeps no empty folder.
+  regressions=$here/regressions/$target
+  [ -d "$regressions" ] || regressions=
   # New inputs go to the first directory; seeds and regressions are read at
   # the start of every job. An input slower than the timeout fails the run;
   # one merely slow (libFuzzer reports those from 10 s on, as files among
@@ -55,7 +58,7 @@ for target in $targets; do
     -max_total_time="$seconds" -timeout=20 -report_slow_units=20 -rss_limit_mb=2048 \
     -max_len=65536 -print_final_stats=1 -dict="$here/zendril.dict" \
     -artifact_prefix="$artifacts/" \
-    "$corpus" "$seeds/$target" "$here/regressions/$target" </dev/null >"$logs/driver.log" 2>&1) &
+    "$corpus" "$seeds/$target" ${regressions:+"$regressions"} </dev/null >"$logs/driver.log" 2>&1) &
   pids="$pids $!"
 done
 status=0

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
-#include "escaped_text.h"
+#include "composed_text.h"
+#include "decimal_texts.h"
 #include "label_layout.h"
 #include "land_drawing.h"
 #include "map_text.h"
@@ -195,10 +197,12 @@ void write_station(DocumentOutput& output, const MapView& view, const MapStation
   out += "\" data-frequency=\"";
   output.xml(station.frequency_text());
   out += station.kind == SymbolKind::NDB ? " kHz" : " MHz";
+  // Decimal degrees as the other formats give them.
+  char degrees[DEGREES_TEXT_ROOM];
   out += "\" data-latitude=\"";
-  append_number(out, station.latitude, 6);
+  out.append(degrees, put_latitude_degrees(degrees, station.latitude_raw));
   out += "\" data-longitude=\"";
-  append_number(out, station.longitude, 6);
+  out.append(degrees, put_longitude_degrees(degrees, station.longitude_raw));
   if (station.channel >= 0) {
     out += "\" data-channel=\"";
     out += std::to_string(station.channel);
@@ -383,8 +387,14 @@ void write_legend(std::string& out, const MapView& view, const MapStations& stat
 }  // namespace
 
 void DocumentOutput::xml(const char* text) {
-  finish();
-  put_xml_text(out_, text);
+  const size_t length = std::strlen(text);
+  const size_t used = text_.size();
+  text_.resize(used + length * XML_ESCAPED_PER_BYTE + PUT_SPARE_BYTES);
+  char* const end = put_xml_text(text_.data() + used, text, length);
+  text_.resize(static_cast<size_t>(end - text_.data()));
+  // Written out in pieces of about this size.
+  constexpr size_t PIECE = 64 * 1024;
+  if (text_.size() >= PIECE) finish();
 }
 
 void DocumentOutput::finish() {

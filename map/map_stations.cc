@@ -50,6 +50,8 @@ void MapStations::add(const Station& station) {
   MapStation kept;
   kept.latitude = station.latitude;
   kept.longitude = station.longitude;
+  kept.latitude_raw = station.latitude_raw;
+  kept.longitude_raw = station.longitude_raw;
   kept.kind = symbol_kind(station);
   kept.offset = station.offset;
   kept.channel = static_cast<int16_t>(station.channel);

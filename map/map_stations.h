@@ -25,6 +25,8 @@ constexpr int SYMBOL_KINDS = 3;
 struct MapStation {
   double latitude = 0;
   double longitude = 0;
+  int32_t latitude_raw = 0;     // the record's values, for the exact decimal degrees
+  int32_t longitude_raw = 0;
   const char* texts = nullptr;  // ident, name, frequency text, each ended by a zero byte
   uint64_t offset = 0;          // of the record's type byte in the file
   int16_t channel = -1;         // VOR: 0..194; NDB: -1

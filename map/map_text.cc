@@ -8,13 +8,6 @@ namespace {
 constexpr std::string_view DEGREE = "\xC2\xB0";     // U+00B0
 constexpr std::string_view PRIME = "\xE2\x80\xB2";  // U+2032
 
-void append_fixed(std::string& out, double value, int decimals) {
-  char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  out.append(buffer, result.ptr);
-}
-
 // Splits |value| into whole degrees and minutes rounded to a hundredth.
 void degrees_minutes(double value, long long& degrees, long long& hundredths) {
   const long long total = std::llround(std::fabs(value) * 60.0 * 100.0);
@@ -28,8 +21,11 @@ void append_dm(std::string& out, double value, char positive, char negative) {
   degrees_minutes(value, degrees, hundredths);
   out += std::to_string(degrees);
   out += DEGREE;
-  if (hundredths < 1000) out += '0';
-  append_fixed(out, static_cast<double>(hundredths) / 100.0, 2);
+  // Minutes as two digits, a point and two: 05.40.
+  const auto digit = [](long long n) { return static_cast<char>('0' + n); };
+  const char minutes[] = {digit(hundredths / 1000), digit(hundredths / 100 % 10), '.',
+                          digit(hundredths / 10 % 10), digit(hundredths % 10)};
+  out.append(minutes, sizeof minutes);
   out += PRIME;
   if (degrees != 0 || hundredths != 0) out += value < 0 ? negative : positive;
 }
@@ -77,6 +73,39 @@ void append_longitude_line(std::string& out, int64_t minutes) {
 }
 
 void append_number(std::string& out, double value, int decimals) {
+  // The common case in integers: a value well clear of a rounding tie, so
+  // that rounding its scaled double rounds as the exact decimal does.
+  constexpr long long POWERS[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  if (decimals >= 0 && decimals <= 6) {
+    const double scaled = value * static_cast<double>(POWERS[decimals]);
+    const double fraction = std::fabs(scaled - std::trunc(scaled));
+    if (std::fabs(scaled) < 1e9 && std::fabs(fraction - 0.5) > 1e-4) {
+      long long units = std::llround(scaled);
+      if (units == 0) {
+        out += '0';
+        return;
+      }
+      if (units < 0) {
+        out += '-';
+        units = -units;
+      }
+      long long power = POWERS[decimals];
+      int shown = decimals;
+      while (shown > 0 && units % 10 == 0) {
+        units /= 10;
+        power /= 10;
+        --shown;
+      }
+      out += std::to_string(units / power);
+      if (shown > 0) {
+        out += '.';
+        const std::string fraction_digits = std::to_string(units % power);
+        out.append(static_cast<size_t>(shown) - fraction_digits.size(), '0');
+        out += fraction_digits;
+      }
+      return;
+    }
+  }
   char buffer[64];
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
