@@ -161,6 +161,14 @@ bool open_export_output(const std::string& requested, std::FILE* input, ExportOu
                         std::string& error) {
   output.path = requested;
   if (requested.empty()) {
+    // As cat refuses it: zendril-export world3.bgl >> world3.bgl would read
+    // what it appends.
+    struct stat out, in;
+    if (input != nullptr && fstat(fileno(standard_output_stream()), &out) == 0 &&
+        S_ISREG(out.st_mode) && fstat(fileno(input), &in) == 0 && same_file(out, in)) {
+      error = "is the input file";
+      return false;
+    }
     output.stream = standard_output_stream();
     return true;
   }

@@ -51,6 +51,16 @@ bool open_export_output(const std::string& path, std::FILE* input, ExportOutput&
                         std::string& error) {
   output.path = path;
   if (path.empty()) {
+    // As type refuses it: a file appended to while it is read.
+    BY_HANDLE_FILE_INFORMATION out_info, in_info;
+    if (input != nullptr &&
+        file_identity(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(standard_output_stream()))),
+                      out_info) &&
+        file_identity(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(input))), in_info) &&
+        same_file(out_info, in_info)) {
+      error = "is the input file";
+      return false;
+    }
     // The formats' bytes are the same everywhere: no CR before each LF.
     _setmode(_fileno(standard_output_stream()), _O_BINARY);
     output.stream = standard_output_stream();

@@ -741,6 +741,22 @@ TEST(Export, TheInputIsNeverTheOutput) {
   }
 }
 
+TEST(Export, StandardOutputIsNeverTheInputEither) {
+  // zendril-export >> world3.bgl would read what it appends.
+  if (export_under_wine())
+    GTEST_SKIP() << "wine's standard handle on a Unix descriptor tells no file identity";
+  const SceneryImage image = mixed_file();
+  RunOptions options;
+  options.stdout_path = "world3.bgl";
+  options.append = true;
+  std::map<std::string, std::string> left;
+  options.after_run = [&](const std::string& dir) { left = entries_of(dir); };
+  RunResult result = run_zendril_export(image, {}, options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, export_printed("zendril-export: standard output: is the input file\n"));
+  EXPECT_EQ(left, (std::map<std::string, std::string>{{"world3.bgl", bytes_of(image)}}));
+}
+
 // The export of mixed_file() to standard output, as a reference.
 const std::string& plain_export() {
   static const std::string text = run_zendril_export(mixed_file(), {}).out;
