@@ -207,15 +207,16 @@ bool parse_export_command_line(int argc, char** argv, ExportOptions& options,
 void print_export_help(std::FILE* out) {
   std::fprintf(out,
                "Usage: zendril-export [OPTIONS] [FILE]\n"
-               "Write the VORs and NDBs of an FS5 scenery file (FILE, or world3.bgl in the\n"
-               "current directory) in a format for today's map, GIS and GPS tools and flight\n"
-               "simulators.\n"
+               "Write the VORs and NDBs of an FS5 scenery file (FILE, - for standard input,\n"
+               "or world3.bgl in the current directory) in a format for today's map, GIS and\n"
+               "GPS tools and flight simulators.\n"
                "\n"
-               "  -f, --format=FORMAT    one of the formats below (default: %s)\n",
+               "  -f, --format=FORMAT    one of the formats below, in any case (default: as\n"
+               "                         the ending of -o's name says, else %s)\n",
                EXPORT_FORMATS[0].name);
   std::fputs(
-      "  -o, --output=FILE      write to FILE, replaced only once the export is whole\n"
-      "                         (default: standard output)\n"
+      "  -o, --output=FILE      write to FILE, replaced only once the export is whole;\n"
+      "                         never the input (default: standard output)\n"
       "      --box=SOUTH,NORTH,WEST,EAST\n"
       "                         only stations in this box of decimal degrees, bounds\n"
       "                         included; WEST above EAST crosses the 180th meridian\n"
@@ -228,6 +229,19 @@ void print_export_help(std::FILE* out) {
       out);
   for (int i = 0; i < EXPORT_FORMAT_COUNT; ++i)
     std::fprintf(out, "  %-8s %s\n", EXPORT_FORMATS[i].name, EXPORT_FORMATS[i].summary);
+  // The endings of -o's name that choose a format, in the table's order.
+  std::string endings;
+  for (int i = 0; i < EXPORT_FORMAT_COUNT; ++i) {
+    std::string list = EXPORT_FORMATS[i].extensions;
+    for (size_t at = 0; at < list.size();) {
+      size_t blank = list.find(' ', at);
+      if (blank == std::string::npos) blank = list.size();
+      endings += (endings.empty() ? "." : " .") + list.substr(at, blank - at);
+      at = blank + 1;
+    }
+  }
+  std::fprintf(out, "Without -f, an -o name that ends in one of these chooses its format:\n  %s\n",
+               endings.c_str());
   std::fputs(
       "\n"
       "Exit status: 0 when the export is written, 1 when the input cannot be read\n"

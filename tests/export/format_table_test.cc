@@ -90,6 +90,9 @@ TEST(FormatTable, HelpAndTheUnknownFormatErrorNameEveryFormat) {
   for (int i = 0; i < EXPORT_FORMAT_COUNT; ++i) {
     const char* name = EXPORT_FORMATS[i].name;
     EXPECT_TRUE(has_word(help.out, name)) << name << " not in --help:\n" << help.out;
+    std::istringstream endings(EXPORT_FORMATS[i].extensions);
+    for (std::string ending; endings >> ending;)
+      EXPECT_TRUE(has_word(help.out, "." + ending)) << "." << ending << " not in --help";
     EXPECT_TRUE(has_word(error, name)) << name << " not in: " << error;
   }
 }
