@@ -20,6 +20,10 @@
 namespace {
 
 Listing listing;  // static like the program's own; reset for every run
+// What the writers write to. The maps alone are megabytes a run: into the
+// harness's pipe they would cost a copy in and a copy out, and the
+// writers' stdio is the same on any file.
+std::FILE* sink = nullptr;
 
 // Every format's writer at once, each told of the same stations from one
 // reading. A writer meets nothing new after its first few hundred, and the
@@ -36,7 +40,7 @@ class EveryFormatWriter : public StationWriter {
   EveryFormatWriter(const WriterOptions& options, bool maps) : options_(options) {
     for (int f = 0; f < EXPORT_FORMAT_COUNT; ++f) {
       if (EXPORT_FORMATS[f].draws_map && !maps) continue;
-      writers_.push_back(EXPORT_FORMATS[f].make(stdout, options_));
+      writers_.push_back(EXPORT_FORMATS[f].make(sink, options_));
       if (!writers_.back()) fail("no writer for a format");
     }
   }
@@ -64,6 +68,8 @@ class EveryFormatWriter : public StationWriter {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   start_fuzzing(argc, argv);
+  sink = std::fopen("/dev/null", "we");
+  if (sink == nullptr) fail("cannot open /dev/null");
   return 0;
 }
 
@@ -84,14 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (stream == nullptr) fail("cannot open the scenery file");
   EveryFormatWriter writer(options, (input.mode & MAPS_DRAWN) == MAPS_DRAWN);
   listing = Listing{};
-  ExportCounts counts = export_stations(listing, stream, writer, options, stdout);
+  ExportCounts counts = export_stations(listing, stream, writer, options, sink);
   if (counts.read_error != 0) fail("a read error in the export");
   // Each record once: never more stations than the file has bytes.
   if (counts.exported > counts.navaids || static_cast<size_t>(counts.exported) > input.length)
     fail("more stations exported than the file holds");
   std::string error;
   writer.end(error);
-  std::fflush(stdout);
+  std::fflush(sink);
   leave_work_dir();
   return 0;
 }

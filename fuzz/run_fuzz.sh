@@ -53,9 +53,13 @@ for target in $targets; do
   # New inputs go to the first directory; seeds and regressions are read at
   # the start of every job. An input slower than the timeout fails the run;
   # one merely slow (libFuzzer reports those from 10 s on, as files among
-  # the failing inputs) does not, so both limits are the same.
+  # the failing inputs) does not, so both limits are the same. Inputs are
+  # picked the more often the faster they run: an export's inputs that draw
+  # the maps take ten times as long as the others, and would otherwise take
+  # most of its time.
   (cd "$logs" && exec "$build/fuzz/$target" -jobs="$n" -workers="$n" \
     -max_total_time="$seconds" -timeout=20 -report_slow_units=20 -rss_limit_mb=2048 \
+    -entropic_scale_per_exec_time=1 \
     -max_len=65536 -print_final_stats=1 -dict="$here/zendril.dict" \
     -artifact_prefix="$artifacts/" \
     "$corpus" "$seeds/$target" ${regressions:+"$regressions"} </dev/null >"$logs/driver.log" 2>&1) &
