@@ -177,62 +177,83 @@ void write_degrees(std::string& out, const std::vector<DegreeLabel>& labels) {
   out += "</g>\n";
 }
 
+// A station's text, composed whole: at most this many bytes with the
+// spare bytes of the puts (ident, name and frequency twice each, escaped).
+constexpr size_t STATION_TEXT_MOST = 4096;
+static_assert(2 * (IDENT_UTF8_SIZE + NAME_UTF8_SIZE + FREQUENCY_TEXT_SIZE) * XML_ESCAPED_PER_BYTE +
+                  4 * NUMBER_TEXT_ROOM + 2 * DM_TEXT_ROOM + 2 * DEGREES_TEXT_ROOM +
+                  2 * DECIMAL_TEXT_ROOM + 512 <=
+              STATION_TEXT_MOST);
+
+char* put_xml(char* out, const char* text) { return put_xml_text(out, text, std::strlen(text)); }
+
+char* put_attribute_number(char* out, double value) {
+  out = put_number(out, value, POSITION_DECIMALS);
+  *out++ = '"';
+  return out;
+}
+
 void write_station(DocumentOutput& output, const MapView& view, const MapStation& station,
                    bool page, bool whole) {
   const SymbolStyle& style = SYMBOLS[static_cast<int>(station.kind)];
-  std::string& out = output.text();
-  out += "<use xlink:href=\"#";
-  out += style.id;
-  if (!whole) out += "-dot";
-  out += '"';
-  attribute(out, "x", map_x(view, station.longitude));
-  attribute(out, "y", map_y(view, station.latitude));
-  out += " data-ident=\"";
-  output.xml(station.ident());
-  out += "\" data-kind=\"";
-  out += style.kind;
+  const char* const ident = station.ident();
+  const char* const name = station.name();
+  const char* const frequency = station.frequency_text();
+  const bool ndb = station.kind == SymbolKind::NDB;
+  char text[STATION_TEXT_MOST];
+  char* at = put_literal(text, "<use xlink:href=\"#");
+  at = put_bytes(at, style.id, std::strlen(style.id));
+  if (!whole) at = put_literal(at, "-dot");
+  at = put_literal(at, "\" x=\"");
+  at = put_attribute_number(at, map_x(view, station.longitude));
+  at = put_literal(at, " y=\"");
+  at = put_attribute_number(at, map_y(view, station.latitude));
+  at = put_literal(at, " data-ident=\"");
+  at = put_xml(at, ident);
+  at = put_literal(at, "\" data-kind=\"");
+  at = put_bytes(at, style.kind, std::strlen(style.kind));
   // Every field, for the page and for tools.
-  out += "\" data-name=\"";
-  output.xml(station.name());
-  out += "\" data-frequency=\"";
-  output.xml(station.frequency_text());
-  out += station.kind == SymbolKind::NDB ? " kHz" : " MHz";
+  at = put_literal(at, "\" data-name=\"");
+  at = put_xml(at, name);
+  at = put_literal(at, "\" data-frequency=\"");
+  at = put_xml(at, frequency);
+  at = ndb ? put_literal(at, " kHz") : put_literal(at, " MHz");
   // Decimal degrees as the other formats give them.
-  char degrees[DEGREES_TEXT_ROOM];
-  out += "\" data-latitude=\"";
-  out.append(degrees, put_latitude_degrees(degrees, station.latitude_raw));
-  out += "\" data-longitude=\"";
-  out.append(degrees, put_longitude_degrees(degrees, station.longitude_raw));
+  at = put_literal(at, "\" data-latitude=\"");
+  at = put_latitude_degrees(at, station.latitude_raw);
+  at = put_literal(at, "\" data-longitude=\"");
+  at = put_longitude_degrees(at, station.longitude_raw);
   if (station.channel >= 0) {
-    out += "\" data-channel=\"";
-    out += std::to_string(station.channel);
+    at = put_literal(at, "\" data-channel=\"");
+    at = put_decimal(at, static_cast<uint64_t>(station.channel));
   }
-  out += "\" data-offset=\"";
-  out += std::to_string(station.offset);
+  at = put_literal(at, "\" data-offset=\"");
+  at = put_decimal(at, station.offset);
   if (page) {
     // The page shows the position in its card and table.
-    out += "\" data-position=\"";
-    append_latitude_dm(out, station.latitude);
-    out += ' ';
-    append_longitude_dm(out, station.longitude);
-    out += "\"/>\n";
-    return;
+    at = put_literal(at, "\" data-position=\"");
+    at = put_latitude_dm(at, station.latitude);
+    *at++ = ' ';
+    at = put_longitude_dm(at, station.longitude);
+    at = put_literal(at, "\"/>\n");
+  } else {
+    // The title's lines, which a browser shows on hover: ident and name;
+    // kind and frequency; position.
+    at = put_literal(at, "\"><title>");
+    at = put_xml(at, ident);
+    *at++ = ' ';
+    at = put_xml(at, name);
+    *at++ = '\n';
+    at = put_bytes(at, style.words, std::strlen(style.words));
+    *at++ = ' ';
+    at = put_xml(at, frequency);
+    at = ndb ? put_literal(at, " kHz\n") : put_literal(at, " MHz\n");
+    at = put_latitude_dm(at, station.latitude);
+    *at++ = ' ';
+    at = put_longitude_dm(at, station.longitude);
+    at = put_literal(at, "</title></use>\n");
   }
-  // The title's lines, which a browser shows on hover: ident and name;
-  // kind and frequency; position.
-  out += "\"><title>";
-  output.xml(station.ident());
-  out += ' ';
-  output.xml(station.name());
-  out += '\n';
-  out += style.words;
-  out += ' ';
-  output.xml(station.frequency_text());
-  out += station.kind == SymbolKind::NDB ? " kHz\n" : " MHz\n";
-  append_latitude_dm(out, station.latitude);
-  out += ' ';
-  append_longitude_dm(out, station.longitude);
-  out += "</title></use>\n";
+  output.append(text, static_cast<size_t>(at - text));
 }
 
 int kind_rank(SymbolKind kind) { return kind == SymbolKind::NDB ? 1 : 0; }
@@ -392,8 +413,11 @@ void DocumentOutput::xml(const char* text) {
   text_.resize(used + length * XML_ESCAPED_PER_BYTE + PUT_SPARE_BYTES);
   char* const end = put_xml_text(text_.data() + used, text, length);
   text_.resize(static_cast<size_t>(end - text_.data()));
-  // Written out in pieces of about this size.
-  constexpr size_t PIECE = 64 * 1024;
+  if (text_.size() >= PIECE) finish();
+}
+
+void DocumentOutput::append(const char* text, size_t length) {
+  text_.append(text, length);
   if (text_.size() >= PIECE) finish();
 }
 
