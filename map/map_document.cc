@@ -263,11 +263,14 @@ int kind_rank(SymbolKind kind) { return kind == SymbolKind::NDB ? 1 : 0; }
 void write_stations(DocumentOutput& output, const MapView& view, const MapStations& stations,
                     const std::vector<DegreeLabel>& degrees) {
   const std::deque<MapStation>& kept = stations.kept();
-  std::vector<size_t> priority(kept.size());
-  for (size_t i = 0; i < kept.size(); ++i) priority[i] = i;
-  std::stable_sort(priority.begin(), priority.end(), [&](size_t a, size_t b) {
-    return kind_rank(kept[a].kind) < kind_rank(kept[b].kind);
-  });
+  // Two ranks: a stable sort by rank is the VORs in order, then the NDBs.
+  std::vector<size_t> priority;
+  priority.reserve(kept.size());
+  for (const int rank : {0, 1}) {
+    for (size_t i = 0; i < kept.size(); ++i) {
+      if (kind_rank(kept[i].kind) == rank) priority.push_back(i);
+    }
+  }
   std::vector<MapPoint> points;
   points.reserve(kept.size());
   for (const size_t i : priority) {
