@@ -128,13 +128,56 @@ struct DegreeLabel {
   LabelBox box;
 };
 
+// Space kept clear between two degree labels of one edge.
+constexpr double DEGREE_LABEL_GAP = 4;
+
+// Every stride-th label of one edge, the lines' steps counted from 0 degrees
+// so that 0 keeps its label, with the least stride at which no two that are
+// kept come nearer than the gap.
+void thin_edge(std::vector<DegreeLabel>& labels, const std::vector<int64_t>& minutes, int step) {
+  const auto crowded = [&](const DegreeLabel& a, const DegreeLabel& b) {
+    const LabelBox wide{a.box.left - DEGREE_LABEL_GAP, a.box.top - DEGREE_LABEL_GAP,
+                        a.box.right + DEGREE_LABEL_GAP, a.box.bottom + DEGREE_LABEL_GAP};
+    return wide.overlaps(b.box);
+  };
+  const auto kept = [&](size_t i, int64_t stride) {
+    const int64_t steps = minutes[i] / step;
+    return ((steps % stride) + stride) % stride == 0;
+  };
+  for (int64_t stride = 1; stride <= static_cast<int64_t>(labels.size()); ++stride) {
+    bool clear = true;
+    const DegreeLabel* last = nullptr;
+    for (size_t i = 0; i < labels.size() && clear; ++i) {
+      if (!kept(i, stride)) continue;
+      if (last != nullptr && crowded(*last, labels[i])) clear = false;
+      last = &labels[i];
+    }
+    if (!clear) continue;
+    if (stride == 1) return;
+    std::vector<DegreeLabel> thinned;
+    for (size_t i = 0; i < labels.size(); ++i) {
+      if (kept(i, stride)) thinned.push_back(std::move(labels[i]));
+    }
+    labels = std::move(thinned);
+    return;
+  }
+  // Not even one label a line fits beside another: the one nearest the middle.
+  if (labels.size() > 1) {
+    DegreeLabel middle = std::move(labels[labels.size() / 2]);
+    labels.clear();
+    labels.push_back(std::move(middle));
+  }
+}
+
 // Degrees along the bottom edge for the meridians, the left edge for the
-// parallels, leaving out lines too near a corner to read.
+// parallels, leaving out lines too near a corner to read, and thinned where
+// the lines lie closer than their labels are wide (or high).
 std::vector<DegreeLabel> degree_labels(const MapView& view, const Graticule& lines) {
-  std::vector<DegreeLabel> labels;
   const double scale = DEGREE_FONT_SIZE / LABEL_FONT_SIZE;
   const double ascent = LABEL_ASCENT * scale;
   const double descent = LABEL_DESCENT * scale;
+  std::vector<DegreeLabel> bottom;
+  std::vector<int64_t> bottom_minutes;
   for (const int64_t minutes : lines.meridians) {
     const double x = map_x(view, static_cast<double>(minutes) / 60);
     if (x < DEGREE_CLEAR || x > view.width - DEGREE_CLEAR) continue;
@@ -145,8 +188,12 @@ std::vector<DegreeLabel> degree_labels(const MapView& view, const Graticule& lin
     label.middle = true;
     const double half = label_width(label.text) * scale / 2;
     label.box = {x - half, label.y - ascent, x + half, label.y + descent};
-    labels.push_back(std::move(label));
+    bottom.push_back(std::move(label));
+    bottom_minutes.push_back(minutes);
   }
+  thin_edge(bottom, bottom_minutes, lines.longitude_step);
+  std::vector<DegreeLabel> left;
+  std::vector<int64_t> left_minutes;
   for (const int64_t minutes : lines.parallels) {
     const double y = map_y(view, static_cast<double>(minutes) / 60);
     if (y < DEGREE_CLEAR || y > view.height - DEGREE_CLEAR) continue;
@@ -156,9 +203,12 @@ std::vector<DegreeLabel> degree_labels(const MapView& view, const Graticule& lin
     label.y = y - 2;
     label.box = {label.x, label.y - ascent, label.x + label_width(label.text) * scale,
                  label.y + descent};
-    labels.push_back(std::move(label));
+    left.push_back(std::move(label));
+    left_minutes.push_back(minutes);
   }
-  return labels;
+  thin_edge(left, left_minutes, lines.latitude_step);
+  for (DegreeLabel& label : left) bottom.push_back(std::move(label));
+  return bottom;
 }
 
 void write_degrees(std::string& out, const std::vector<DegreeLabel>& labels) {
@@ -175,6 +225,31 @@ void write_degrees(std::string& out, const std::vector<DegreeLabel>& labels) {
     out += "</text>";
   }
   out += "</g>\n";
+}
+
+// The title line's font size and its inset from the map's sides.
+constexpr double TITLE_FONT_SIZE = 14;
+constexpr double TITLE_INSET = 8;
+
+// The title as it fits in `room` pixels: whole, or cut after a whole
+// character and ended by an ellipsis (the document's <title> keeps it
+// whole).
+std::string title_within(const std::string& title, double room) {
+  if (bold_text_width(title, TITLE_FONT_SIZE) <= room) return title;
+  constexpr std::string_view ELLIPSIS = "\xE2\x80\xA6";  // U+2026
+  size_t keep = title.size();
+  while (keep > 0) {
+    // Back to the start of the character before.
+    do {
+      --keep;
+    } while (keep > 0 && (static_cast<unsigned char>(title[keep]) & 0xC0) == 0x80);
+    std::string_view kept(title.data(), keep);
+    while (!kept.empty() && (kept.back() == ' ' || kept.back() == ',')) kept.remove_suffix(1);
+    std::string shortened(kept);
+    shortened += ELLIPSIS;
+    if (bold_text_width(shortened, TITLE_FONT_SIZE) <= room) return shortened;
+  }
+  return std::string(ELLIPSIS);
 }
 
 // A station's text, composed whole: at most this many bytes with the
@@ -511,7 +586,7 @@ void write_map_svg(DocumentOutput& output, const MapDocument& document,
     attribute(out, "height", total_height);
     out += "/>\n<text id=\"map-title\" x=\"8\" y=\"19\" font-size=\"14\" font-weight=\"bold\" "
            "fill=\"#222\">";
-    output.xml(title.c_str());
+    output.xml(title_within(title, view.width - 2 * TITLE_INSET).c_str());
     out += "</text>\n";
   }
 
