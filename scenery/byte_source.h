@@ -21,7 +21,7 @@ constexpr int KEY_TEST_INTERVAL = 4096;
 // What a line printed to a terminal or console counts as toward the next
 // question. Such a line can take far longer than a byte: the console under
 // wine takes over a millisecond to show one, and under /T a chain of null
-// records prints a line a byte, so counting bytes alone let 4096 lines,
+// records prints a line a byte, so counting bytes alone would let 4096 lines,
 // seconds of output, pass between two questions. Counted so, at most
 // KEY_TEST_INTERVAL / KEY_TESTS_PER_TERMINAL_LINE = 16 lines do. A line into
 // a file or pipe costs next to nothing and counts for nothing.
