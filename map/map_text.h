@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 // value with at most `decimals` decimals, trailing zeros dropped, never "-0";
 // the same in every locale.
@@ -27,6 +26,3 @@ void append_longitude_bound(std::string& out, double longitude);
 // 180°; a longitude beyond 180 degrees is first brought back.
 void append_latitude_line(std::string& out, int64_t minutes);
 void append_longitude_line(std::string& out, int64_t minutes);
-
-// Characters (code points) in well-formed UTF-8 text.
-int utf8_length(std::string_view text);
