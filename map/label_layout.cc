@@ -15,6 +15,17 @@ constexpr double UPPER_EM[26] = {
     0.749, 0.788, 0.604, 0.788, 0.695, 0.635, 0.612, 0.733, 0.685, 0.989, 0.686, 0.612, 0.686};
 constexpr double SPACE_EM = 0.318;
 constexpr double OTHER_EM = 1.0;
+// DejaVu Sans Bold, for the title: its digits, capitals and small letters,
+// its space and the narrow marks a title holds; anything else a full em.
+constexpr double BOLD_DIGIT_EM = 0.696;
+constexpr double BOLD_UPPER_EM[26] = {
+    0.774, 0.762, 0.734, 0.830, 0.683, 0.683, 0.821, 0.837, 0.372, 0.372, 0.775, 0.637, 0.995,
+    0.837, 0.850, 0.733, 0.850, 0.770, 0.720, 0.682, 0.812, 0.774, 1.103, 0.771, 0.724, 0.725};
+constexpr double BOLD_LOWER_EM[26] = {
+    0.675, 0.716, 0.593, 0.716, 0.678, 0.435, 0.716, 0.712, 0.343, 0.343, 0.665, 0.343, 1.042,
+    0.712, 0.687, 0.716, 0.716, 0.493, 0.595, 0.478, 0.712, 0.652, 0.924, 0.645, 0.652, 0.582};
+constexpr double BOLD_SPACE_EM = 0.348;
+constexpr double BOLD_MARK_EM = 0.5;  // . , : - _ / ( ) and the degree and middle dot
 // Room for hinting and rounding in a renderer.
 constexpr double WIDTH_MARGIN = 1.04;
 
@@ -85,6 +96,29 @@ double label_width(std::string_view ident) {
     }
   }
   return em * LABEL_FONT_SIZE * WIDTH_MARGIN;
+}
+
+double bold_text_width(std::string_view text, double font_size) {
+  double em = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (c >= '0' && c <= '9') {
+      em += BOLD_DIGIT_EM;
+    } else if (c >= 'A' && c <= 'Z') {
+      em += BOLD_UPPER_EM[c - 'A'];
+    } else if (c >= 'a' && c <= 'z') {
+      em += BOLD_LOWER_EM[c - 'a'];
+    } else if (c == ' ') {
+      em += BOLD_SPACE_EM;
+    } else if (std::string_view(".,:-_/()").find(static_cast<char>(c)) != std::string_view::npos ||
+               (c == 0xC2 && (next == 0xB0 || next == 0xB7))) {
+      em += BOLD_MARK_EM;  // U+00B0 and U+00B7 take two bytes, counted at the first
+    } else if ((c & 0xC0) != 0x80) {
+      em += OTHER_EM;
+    }
+  }
+  return em * font_size * WIDTH_MARGIN;
 }
 
 LabelBox label_box(const LabelSpot& spot, const LabelPlace& place) {

@@ -1,8 +1,13 @@
 #include "land_drawing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+
+#include "composed_text.h"
+#include "decimal_texts.h"
+#include "map_text.h"
 
 namespace {
 
@@ -11,14 +16,20 @@ constexpr long long TENTHS = 10;
 // Points closer than this to the last one drawn add nothing to see.
 constexpr long long LEAST_STEP_TENTHS = 3;
 
-int digit_value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
+// The outlines' digits (the base64 alphabet) and their values, -1 for any
+// other byte.
+constexpr std::array<int8_t, 256> DIGIT_VALUES = [] {
+  std::array<int8_t, 256> values{};
+  for (auto& value : values) value = -1;
+  for (int c = 'A'; c <= 'Z'; ++c) values[static_cast<size_t>(c)] = static_cast<int8_t>(c - 'A');
+  for (int c = 'a'; c <= 'z'; ++c) values[static_cast<size_t>(c)] = static_cast<int8_t>(c - 'a' + 26);
+  for (int c = '0'; c <= '9'; ++c) values[static_cast<size_t>(c)] = static_cast<int8_t>(c - '0' + 52);
+  values['+'] = 62;
+  values['/'] = 63;
+  return values;
+}();
+
+int digit_value(char c) { return DIGIT_VALUES[static_cast<uint8_t>(c)]; }
 
 struct DigitReader {
   const char* at;
@@ -66,18 +77,70 @@ std::vector<GeoPoint> clip_edge(const std::vector<GeoPoint>& ring, Inside inside
   return out;
 }
 
-void append_tenths(std::string& out, long long tenths) {
-  if (tenths < 0) {
-    out += '-';
-    tenths = -tenths;
-  }
-  out += std::to_string(tenths / TENTHS);
-  if (tenths % TENTHS != 0) {
-    out += '.';
-    out += static_cast<char>('0' + tenths % TENTHS);
-  }
-}
+// Path data composed in a buffer of its own and appended to the document's
+// text in pieces.
+class PathWriter {
+ public:
+  explicit PathWriter(std::string& out) : out_(out) {}
+  PathWriter(const PathWriter&) = delete;
+  PathWriter& operator=(const PathWriter&) = delete;
+  ~PathWriter() { flush(); }
 
+  // "Mx y" and the start of the relative steps after it.
+  void move(long long x, long long y) {
+    make_room();
+    *at_++ = 'M';
+    put_tenths(x);
+    *at_++ = ' ';
+    put_tenths(y);
+    *at_++ = 'l';
+  }
+  // "dx dy" in tenths, with the space SVG needs before a number that
+  // starts with a digit.
+  void step(long long dx, long long dy, bool first) {
+    make_room();
+    if (!first && dx >= 0) *at_++ = ' ';
+    put_tenths(dx);
+    if (dy >= 0) *at_++ = ' ';
+    put_tenths(dy);
+  }
+  void no_step() {
+    make_room();
+    at_ = put_literal(at_, "0 0");
+  }
+  void close() {
+    make_room();
+    *at_++ = 'z';
+  }
+
+ private:
+  // The most one call above writes, with put_decimal's spare bytes.
+  static constexpr size_t CALL_MOST = 96;
+
+  void make_room() {
+    if (static_cast<size_t>(buffer_ + sizeof buffer_ - at_) < CALL_MOST) flush();
+  }
+  void flush() {
+    out_.append(buffer_, static_cast<size_t>(at_ - buffer_));
+    at_ = buffer_;
+  }
+  void put_tenths(long long tenths) {
+    uint64_t magnitude = static_cast<uint64_t>(tenths);
+    if (tenths < 0) {
+      *at_++ = '-';
+      magnitude = 0 - magnitude;
+    }
+    at_ = put_decimal(at_, magnitude / TENTHS);
+    if (magnitude % TENTHS != 0) {
+      *at_++ = '.';
+      *at_++ = static_cast<char>('0' + magnitude % TENTHS);
+    }
+  }
+
+  std::string& out_;
+  char buffer_[8192];
+  char* at_ = buffer_;
+};
 
 bool narrow(const MapView& view) {
   const double middle = (view.south + view.north) / 2.0;
@@ -90,21 +153,12 @@ struct TenthsGrid {
   const MapView& view;
 
   long long x(double longitude) const {
-    return std::llround((longitude - view.west) / (view.east - view.west) * view.width * TENTHS);
+    return rounded((longitude - view.west) / (view.east - view.west) * view.width * TENTHS);
   }
   long long y(double latitude) const {
-    return std::llround((view.north - latitude) / (view.north - view.south) * view.height * TENTHS);
+    return rounded((view.north - latitude) / (view.north - view.south) * view.height * TENTHS);
   }
 };
-
-// Appends "dx dy" in tenths, with the space SVG needs before a number that
-// starts with a digit.
-void append_step(std::string& out, long long dx, long long dy, bool first) {
-  if (!first && dx >= 0) out += ' ';
-  append_tenths(out, dx);
-  if (dy >= 0) out += ' ';
-  append_tenths(out, dy);
-}
 
 // The view's box widened by the cut margin, in degrees.
 GeoBox cut_box(const MapView& view) {
@@ -114,9 +168,23 @@ GeoBox cut_box(const MapView& view) {
           view.west - CUT_MARGIN_PIXELS * lon_per_pixel, view.east + CUT_MARGIN_PIXELS * lon_per_pixel};
 }
 
+// Whether every point of the ring lies within the box, so that clipping
+// would give back the ring as it is.
+bool ring_within(const std::vector<GeoPoint>& ring, const GeoBox& box) {
+  for (const GeoPoint& point : ring) {
+    if (!(point.longitude >= box.west && point.longitude <= box.east &&
+          point.latitude >= box.south && point.latitude <= box.north)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void append_rings_path(std::string& out, const MapView& view, const LandOutlines& land) {
   const GeoBox cut = cut_box(view);
   const TenthsGrid grid{view};
+  PathWriter path(out);
+  std::vector<GeoPoint> moved;
   for (size_t r = 0; r < land.ring_count; ++r) {
     const GeoBox box = land_ring_box(land, r);
     if (land.ring_sizes[r] < 3 || box.north < cut.south || box.south > cut.north) continue;
@@ -126,17 +194,22 @@ void append_rings_path(std::string& out, const MapView& view, const LandOutlines
     for (const double turn : {-360.0, 0.0, 360.0}) {
       if (box.east + turn < cut.west || box.west + turn > cut.east) continue;
       if (ring.empty()) ring = land_ring(land, r);
-      std::vector<GeoPoint> moved = ring;
-      for (GeoPoint& point : moved) point.longitude += turn;
-      const std::vector<GeoPoint> part = clip_ring(moved, cut.west, cut.east, cut.south, cut.north);
+      const std::vector<GeoPoint>* placed = &ring;
+      if (turn != 0) {
+        moved = ring;
+        for (GeoPoint& point : moved) point.longitude += turn;
+        placed = &moved;
+      }
+      // Most rings lie wholly in the view, and clipping would give them back
+      // as they are.
+      const bool within = ring_within(*placed, cut);
+      std::vector<GeoPoint> clipped;
+      if (!within) clipped = clip_ring(*placed, cut.west, cut.east, cut.south, cut.north);
+      const std::vector<GeoPoint>& part = within ? *placed : clipped;
       if (part.size() < 3) continue;
       long long x = grid.x(part[0].longitude);
       long long y = grid.y(part[0].latitude);
-      out += 'M';
-      append_tenths(out, x);
-      out += ' ';
-      append_tenths(out, y);
-      out += 'l';
+      path.move(x, y);
       bool first = true;
       for (size_t i = 1; i < part.size(); ++i) {
         const long long px = grid.x(part[i].longitude);
@@ -144,13 +217,13 @@ void append_rings_path(std::string& out, const MapView& view, const LandOutlines
         if (std::llabs(px - x) < LEAST_STEP_TENTHS && std::llabs(py - y) < LEAST_STEP_TENTHS) {
           continue;
         }
-        append_step(out, px - x, py - y, first);
+        path.step(px - x, py - y, first);
         x = px;
         y = py;
         first = false;
       }
-      if (first) out += "0 0";
-      out += 'z';
+      if (first) path.no_step();
+      path.close();
     }
   }
 }
@@ -213,6 +286,7 @@ void append_borders_path(std::string& out, const MapView& view, Detail detail) {
   const LandOutlines& lines = detail == Detail::FINEST || narrow(view) ? BORDERS_50M : BORDERS_110M;
   const GeoBox cut = cut_box(view);
   const TenthsGrid grid{view};
+  PathWriter path(out);
   const auto inside = [&](const GeoPoint& p) {
     return p.longitude >= cut.west && p.longitude <= cut.east && p.latitude >= cut.south &&
            p.latitude <= cut.north;
@@ -237,23 +311,19 @@ void append_borders_path(std::string& out, const MapView& view, Detail detail) {
                           (i + 1 < line.size() && inside({line[i + 1].longitude + turn, line[i + 1].latitude}));
         const bool from_near = i > 0 && inside({line[i - 1].longitude + turn, line[i - 1].latitude});
         if (!near && !from_near) {
-          if (drawing && first) out += "0 0";
+          if (drawing && first) path.no_step();
           drawing = false;
           continue;
         }
         const long long px = grid.x(point.longitude);
         const long long py = grid.y(point.latitude);
         if (!drawing) {
-          out += 'M';
-          append_tenths(out, px);
-          out += ' ';
-          append_tenths(out, py);
-          out += 'l';
+          path.move(px, py);
           drawing = true;
           first = true;
         } else if (std::llabs(px - x) >= LEAST_STEP_TENTHS || std::llabs(py - y) >= LEAST_STEP_TENTHS ||
                    i + 1 == line.size()) {
-          append_step(out, px - x, py - y, first);
+          path.step(px - x, py - y, first);
           first = false;
         } else {
           continue;
@@ -261,7 +331,7 @@ void append_borders_path(std::string& out, const MapView& view, Detail detail) {
         x = px;
         y = py;
       }
-      if (drawing && first) out += "0 0";
+      if (drawing && first) path.no_step();
     }
   }
 }
