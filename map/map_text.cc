@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "composed_text.h"
 #include "decimal_texts.h"
@@ -162,12 +163,4 @@ void append_latitude_label(std::string& out, double latitude) {
 
 void append_longitude_bound(std::string& out, double longitude) {
   append_label(out, longitude, 'E', 'W');
-}
-
-int utf8_length(std::string_view text) {
-  int count = 0;
-  for (const char c : text) {
-    if ((static_cast<uint8_t>(c) & 0xC0) != 0x80) ++count;
-  }
-  return count;
 }

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 // std::llround in integers: a double less its truncation is exact, so
 // comparing that with a half rounds ties away from zero as llround does.
@@ -50,6 +49,3 @@ void append_longitude_bound(std::string& out, double longitude);
 // 180°; a longitude beyond 180 degrees is first brought back.
 void append_latitude_line(std::string& out, int64_t minutes);
 void append_longitude_line(std::string& out, int64_t minutes);
-
-// Characters (code points) in well-formed UTF-8 text.
-int utf8_length(std::string_view text);

@@ -192,7 +192,6 @@ void format_longitude_exactly(int32_t raw, char (&text)[COORD_TEXT_SIZE], uint8_
 
 // "%X" and "%02X" of a byte, and ".%d" of a signed byte, for the BCD
 // frequency of an NDB.
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr auto kHexNarrow = [] {
   std::array<TextPiece, 256> table{};
   for (size_t v = 0; v < table.size(); ++v) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cp437.h"
+#include "digit_tables.h"
 
 namespace {
 
@@ -81,7 +82,6 @@ void put_csv_field(std::FILE* out, const char* text) {
 }
 
 std::string shown_in_message(const std::string& text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string shown;
   size_t i = 0;
   while (i < text.size()) {
@@ -97,8 +97,8 @@ std::string shown_in_message(const std::string& text) {
       auto c = static_cast<unsigned char>(text[i + k]);
       if (control) {
         shown += "\\x";
-        shown += kHex[c >> 4];
-        shown += kHex[c & 0xF];
+        shown += kHexDigits[c >> 4];
+        shown += kHexDigits[c & 0xF];
       } else {
         shown += static_cast<char>(c);
       }
