@@ -260,7 +260,12 @@ Thinning thin_symbols(const std::vector<MapPoint>& points) {
         near += found->count;
         if (!free) continue;
         free = cells.each_entry(*found, [&](size_t other) {
-          return !(std::hypot(points[other].x - p.x, points[other].y - p.y) < SYMBOL_SPACING);
+          const double across = points[other].x - p.x;
+          const double down = points[other].y - p.y;
+          // hypot is never below the larger leg: only a point nearer than
+          // the spacing on both axes needs it.
+          if (std::fabs(across) >= SYMBOL_SPACING || std::fabs(down) >= SYMBOL_SPACING) return true;
+          return !(std::hypot(across, down) < SYMBOL_SPACING);
         });
       }
     }

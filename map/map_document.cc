@@ -260,8 +260,6 @@ static_assert(2 * (IDENT_UTF8_SIZE + NAME_UTF8_SIZE + FREQUENCY_TEXT_SIZE) * XML
                   2 * DECIMAL_TEXT_ROOM + 512 <=
               STATION_TEXT_MOST);
 
-char* put_xml(char* out, const char* text) { return put_xml_text(out, text, std::strlen(text)); }
-
 char* put_attribute_number(char* out, double value) {
   out = put_number(out, value, POSITION_DECIMALS);
   *out++ = '"';
@@ -271,9 +269,13 @@ char* put_attribute_number(char* out, double value) {
 void write_station(DocumentOutput& output, const MapView& view, const MapStation& station,
                    bool page, bool whole) {
   const SymbolStyle& style = SYMBOLS[static_cast<int>(station.kind)];
+  // The three texts follow each other, each ended by a zero byte.
   const char* const ident = station.ident();
-  const char* const name = station.name();
-  const char* const frequency = station.frequency_text();
+  const size_t ident_length = std::strlen(ident);
+  const char* const name = ident + ident_length + 1;
+  const size_t name_length = std::strlen(name);
+  const char* const frequency = name + name_length + 1;
+  const size_t frequency_length = std::strlen(frequency);
   const bool ndb = station.kind == SymbolKind::NDB;
   char text[STATION_TEXT_MOST];
   char* at = put_literal(text, "<use xlink:href=\"#");
@@ -284,14 +286,21 @@ void write_station(DocumentOutput& output, const MapView& view, const MapStation
   at = put_literal(at, " y=\"");
   at = put_attribute_number(at, map_y(view, station.latitude));
   at = put_literal(at, " data-ident=\"");
-  at = put_xml(at, ident);
+  // Each text escaped once; the title copies what its attribute holds.
+  const char* const escaped_ident = at;
+  at = put_xml_text(at, ident, ident_length);
+  const auto escaped_ident_length = static_cast<size_t>(at - escaped_ident);
   at = put_literal(at, "\" data-kind=\"");
   at = put_bytes(at, style.kind, std::strlen(style.kind));
   // Every field, for the page and for tools.
   at = put_literal(at, "\" data-name=\"");
-  at = put_xml(at, name);
+  const char* const escaped_name = at;
+  at = put_xml_text(at, name, name_length);
+  const auto escaped_name_length = static_cast<size_t>(at - escaped_name);
   at = put_literal(at, "\" data-frequency=\"");
-  at = put_xml(at, frequency);
+  const char* const escaped_frequency = at;
+  at = put_xml_text(at, frequency, frequency_length);
+  const auto escaped_frequency_length = static_cast<size_t>(at - escaped_frequency);
   at = ndb ? put_literal(at, " kHz") : put_literal(at, " MHz");
   // Decimal degrees as the other formats give them.
   at = put_literal(at, "\" data-latitude=\"");
@@ -315,13 +324,13 @@ void write_station(DocumentOutput& output, const MapView& view, const MapStation
     // The title's lines, which a browser shows on hover: ident and name;
     // kind and frequency; position.
     at = put_literal(at, "\"><title>");
-    at = put_xml(at, ident);
+    at = put_bytes(at, escaped_ident, escaped_ident_length);
     *at++ = ' ';
-    at = put_xml(at, name);
+    at = put_bytes(at, escaped_name, escaped_name_length);
     *at++ = '\n';
     at = put_bytes(at, style.words, std::strlen(style.words));
     *at++ = ' ';
-    at = put_xml(at, frequency);
+    at = put_bytes(at, escaped_frequency, escaped_frequency_length);
     at = ndb ? put_literal(at, " kHz\n") : put_literal(at, " MHz\n");
     at = put_latitude_dm(at, station.latitude);
     *at++ = ' ';
