@@ -83,8 +83,10 @@ char* put_number(char* out, double value, int decimals) {
   constexpr long long POWERS[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
   if (decimals >= 0 && decimals <= 6) {
     const double scaled = value * static_cast<double>(POWERS[decimals]);
-    const double fraction = std::fabs(scaled - std::trunc(scaled));
-    if (std::fabs(scaled) < 1e9 && std::fabs(fraction - 0.5) > 1e-4) {
+    // Below 1e9 a conversion to integer truncates exactly as std::trunc.
+    if (std::fabs(scaled) < 1e9 &&
+        std::fabs(std::fabs(scaled - static_cast<double>(static_cast<long long>(scaled))) - 0.5) >
+            1e-4) {
       long long units = rounded(scaled);
       if (units == 0) {
         *out++ = '0';
