@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "composed_text.h"
@@ -31,18 +33,31 @@ constexpr std::array<int8_t, 256> DIGIT_VALUES = [] {
 
 int digit_value(char c) { return DIGIT_VALUES[static_cast<uint8_t>(c)]; }
 
+// A step of one digit (no continuation bit) decoded whole, by its byte;
+// NOT_ONE_DIGIT for every other byte.
+constexpr int8_t NOT_ONE_DIGIT = INT8_MIN;
+constexpr std::array<int8_t, 256> ONE_DIGIT_STEPS = [] {
+  std::array<int8_t, 256> steps{};
+  for (size_t c = 0; c < steps.size(); ++c) {
+    const int value = DIGIT_VALUES[c];
+    steps[c] = value >= 0 && (value & 32) == 0
+                   ? static_cast<int8_t>((value & 1) != 0 ? -(value >> 1) - 1 : value >> 1)
+                   : NOT_ONE_DIGIT;
+  }
+  return steps;
+}();
+
 struct DigitReader {
   const char* at;
 
   long long next() {
-    unsigned long long zigzag = 0;
     // Most steps are one digit; the loop below reads those alike.
-    const int first = digit_value(*at);
-    if (first >= 0 && (first & 32) == 0) {
+    const int8_t one_digit = ONE_DIGIT_STEPS[static_cast<uint8_t>(*at)];
+    if (one_digit != NOT_ONE_DIGIT) {
       ++at;
-      zigzag = static_cast<unsigned long long>(first);
-      return decoded(zigzag);
+      return one_digit;
     }
+    unsigned long long zigzag = 0;
     int shift = 0;
     while (*at != '\0' && shift < 60) {
       const int value = digit_value(*at++);
@@ -87,6 +102,27 @@ std::vector<GeoPoint> clip_edge(const std::vector<GeoPoint>& ring, Inside inside
   }
   return out;
 }
+
+// The text of tenths below SHORT_TENTHS, as put_tenths writes them.
+constexpr long long SHORT_TENTHS = 1000;
+struct TenthsText {
+  char chars[7];
+  uint8_t length;
+};
+constexpr std::array<TenthsText, SHORT_TENTHS> SHORT_TENTHS_TEXTS = [] {
+  std::array<TenthsText, SHORT_TENTHS> texts{};
+  for (long long t = 0; t < SHORT_TENTHS; ++t) {
+    TenthsText& text = texts[static_cast<size_t>(t)];
+    const long long whole = t / TENTHS;
+    if (whole >= 10) text.chars[text.length++] = static_cast<char>('0' + whole / 10);
+    text.chars[text.length++] = static_cast<char>('0' + whole % 10);
+    if (t % TENTHS != 0) {
+      text.chars[text.length++] = '.';
+      text.chars[text.length++] = static_cast<char>('0' + t % TENTHS);
+    }
+  }
+  return texts;
+}();
 
 // Path data composed in a buffer of its own and appended to the document's
 // text in pieces.
@@ -141,12 +177,13 @@ class PathWriter {
       *at_++ = '-';
       magnitude = 0 - magnitude;
     }
-    const uint64_t whole = magnitude / TENTHS;
-    if (whole < 10) {
-      *at_++ = static_cast<char>('0' + whole);  // most steps
-    } else {
-      at_ = put_decimal(at_, whole);
+    if (magnitude < SHORT_TENTHS) {  // most steps
+      const TenthsText& text = SHORT_TENTHS_TEXTS[magnitude];
+      std::memcpy(at_, &text, sizeof text);
+      at_ += text.length;
+      return;
     }
+    at_ = put_decimal(at_, magnitude / TENTHS);
     if (magnitude % TENTHS != 0) {
       *at_++ = '.';
       *at_++ = static_cast<char>('0' + magnitude % TENTHS);
