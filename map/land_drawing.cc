@@ -202,15 +202,23 @@ bool narrow(const MapView& view) {
 }
 
 // Tenths of a pixel from the view's top left corner.
-struct TenthsGrid {
-  const MapView& view;
+class TenthsGrid {
+ public:
+  // The view's values held here, where no write of path text can reach
+  // them, the same values in the same expressions.
+  explicit TenthsGrid(const MapView& view)
+      : west_(view.west), across_(view.east - view.west), width_(view.width),
+        north_(view.north), down_(view.north - view.south), height_(view.height) {}
 
   long long x(double longitude) const {
-    return rounded((longitude - view.west) / (view.east - view.west) * view.width * TENTHS);
+    return rounded((longitude - west_) / across_ * width_ * static_cast<double>(TENTHS));
   }
   long long y(double latitude) const {
-    return rounded((view.north - latitude) / (view.north - view.south) * view.height * TENTHS);
+    return rounded((north_ - latitude) / down_ * height_ * static_cast<double>(TENTHS));
   }
+
+ private:
+  double west_, across_, width_, north_, down_, height_;
 };
 
 // The view's box widened by the cut margin, in degrees.
@@ -235,7 +243,7 @@ bool ring_within(const std::vector<GeoPoint>& ring, const GeoBox& box) {
 
 void append_rings_path(std::string& out, const MapView& view, const LandOutlines& land) {
   const GeoBox cut = cut_box(view);
-  const TenthsGrid grid{view};
+  const TenthsGrid grid(view);
   PathWriter path(out);
   std::vector<GeoPoint> moved;
   for (size_t r = 0; r < land.ring_count; ++r) {
@@ -343,7 +351,7 @@ void append_lakes_path(std::string& out, const MapView& view, Detail detail) {
 void append_borders_path(std::string& out, const MapView& view, Detail detail) {
   const LandOutlines& lines = detail == Detail::FINEST || narrow(view) ? BORDERS_50M : BORDERS_110M;
   const GeoBox cut = cut_box(view);
-  const TenthsGrid grid{view};
+  const TenthsGrid grid(view);
   PathWriter path(out);
   const auto inside = [&](const GeoPoint& p) {
     return p.longitude >= cut.west && p.longitude <= cut.east && p.latitude >= cut.south &&
