@@ -241,6 +241,61 @@ bool ring_within(const std::vector<GeoPoint>& ring, const GeoBox& box) {
   return true;
 }
 
+// Calls take(point) for each point of ring r in order, in degrees.
+template <typename Take>
+void for_each_ring_point(const LandOutlines& land, size_t r, Take take) {
+  const uint32_t size = land.ring_sizes[r];
+  const double scale_x = land.scale_x;
+  const double scale_y = land.scale_y;
+  const double translate_x = land.translate_x;
+  const double translate_y = land.translate_y;
+  DigitReader reader{land.rings[r]};
+  long long x = 0;
+  long long y = 0;
+  for (uint32_t p = 0; p < size; ++p) {
+    x += reader.next();
+    y += reader.next();
+    take(GeoPoint{static_cast<double>(x) * scale_x + translate_x,
+                  static_cast<double>(y) * scale_y + translate_y});
+  }
+}
+
+// One ring's path from its points in order: "M" at the first, then the
+// steps to each point that moves far enough from the last one drawn.
+class RingPath {
+ public:
+  RingPath(PathWriter& path, const TenthsGrid& grid) : path_(path), grid_(grid) {}
+
+  void add(const GeoPoint& point) {
+    const long long px = grid_.x(point.longitude);
+    const long long py = grid_.y(point.latitude);
+    if (!started_) {
+      path_.move(px, py);
+      started_ = true;
+    } else if (std::llabs(px - x_) < LEAST_STEP_TENTHS && std::llabs(py - y_) < LEAST_STEP_TENTHS) {
+      return;
+    } else {
+      path_.step(px - x_, py - y_, first_);
+      first_ = false;
+    }
+    x_ = px;
+    y_ = py;
+  }
+
+  void close() {
+    if (first_) path_.no_step();
+    path_.close();
+  }
+
+ private:
+  PathWriter& path_;
+  const TenthsGrid& grid_;
+  long long x_ = 0;
+  long long y_ = 0;
+  bool started_ = false;
+  bool first_ = true;
+};
+
 void append_rings_path(std::string& out, const MapView& view, const LandOutlines& land) {
   const GeoBox cut = cut_box(view);
   const TenthsGrid grid(view);
@@ -254,6 +309,19 @@ void append_rings_path(std::string& out, const MapView& view, const LandOutlines
     // need a ring a turn to the east or west of where it is stored.
     for (const double turn : {-360.0, 0.0, 360.0}) {
       if (box.east + turn < cut.west || box.west + turn > cut.east) continue;
+      RingPath drawn(path, grid);
+      // Most rings lie wholly in the view: their box holds every point
+      // (the grid's box, mapped as the points are), so that clipping would
+      // give them back as they are, and they are drawn as they are read.
+      if (ring.empty() && box.west + turn >= cut.west && box.east + turn <= cut.east &&
+          box.south >= cut.south && box.north <= cut.north) {
+        for_each_ring_point(land, r, [&](GeoPoint point) {
+          if (turn != 0) point.longitude += turn;
+          drawn.add(point);
+        });
+        drawn.close();
+        continue;
+      }
       if (ring.empty()) ring = land_ring(land, r);
       const std::vector<GeoPoint>* placed = &ring;
       if (turn != 0) {
@@ -261,30 +329,13 @@ void append_rings_path(std::string& out, const MapView& view, const LandOutlines
         for (GeoPoint& point : moved) point.longitude += turn;
         placed = &moved;
       }
-      // Most rings lie wholly in the view, and clipping would give them back
-      // as they are.
       const bool within = ring_within(*placed, cut);
       std::vector<GeoPoint> clipped;
       if (!within) clipped = clip_ring(*placed, cut.west, cut.east, cut.south, cut.north);
       const std::vector<GeoPoint>& part = within ? *placed : clipped;
       if (part.size() < 3) continue;
-      long long x = grid.x(part[0].longitude);
-      long long y = grid.y(part[0].latitude);
-      path.move(x, y);
-      bool first = true;
-      for (size_t i = 1; i < part.size(); ++i) {
-        const long long px = grid.x(part[i].longitude);
-        const long long py = grid.y(part[i].latitude);
-        if (std::llabs(px - x) < LEAST_STEP_TENTHS && std::llabs(py - y) < LEAST_STEP_TENTHS) {
-          continue;
-        }
-        path.step(px - x, py - y, first);
-        x = px;
-        y = py;
-        first = false;
-      }
-      if (first) path.no_step();
-      path.close();
+      for (const GeoPoint& point : part) drawn.add(point);
+      drawn.close();
     }
   }
 }
@@ -298,22 +349,9 @@ const LandOutlines& land_for_view(const MapView& view) {
 }
 
 std::vector<GeoPoint> land_ring(const LandOutlines& land, size_t r) {
-  const uint32_t size = land.ring_sizes[r];
-  const double scale_x = land.scale_x;
-  const double scale_y = land.scale_y;
-  const double translate_x = land.translate_x;
-  const double translate_y = land.translate_y;
-  std::vector<GeoPoint> ring(size);
+  std::vector<GeoPoint> ring(land.ring_sizes[r]);
   GeoPoint* point = ring.data();
-  DigitReader reader{land.rings[r]};
-  long long x = 0;
-  long long y = 0;
-  for (uint32_t p = 0; p < size; ++p) {
-    x += reader.next();
-    y += reader.next();
-    point[p] = {static_cast<double>(x) * scale_x + translate_x,
-                static_cast<double>(y) * scale_y + translate_y};
-  }
+  for_each_ring_point(land, r, [&](const GeoPoint& decoded) { *point++ = decoded; });
   return ring;
 }
 
