@@ -231,20 +231,27 @@ void write_degrees(std::string& out, const std::vector<DegreeLabel>& labels) {
 constexpr double TITLE_FONT_SIZE = 14;
 constexpr double TITLE_INSET = 8;
 
-// The title as it fits in `room` pixels: whole, or cut after a whole
-// character and ended by an ellipsis (the document's <title> keeps it
-// whole).
+// The title as it fits in `room` pixels: whole, or cut at the end of a
+// word and ended by an ellipsis (the document's <title> keeps it whole).
 std::string title_within(const std::string& title, double room) {
   if (bold_text_width(title, TITLE_FONT_SIZE) <= room) return title;
   constexpr std::string_view ELLIPSIS = "\xE2\x80\xA6";  // U+2026
-  size_t keep = title.size();
-  while (keep > 0) {
-    // Back to the start of the character before.
-    do {
-      --keep;
-    } while (keep > 0 && (static_cast<unsigned char>(title[keep]) & 0xC0) == 0x80);
-    std::string_view kept(title.data(), keep);
-    while (!kept.empty() && (kept.back() == ' ' || kept.back() == ',')) kept.remove_suffix(1);
+  constexpr std::string_view MIDDLE_DOT = "\xC2\xB7";
+  std::string_view kept(title);
+  while (!kept.empty()) {
+    // Back to the last space, then past the spaces, commas and middle dots
+    // before it.
+    const size_t space = kept.find_last_of(' ');
+    kept = kept.substr(0, space == std::string_view::npos ? 0 : space);
+    while (!kept.empty()) {
+      if (kept.back() == ' ' || kept.back() == ',') {
+        kept.remove_suffix(1);
+      } else if (kept.ends_with(MIDDLE_DOT)) {
+        kept.remove_suffix(MIDDLE_DOT.size());
+      } else {
+        break;
+      }
+    }
     std::string shortened(kept);
     shortened += ELLIPSIS;
     if (bold_text_width(shortened, TITLE_FONT_SIZE) <= room) return shortened;
