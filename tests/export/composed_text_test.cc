@@ -1,4 +1,4 @@
-// The composed escapes against the writers' stream escapes and the grammars'
+// The composed escapes and the writers' stream escapes against the grammars'
 // rules, for every byte in every place of a word.
 #include <gtest/gtest.h>
 
@@ -34,6 +34,51 @@ std::string composed(char* (*put)(char*, const char*, size_t), const std::string
   size_t room = text.size() * per_byte + 2 + PUT_SPARE_BYTES;
   for (size_t i = room; i < buffer.size(); ++i) EXPECT_EQ(buffer[i], '#') << i;
   return std::string(buffer.data(), end);
+}
+
+// Each grammar's escape the long way, a byte at a time.
+std::string json_the_long_way(const std::string& text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string json;
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += c;
+    } else if (byte < 0x20) {
+      json += "\\u00";
+      json += kHex[byte >> 4];
+      json += kHex[byte & 0xF];
+    } else {
+      json += c;
+    }
+  }
+  return json;
+}
+
+std::string xml_the_long_way(const std::string& text) {
+  std::string xml;
+  for (char c : text) {
+    switch (c) {
+      case '&': xml += "&amp;"; break;
+      case '<': xml += "&lt;"; break;
+      case '>': xml += "&gt;"; break;
+      case '"': xml += "&quot;"; break;
+      case '\'': xml += "&apos;"; break;
+      default: xml += c;
+    }
+  }
+  return xml;
+}
+
+std::string csv_the_long_way(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string csv = "\"";
+  for (char c : text) {
+    if (c == '"') csv += '"';
+    csv += c;
+  }
+  return csv + "\"";
 }
 
 // HTML's escapes and then XML's, one after the other.
@@ -78,13 +123,17 @@ std::vector<std::string> every_byte_everywhere() {
   return texts;
 }
 
-TEST(ComposedText, EscapesEveryByteAsTheStreamEscapesDo) {
+TEST(ComposedText, EscapesEveryByteAsTheGrammarsAsk) {
   for (const std::string& text : every_byte_everywhere()) {
-    const std::string json = streamed(put_json_quoted, text);
-    ASSERT_EQ(composed(put_json_text, text, JSON_ESCAPED_PER_BYTE),
-              json.substr(1, json.size() - 2));
-    ASSERT_EQ(composed(put_xml_text, text, XML_ESCAPED_PER_BYTE), streamed(put_xml_text, text));
-    ASSERT_EQ(composed(put_csv_field, text, CSV_ESCAPED_PER_BYTE), streamed(put_csv_field, text));
+    const std::string json = json_the_long_way(text);
+    ASSERT_EQ(composed(put_json_text, text, JSON_ESCAPED_PER_BYTE), json);
+    ASSERT_EQ(streamed(put_json_quoted, text), '"' + json + '"');
+    const std::string xml = xml_the_long_way(text);
+    ASSERT_EQ(composed(put_xml_text, text, XML_ESCAPED_PER_BYTE), xml);
+    ASSERT_EQ(streamed(put_xml_text, text), xml);
+    const std::string csv = csv_the_long_way(text);
+    ASSERT_EQ(composed(put_csv_field, text, CSV_ESCAPED_PER_BYTE), csv);
+    ASSERT_EQ(streamed(put_csv_field, text), csv);
     ASSERT_EQ(composed(put_html_in_xml_text, text, HTML_IN_XML_PER_BYTE), html_then_xml(text));
   }
 }
