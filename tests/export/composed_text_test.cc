@@ -56,19 +56,21 @@ std::string json_the_long_way(const std::string& text) {
   return json;
 }
 
-std::string xml_the_long_way(const std::string& text) {
-  std::string xml;
+// &, <, >, " and ' as entities, the last as `apostrophe` (HTML 4 has no
+// &apos;).
+std::string entities_the_long_way(const std::string& text, const char* apostrophe) {
+  std::string escaped;
   for (char c : text) {
     switch (c) {
-      case '&': xml += "&amp;"; break;
-      case '<': xml += "&lt;"; break;
-      case '>': xml += "&gt;"; break;
-      case '"': xml += "&quot;"; break;
-      case '\'': xml += "&apos;"; break;
-      default: xml += c;
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      case '\'': escaped += apostrophe; break;
+      default: escaped += c;
     }
   }
-  return xml;
+  return escaped;
 }
 
 std::string csv_the_long_way(const std::string& text) {
@@ -83,17 +85,7 @@ std::string csv_the_long_way(const std::string& text) {
 
 // HTML's escapes and then XML's, one after the other.
 std::string html_then_xml(const std::string& text) {
-  std::string html;
-  for (char c : text) {
-    switch (c) {
-      case '&': html += "&amp;"; break;
-      case '<': html += "&lt;"; break;
-      case '>': html += "&gt;"; break;
-      case '"': html += "&quot;"; break;
-      case '\'': html += "&#39;"; break;
-      default: html += c;
-    }
-  }
+  const std::string html = entities_the_long_way(text, "&#39;");
   std::string xml;
   for (char c : html) xml += c == '&' ? std::string("&amp;") : std::string(1, c);
   return xml;
@@ -128,7 +120,7 @@ TEST(ComposedText, EscapesEveryByteAsTheGrammarsAsk) {
     const std::string json = json_the_long_way(text);
     ASSERT_EQ(composed(put_json_text, text, JSON_ESCAPED_PER_BYTE), json);
     ASSERT_EQ(streamed(put_json_quoted, text), '"' + json + '"');
-    const std::string xml = xml_the_long_way(text);
+    const std::string xml = entities_the_long_way(text, "&apos;");
     ASSERT_EQ(composed(put_xml_text, text, XML_ESCAPED_PER_BYTE), xml);
     ASSERT_EQ(streamed(put_xml_text, text), xml);
     const std::string csv = csv_the_long_way(text);
