@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -29,28 +29,115 @@ constexpr double BOLD_MARK_EM = 0.5;  // . , : - _ / ( ) and the degree and midd
 // Room for hinting and rounding in a renderer.
 constexpr double WIDTH_MARGIN = 1.04;
 
+// Cells of a square grid by their key, each with a count and a list of
+// entries (the index of a box or point each): open addressing over a table
+// twice the cells at least, as no standard map comes as cheap. What the
+// lists hold matters to the callers, never their order.
+class CellTable {
+ public:
+  struct Cell {
+    int64_t key = 0;
+    int32_t count = 0;
+    int32_t first = -1;  // the latest entry, -1 for none
+    bool used = false;
+  };
+
+  explicit CellTable(size_t expected) { resize(expected * 2 + 16); }
+
+  const Cell* find(int64_t key) const {
+    for (size_t slot = home(key);; slot = (slot + 1) & mask_) {
+      const Cell& cell = cells_[slot];
+      if (!cell.used) return nullptr;
+      if (cell.key == key) return &cell;
+    }
+  }
+
+  Cell& at(int64_t key) {
+    if (2 * (used_ + 1) > cells_.size()) resize(cells_.size() * 2);
+    size_t slot = home(key);
+    while (cells_[slot].used && cells_[slot].key != key) slot = (slot + 1) & mask_;
+    Cell& cell = cells_[slot];
+    if (!cell.used) {
+      cell.used = true;
+      cell.key = key;
+      ++used_;
+    }
+    return cell;
+  }
+
+  void add_entry(int64_t key, size_t index) {
+    Cell& cell = at(key);
+    entries_.push_back({index, cell.first});
+    cell.first = static_cast<int32_t>(entries_.size() - 1);
+  }
+
+  // Calls take(index) for each entry of the cell until it returns false;
+  // false when it did.
+  template <typename Take>
+  bool each_entry(const Cell& cell, Take take) const {
+    for (int32_t e = cell.first; e >= 0; e = entries_[static_cast<size_t>(e)].next) {
+      if (!take(entries_[static_cast<size_t>(e)].index)) return false;
+    }
+    return true;
+  }
+
+ private:
+  struct Entry {
+    size_t index;
+    int32_t next;
+  };
+
+  size_t home(int64_t key) const {
+    return static_cast<size_t>((static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+
+  void resize(size_t least) {
+    size_t size = 16;
+    int bits = 4;
+    while (size < least) {
+      size *= 2;
+      ++bits;
+    }
+    std::vector<Cell> old = std::move(cells_);
+    cells_.assign(size, Cell{});
+    mask_ = size - 1;
+    shift_ = 64 - bits;
+    used_ = 0;
+    for (const Cell& cell : old) {
+      if (!cell.used) continue;
+      size_t slot = home(cell.key);
+      while (cells_[slot].used) slot = (slot + 1) & mask_;
+      cells_[slot] = cell;
+      ++used_;
+    }
+  }
+
+  std::vector<Cell> cells_;
+  std::vector<Entry> entries_;
+  size_t mask_ = 0;
+  int shift_ = 60;
+  size_t used_ = 0;
+};
+
 // Boxes by the cells of a square grid they touch.
 class BoxGrid {
  public:
-  explicit BoxGrid(double cell) : cell_(cell) {}
+  BoxGrid(double cell, size_t expected) : cell_(cell), cells_(expected) {}
 
   void add(const LabelBox& box) {
     const size_t index = boxes_.size();
     boxes_.push_back(box);
     visit(box, [&](int64_t key) {
-      cells_[key].push_back(index);
+      cells_.add_entry(key, index);
       return true;
     });
   }
 
   bool free(const LabelBox& box) const {
     return visit(box, [&](int64_t key) {
-      const auto found = cells_.find(key);
-      if (found == cells_.end()) return true;
-      for (const size_t i : found->second) {
-        if (box.overlaps(boxes_[i])) return false;
-      }
-      return true;
+      const CellTable::Cell* found = cells_.find(key);
+      if (found == nullptr) return true;
+      return cells_.each_entry(*found, [&](size_t i) { return !box.overlaps(boxes_[i]); });
     });
   }
 
@@ -71,7 +158,7 @@ class BoxGrid {
 
   double cell_;
   std::vector<LabelBox> boxes_;
-  std::unordered_map<int64_t, std::vector<size_t>> cells_;
+  CellTable cells_;
 };
 
 int64_t cell_key(double x, double y, double cell) {
@@ -137,7 +224,7 @@ LabelBox label_box(const LabelSpot& spot, const LabelPlace& place) {
 std::vector<int> place_labels(const std::vector<LabelSpot>& spots,
                               const std::vector<LabelBox>& obstacles, double width,
                               double height) {
-  BoxGrid taken(4 * LABEL_FONT_SIZE);
+  BoxGrid taken(4 * LABEL_FONT_SIZE, 2 * (obstacles.size() + spots.size()));
   for (const LabelBox& box : obstacles) taken.add(box);
   std::vector<int> chosen(spots.size(), -1);
   for (size_t i = 0; i < spots.size(); ++i) {
@@ -159,9 +246,8 @@ Thinning thin_symbols(const std::vector<MapPoint>& points) {
   thinning.whole.assign(points.size(), false);
   thinning.crowd.assign(points.size(), 0);
   const double cell = SYMBOL_SPACING;
-  std::unordered_map<int64_t, int> counts;
-  for (const MapPoint& p : points) ++counts[cell_key(p.x, p.y, cell)];
-  std::unordered_map<int64_t, std::vector<size_t>> placed;
+  CellTable cells(points.size());
+  for (const MapPoint& p : points) ++cells.at(cell_key(p.x, p.y, cell)).count;
   for (size_t i = 0; i < points.size(); ++i) {
     const MapPoint& p = points[i];
     bool free = true;
@@ -169,22 +255,19 @@ Thinning thin_symbols(const std::vector<MapPoint>& points) {
     for (int dy = -1; dy <= 1; ++dy) {
       for (int dx = -1; dx <= 1; ++dx) {
         const int64_t key = cell_key(p.x + dx * cell, p.y + dy * cell, cell);
-        const auto count = counts.find(key);
-        if (count != counts.end()) near += count->second;
-        const auto found = placed.find(key);
-        if (!free || found == placed.end()) continue;
-        for (const size_t other : found->second) {
-          if (std::hypot(points[other].x - p.x, points[other].y - p.y) < SYMBOL_SPACING) {
-            free = false;
-            break;
-          }
-        }
+        const CellTable::Cell* found = cells.find(key);
+        if (found == nullptr) continue;
+        near += found->count;
+        if (!free) continue;
+        free = cells.each_entry(*found, [&](size_t other) {
+          return !(std::hypot(points[other].x - p.x, points[other].y - p.y) < SYMBOL_SPACING);
+        });
       }
     }
     thinning.crowd[i] = near;
     if (free) {
       thinning.whole[i] = true;
-      placed[cell_key(p.x, p.y, cell)].push_back(i);
+      cells.add_entry(cell_key(p.x, p.y, cell), i);
     }
   }
   return thinning;

@@ -36,6 +36,13 @@ struct DigitReader {
 
   long long next() {
     unsigned long long zigzag = 0;
+    // Most steps are one digit; the loop below reads those alike.
+    const int first = digit_value(*at);
+    if (first >= 0 && (first & 32) == 0) {
+      ++at;
+      zigzag = static_cast<unsigned long long>(first);
+      return decoded(zigzag);
+    }
     int shift = 0;
     while (*at != '\0' && shift < 60) {
       const int value = digit_value(*at++);
@@ -44,6 +51,10 @@ struct DigitReader {
       shift += 5;
       if ((value & 32) == 0) break;
     }
+    return decoded(zigzag);
+  }
+
+  static long long decoded(unsigned long long zigzag) {
     const auto half = static_cast<long long>(zigzag >> 1);
     return (zigzag & 1) != 0 ? -half - 1 : half;
   }
@@ -130,7 +141,12 @@ class PathWriter {
       *at_++ = '-';
       magnitude = 0 - magnitude;
     }
-    at_ = put_decimal(at_, magnitude / TENTHS);
+    const uint64_t whole = magnitude / TENTHS;
+    if (whole < 10) {
+      *at_++ = static_cast<char>('0' + whole);  // most steps
+    } else {
+      at_ = put_decimal(at_, whole);
+    }
     if (magnitude % TENTHS != 0) {
       *at_++ = '.';
       *at_++ = static_cast<char>('0' + magnitude % TENTHS);
@@ -237,16 +253,21 @@ const LandOutlines& land_for_view(const MapView& view) {
 }
 
 std::vector<GeoPoint> land_ring(const LandOutlines& land, size_t r) {
-  std::vector<GeoPoint> ring;
-  ring.reserve(land.ring_sizes[r]);
+  const uint32_t size = land.ring_sizes[r];
+  const double scale_x = land.scale_x;
+  const double scale_y = land.scale_y;
+  const double translate_x = land.translate_x;
+  const double translate_y = land.translate_y;
+  std::vector<GeoPoint> ring(size);
+  GeoPoint* point = ring.data();
   DigitReader reader{land.rings[r]};
   long long x = 0;
   long long y = 0;
-  for (uint32_t p = 0; p < land.ring_sizes[r]; ++p) {
+  for (uint32_t p = 0; p < size; ++p) {
     x += reader.next();
     y += reader.next();
-    ring.push_back({static_cast<double>(x) * land.scale_x + land.translate_x,
-                    static_cast<double>(y) * land.scale_y + land.translate_y});
+    point[p] = {static_cast<double>(x) * scale_x + translate_x,
+                static_cast<double>(y) * scale_y + translate_y};
   }
   return ring;
 }
