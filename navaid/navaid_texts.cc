@@ -10,7 +10,7 @@
 namespace {
 
 // The pieces of the texts are looked up, not computed: they are composed
-// for every navaid, and a digit loop with its divisions was most of their
+// for every navaid, and a digit loop with its divisions would be most of their
 // cost. A short piece is copied as its whole entry, and the next piece
 // written over the spare bytes.
 struct TextPiece {

@@ -116,15 +116,16 @@ inline void copy_record_bytes(uint8_t* to, const uint8_t* from, int count) {
   }
 }
 
+namespace detail {
+// read_record_bytes where the record runs past the block in hand.
+void read_record_bytes_across(ByteSource& src, uint8_t* into, int count);
+}  // namespace detail
+
 // Fills into with the next count bytes of a record already begun, each as
 // read_record_byte would deliver it (the end of the data stored as 0xFF).
 // Record bytes never ask the keyboard, one by one or together, so the
 // keyboard schedule is the same either way. A record lying whole in the
 // block in hand is copied in one step.
-namespace detail {
-// read_record_bytes where the record runs past the block in hand.
-void read_record_bytes_across(ByteSource& src, uint8_t* into, int count);
-}  // namespace detail
 inline void read_record_bytes(ByteSource& src, uint8_t* into, int count) {
   if (src.fill - src.pos < count) {
     detail::read_record_bytes_across(src, into, count);
