@@ -232,7 +232,8 @@ constexpr double TITLE_FONT_SIZE = 14;
 constexpr double TITLE_INSET = 8;
 
 // The title as it fits in `room` pixels: whole, or cut at the end of a
-// word and ended by an ellipsis (the document's <title> keeps it whole).
+// word (within the first where no word fits) and ended by an ellipsis; the
+// document's <title> keeps it whole.
 std::string title_within(const std::string& title, double room) {
   if (bold_text_width(title, TITLE_FONT_SIZE) <= room) return title;
   constexpr std::string_view ELLIPSIS = "\xE2\x80\xA6";  // U+2026
@@ -252,7 +253,19 @@ std::string title_within(const std::string& title, double room) {
         break;
       }
     }
+    if (kept.empty()) break;
     std::string shortened(kept);
+    shortened += ELLIPSIS;
+    if (bold_text_width(shortened, TITLE_FONT_SIZE) <= room) return shortened;
+  }
+  // Not even the first word fits (a long path): as much of it as does,
+  // cut after a whole character.
+  size_t length = title.size();
+  while (length > 0) {
+    do {
+      --length;
+    } while (length > 0 && (static_cast<unsigned char>(title[length]) & 0xC0) == 0x80);
+    std::string shortened = title.substr(0, length);
     shortened += ELLIPSIS;
     if (bold_text_width(shortened, TITLE_FONT_SIZE) <= room) return shortened;
   }

@@ -330,8 +330,8 @@ def check_svg_labels(driver, path, what, least_share):
 
 
 def check_svg_frame(driver, path, what):
-    """The SVG's title fits its width, whole or cut after a word and ended by
-    an ellipsis, and no two degree labels overlap, as Chromium lays them out."""
+    """The SVG's title fits its width, whole or cut and ended by an
+    ellipsis, and no two degree labels overlap, as Chromium lays them out."""
     driver.get("file://" + path)
     state = driver.execute_script("""
       const box = (t) => { const b = t.getBBox(); return [b.x, b.y, b.x + b.width, b.y + b.height]; };
@@ -344,8 +344,7 @@ def check_svg_frame(driver, path, what):
     check(state["title"][0] >= 0 and state["title"][2] <= state["width"],
           "%s: the title fits the width %g: %s" % (what, state["width"], state["title"]))
     shown, whole = state["shown"], state["whole"]
-    check(shown == whole or (shown.endswith("\u2026") and whole.startswith(shown[:-1])
-                             and whole[len(shown) - 1] in " ,\u00b7"),
+    check(shown == whole or (shown.endswith("\u2026") and len(shown) > 1 and whole.startswith(shown[:-1])),
           "%s: the title is whole or shortened with an ellipsis: %r of %r" % (what, shown, whole))
     degrees = state["bottom"] + state["left"]
     pairs = [(a, b) for i, a in enumerate(degrees) for b in degrees[i + 1:] if overlaps(a, b)]
