@@ -39,7 +39,3 @@ bool close_standard_stream(int& cause);
 // Flushes any stream: false when a write to it failed, now or before, with
 // its errno in cause (0 when stdio kept none).
 bool flush_stream(std::FILE* stream, int& cause);
-
-// The platform's part: writes all length bytes to standard output's
-// descriptor. 0, or the errno of the failure.
-int write_standard_output(void* context, const char* bytes, size_t length);
