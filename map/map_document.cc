@@ -366,33 +366,36 @@ int kind_rank(SymbolKind kind) { return kind == SymbolKind::NDB ? 1 : 0; }
 // the file's order), thinned; drawn dots first, then NDBs, then VORs.
 void write_stations(DocumentOutput& output, const MapView& view, const MapStations& stations,
                     const std::vector<DegreeLabel>& degrees) {
-  const std::deque<MapStation>& kept = stations.kept();
+  // The stations by index without the deque's arithmetic at each look.
+  std::vector<const MapStation*> kept;
+  kept.reserve(stations.kept().size());
+  for (const MapStation& station : stations.kept()) kept.push_back(&station);
   // Two ranks: a stable sort by rank is the VORs in order, then the NDBs.
   std::vector<size_t> priority;
   priority.reserve(kept.size());
   for (const int rank : {0, 1}) {
     for (size_t i = 0; i < kept.size(); ++i) {
-      if (kind_rank(kept[i].kind) == rank) priority.push_back(i);
+      if (kind_rank(kept[i]->kind) == rank) priority.push_back(i);
     }
   }
   std::vector<MapPoint> points;
   points.reserve(kept.size());
   for (const size_t i : priority) {
-    points.push_back({map_x(view, kept[i].longitude), map_y(view, kept[i].latitude)});
+    points.push_back({map_x(view, kept[i]->longitude), map_y(view, kept[i]->latitude)});
   }
   const Thinning thinning = thin_symbols(points);
 
   std::string& out = output.text();
   out += "<g id=\"navaids\">\n";
-  std::vector<bool> whole(kept.size(), false);
+  std::vector<uint8_t> whole(kept.size(), 0);
   for (size_t p = 0; p < priority.size(); ++p) whole[priority[p]] = thinning.whole[p];
   for (size_t i = 0; i < kept.size(); ++i) {
-    if (!whole[i]) write_station(output, view, kept[i], false, false);
+    if (!whole[i]) write_station(output, view, *kept[i], false, false);
   }
   for (const int rank : {1, 0}) {
     for (size_t i = 0; i < kept.size(); ++i) {
-      if (whole[i] && kind_rank(kept[i].kind) == rank) {
-        write_station(output, view, kept[i], false, true);
+      if (whole[i] && kind_rank(kept[i]->kind) == rank) {
+        write_station(output, view, *kept[i], false, true);
       }
     }
   }
@@ -404,8 +407,8 @@ void write_stations(DocumentOutput& output, const MapView& view, const MapStatio
     if (thinning.whole[p]) order.push_back(p);
   }
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    const int rank_a = kind_rank(kept[priority[a]].kind);
-    const int rank_b = kind_rank(kept[priority[b]].kind);
+    const int rank_a = kind_rank(kept[priority[a]]->kind);
+    const int rank_b = kind_rank(kept[priority[b]]->kind);
     if (rank_a != rank_b) return rank_a < rank_b;
     return thinning.crowd[a] < thinning.crowd[b];
   });
@@ -419,7 +422,7 @@ void write_stations(DocumentOutput& output, const MapView& view, const MapStatio
   std::vector<LabelSpot> spots;
   spots.reserve(order.size());
   for (const size_t p : order) {
-    spots.push_back({points[p].x, points[p].y, label_width(kept[priority[p]].ident())});
+    spots.push_back({points[p].x, points[p].y, label_width(kept[priority[p]]->ident())});
   }
   const std::vector<int> places = place_labels(spots, obstacles, view.width, view.height);
 
@@ -434,7 +437,7 @@ void write_stations(DocumentOutput& output, const MapView& view, const MapStatio
     attribute(out, "x", box.left + LABEL_PAD);
     attribute(out, "y", box.top + LABEL_ASCENT);
     out += '>';
-    output.xml(kept[priority[order[s]]].ident());
+    output.xml(kept[priority[order[s]]]->ident());
     out += "</text>";
   }
   out += "</g>\n";
