@@ -128,7 +128,7 @@ constexpr std::array<TenthsText, SHORT_TENTHS> SHORT_TENTHS_TEXTS = [] {
 // text in pieces.
 class PathWriter {
  public:
-  explicit PathWriter(std::string& out) : out_(out) {}
+  explicit PathWriter(PathSink sink) : sink_(sink) {}
   PathWriter(const PathWriter&) = delete;
   PathWriter& operator=(const PathWriter&) = delete;
   ~PathWriter() { flush(); }
@@ -168,7 +168,7 @@ class PathWriter {
     if (static_cast<size_t>(buffer_ + sizeof buffer_ - at_) < CALL_MOST) flush();
   }
   void flush() {
-    out_.append(buffer_, static_cast<size_t>(at_ - buffer_));
+    if (at_ != buffer_) sink_.put(sink_.context, buffer_, static_cast<size_t>(at_ - buffer_));
     at_ = buffer_;
   }
   void put_tenths(long long tenths) {
@@ -190,7 +190,7 @@ class PathWriter {
     }
   }
 
-  std::string& out_;
+  PathSink sink_;
   char buffer_[8192];
   char* at_ = buffer_;
 };
@@ -296,10 +296,10 @@ class RingPath {
   bool first_ = true;
 };
 
-void append_rings_path(std::string& out, const MapView& view, const LandOutlines& land) {
+void put_rings_path(PathSink sink, const MapView& view, const LandOutlines& land) {
   const GeoBox cut = cut_box(view);
   const TenthsGrid grid(view);
-  PathWriter path(out);
+  PathWriter path(sink);
   std::vector<GeoPoint> moved;
   for (size_t r = 0; r < land.ring_count; ++r) {
     const GeoBox box = land_ring_box(land, r);
@@ -340,6 +340,12 @@ void append_rings_path(std::string& out, const MapView& view, const LandOutlines
   }
 }
 
+PathSink string_sink(std::string& out) {
+  return {&out, [](void* context, const char* text, size_t length) {
+            static_cast<std::string*>(context)->append(text, length);
+          }};
+}
+
 }  // namespace
 
 bool narrow_view(const MapView& view) { return narrow(view); }
@@ -378,19 +384,31 @@ std::vector<GeoPoint> clip_ring(const std::vector<GeoPoint>& ring, double west, 
   return out;
 }
 
+void put_land_path(PathSink sink, const MapView& view, Detail detail) {
+  put_rings_path(sink, view, detail == Detail::FINEST || narrow(view) ? LAND_50M : LAND_110M);
+}
+
+void put_lakes_path(PathSink sink, const MapView& view, Detail detail) {
+  put_rings_path(sink, view, detail == Detail::FINEST || narrow(view) ? LAKES_50M : LAKES_110M);
+}
+
 void append_land_path(std::string& out, const MapView& view, Detail detail) {
-  append_rings_path(out, view, detail == Detail::FINEST || narrow(view) ? LAND_50M : LAND_110M);
+  put_land_path(string_sink(out), view, detail);
 }
 
 void append_lakes_path(std::string& out, const MapView& view, Detail detail) {
-  append_rings_path(out, view, detail == Detail::FINEST || narrow(view) ? LAKES_50M : LAKES_110M);
+  put_lakes_path(string_sink(out), view, detail);
 }
 
 void append_borders_path(std::string& out, const MapView& view, Detail detail) {
+  put_borders_path(string_sink(out), view, detail);
+}
+
+void put_borders_path(PathSink sink, const MapView& view, Detail detail) {
   const LandOutlines& lines = detail == Detail::FINEST || narrow(view) ? BORDERS_50M : BORDERS_110M;
   const GeoBox cut = cut_box(view);
   const TenthsGrid grid(view);
-  PathWriter path(out);
+  PathWriter path(sink);
   const auto inside = [&](const GeoPoint& p) {
     return p.longitude >= cut.west && p.longitude <= cut.east && p.latitude >= cut.south &&
            p.latitude <= cut.north;

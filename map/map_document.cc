@@ -445,7 +445,13 @@ void write_stations(DocumentOutput& output, const MapView& view, const MapStatio
 
 // The land, its lakes and the country borders, as paths whose ids end in
 // `suffix`.
-void write_outlines(std::string& out, const MapView& view, const char* suffix, Detail detail) {
+void write_outlines(DocumentOutput& output, const MapView& view, const char* suffix,
+                    Detail detail) {
+  // The paths go out through the document as they are drawn.
+  const PathSink sink{&output, [](void* context, const char* text, size_t length) {
+                        static_cast<DocumentOutput*>(context)->append(text, length);
+                      }};
+  std::string& out = output.text();
   out += "<path id=\"land";
   out += suffix;
   out += "\" fill=\"";
@@ -453,7 +459,7 @@ void write_outlines(std::string& out, const MapView& view, const char* suffix, D
   out += "\" fill-rule=\"evenodd\" stroke=\"";
   out += COAST_COLOUR;
   out += "\" stroke-width=\".6\" vector-effect=\"non-scaling-stroke\" d=\"";
-  append_land_path(out, view, detail);
+  put_land_path(sink, view, detail);
   out += "\"/>\n<path id=\"lakes";
   out += suffix;
   out += "\" fill=\"";
@@ -461,13 +467,13 @@ void write_outlines(std::string& out, const MapView& view, const char* suffix, D
   out += "\" fill-rule=\"evenodd\" stroke=\"";
   out += COAST_COLOUR;
   out += "\" stroke-width=\".6\" vector-effect=\"non-scaling-stroke\" d=\"";
-  append_lakes_path(out, view, detail);
+  put_lakes_path(sink, view, detail);
   out += "\"/>\n<path id=\"borders";
   out += suffix;
   out += "\" fill=\"none\" stroke=\"";
   out += BORDER_COLOUR;
   out += "\" stroke-width=\".9\" stroke-dasharray=\"4 2\" vector-effect=\"non-scaling-stroke\" d=\"";
-  append_borders_path(out, view, detail);
+  put_borders_path(sink, view, detail);
   out += "\"/>\n";
 }
 
@@ -646,7 +652,7 @@ void write_map_svg(DocumentOutput& output, const MapDocument& document,
   attribute(out, "width", view.width);
   attribute(out, "height", view.height);
   out += "/>\n";
-  write_outlines(out, view, "", Detail::FOR_VIEW);
+  write_outlines(output, view, "", Detail::FOR_VIEW);
   const Graticule lines = graticule_of(view);
   if (!page) write_graticule(out, view, lines);
   out += "</g>\n";
@@ -657,7 +663,7 @@ void write_map_svg(DocumentOutput& output, const MapDocument& document,
       MapView fine = view;
       fine.width *= FINE_SCALE;
       fine.height *= FINE_SCALE;
-      write_outlines(out, fine, "-fine", Detail::FINEST);
+      write_outlines(output, fine, "-fine", Detail::FINEST);
     }
     out += "<g id=\"navaids\">\n";
     for (const MapStation& station : stations.kept()) {
