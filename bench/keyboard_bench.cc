@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
+
 #ifndef ZENDRIL_BINARY
 #define ZENDRIL_BINARY "zendril"
 #endif
@@ -36,12 +38,6 @@ namespace {
 
 const char* binary = ZENDRIL_BINARY;
 std::string work_dir;
-
-double now_s() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 bool make_fixture(long long chain_bytes) {
   char dir[] = "/tmp/zendril-kbd-bench-XXXXXX";
@@ -81,7 +77,7 @@ void remove_fixture() {
 
 // One run with no controlling terminal (as under CI or cron). Seconds.
 double run_without_terminal() {
-  double start = now_s();
+  double start = now_seconds();
   pid_t pid = fork();
   if (pid == 0) {
     setsid();
@@ -92,7 +88,7 @@ double run_without_terminal() {
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  return now_s() - start;
+  return now_seconds() - start;
 }
 
 struct PtyRun {
@@ -127,7 +123,7 @@ bool pump(PtyRun& run, double until, int* status) {
     poll(&p, 1, 0);
     drain(run.master);
     if (waitpid(run.pid, status, WNOHANG) == run.pid) return true;
-    if (until > 0 && now_s() >= until) return false;
+    if (until > 0 && now_seconds() >= until) return false;
     timespec nap{0, 50 * 1000};  // 50 us
     nanosleep(&nap, nullptr);
   }
@@ -136,7 +132,7 @@ bool pump(PtyRun& run, double until, int* status) {
 // One whole run with the keyboard layer live and no key. Seconds, or < 0
 // when the keyboard modes never went on.
 double run_on_pty() {
-  double start = now_s();
+  double start = now_seconds();
   PtyRun run = start_on_pty(false, false);
   bool seen_on = false;
   int status = 0;
@@ -145,10 +141,10 @@ double run_on_pty() {
   // it prints nothing here, so there is nothing to drain.
   while (!seen_on && !ended) {
     seen_on = modes_on(run.master);
-    ended = pump(run, now_s() + 0.005, &status);
+    ended = pump(run, now_seconds() + 0.005, &status);
   }
   if (!ended) waitpid(run.pid, &status, 0);
-  double took = now_s() - start;
+  double took = now_seconds() - start;
   close(run.master);
   return seen_on ? took : -took;
 }
@@ -158,16 +154,16 @@ double run_on_pty() {
 double key_to_exit(bool trace, bool output_to_terminal, double delay) {
   PtyRun run = start_on_pty(trace, output_to_terminal);
   int status = 0;
-  double deadline = now_s() + 10;
-  while (!modes_on(run.master) && now_s() < deadline) pump(run, now_s() + 0.0005, &status);
-  if (pump(run, now_s() + delay, &status)) {
+  double deadline = now_seconds() + 10;
+  while (!modes_on(run.master) && now_seconds() < deadline) pump(run, now_seconds() + 0.0005, &status);
+  if (pump(run, now_seconds() + delay, &status)) {
     close(run.master);
     return -1;  // ended before the key: the chain is too short for this delay
   }
-  double pressed = now_s();
+  double pressed = now_seconds();
   if (write(run.master, "x", 1) != 1) return -1;
   bool ended = pump(run, pressed + 10, &status);
-  double took = now_s() - pressed;
+  double took = now_seconds() - pressed;
   if (!ended) {
     kill(run.pid, SIGKILL);
     waitpid(run.pid, &status, 0);

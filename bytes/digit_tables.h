@@ -1,5 +1,5 @@
-// Decimal digits looked up rather than computed, for the texts composed
-// for every navaid.
+// Digits looked up rather than computed, for the texts composed for every
+// navaid, and bytes as hexadecimal.
 #pragma once
 
 #include <array>
@@ -44,3 +44,15 @@ inline constexpr auto kSmallDecimals = [] {
   }
   return table;
 }();
+
+inline constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Each byte as "%02X ", at out; returns the end.
+inline char* put_hex_bytes(char* out, const uint8_t* bytes, int count) {
+  for (int i = 0; i < count; ++i) {
+    *out++ = kHexDigits[bytes[i] >> 4];
+    *out++ = kHexDigits[bytes[i] & 0xF];
+    *out++ = ' ';
+  }
+  return out;
+}

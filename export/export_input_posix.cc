@@ -7,66 +7,43 @@
 #include <cstring>
 
 #include "export_input.h"
+#include "export_input_platform.h"
 #include "scenery_file_open.h"
 
 namespace {
 
-bool write_all(int fd, const char* bytes, size_t count) {
-  while (count > 0) {
-    ssize_t wrote = write(fd, bytes, count);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    bytes += wrote;
-    count -= static_cast<size_t>(wrote);
+std::ptrdiff_t read_descriptor(void* from, char* into, size_t size) {
+  int fd = *static_cast<const int*>(from);
+  for (;;) {
+    ssize_t got = read(fd, into, size);
+    if (got >= 0 || errno != EINTR) return got;
   }
-  return true;
 }
 
-// All of fd, up to the limit, in a file that lives in memory (an unnamed
-// temporary file where the system has none), read from its start.
-std::FILE* read_whole(int fd, std::string& reason) {
+// All of fd, up to the limit, read whole; a descriptor left non-blocking
+// by whoever opened it is made to wait for its data.
+std::FILE* read_whole_descriptor(int fd, std::string& reason) {
   int flags = fcntl(fd, F_GETFL);
   if (flags != -1 && (flags & O_NONBLOCK) != 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return read_whole(read_descriptor, &fd, reason);
+}
+
+}  // namespace
+
+// A file that lives in memory, or an unnamed temporary file where the
+// system has none.
+std::FILE* file_for_whole_input(std::string& reason) {
   int held = memfd_create("zendril-export input", MFD_CLOEXEC);
   std::FILE* stream = held >= 0 ? fdopen(held, "w+b") : std::tmpfile();
   if (stream == nullptr) {
     reason = std::strerror(errno);
     if (held >= 0) close(held);
-    return nullptr;
   }
-  static char chunk[1 << 16];
-  uint64_t total = 0;
-  for (;;) {
-    ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      reason = std::string("read error: ") + std::strerror(errno);
-      break;
-    }
-    if (got == 0) {
-      if (std::fflush(stream) == 0 && std::fseek(stream, 0, SEEK_SET) == 0) return stream;
-      reason = std::strerror(errno);
-      break;
-    }
-    total += static_cast<uint64_t>(got);
-    if (total > MAX_STREAMED_INPUT) {
-      reason = "longer than " + std::to_string(MAX_STREAMED_INPUT >> 20) +
-               " MiB, the most read from a pipe or device";
-      break;
-    }
-    if (!write_all(fileno(stream), chunk, static_cast<size_t>(got))) {
-      reason = std::strerror(errno);
-      break;
-    }
-  }
-  std::fclose(stream);
-  return nullptr;
+  return stream;
 }
 
-}  // namespace
-
 std::FILE* open_export_input(const std::string& path, std::string& reason) {
-  if (path == "-") return read_whole(STDIN_FILENO, reason);
+  if (path == "-") return read_whole_descriptor(STDIN_FILENO, reason);
   struct stat info;
   if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
     // A FIFO waits for its writer, as cat waits.
@@ -75,7 +52,7 @@ std::FILE* open_export_input(const std::string& path, std::string& reason) {
       reason = std::strerror(errno);
       return nullptr;
     }
-    std::FILE* stream = read_whole(fd, reason);
+    std::FILE* stream = read_whole_descriptor(fd, reason);
     close(fd);
     return stream;
   }

@@ -6,13 +6,26 @@
 #include <cstring>
 
 #include "export_input.h"
+#include "export_input_platform.h"
 #include "scenery_file_open.h"
 
 namespace {
 
+// A short piece is the last: a console is not asked again after its end.
+// A read error is told at once, and what the piece held is lost with the rest.
+std::ptrdiff_t read_stream(void* from, char* into, size_t size) {
+  auto* in = static_cast<std::FILE*>(from);
+  if (std::feof(in)) return 0;
+  size_t got = std::fread(into, 1, size, in);
+  if (std::ferror(in)) return -1;
+  return static_cast<std::ptrdiff_t>(got);
+}
+
+}  // namespace
+
 // A temporary file that the system keeps in memory as far as it can and
 // deletes once closed, open for writing and reading back.
-std::FILE* temporary_file(std::string& reason) {
+std::FILE* file_for_whole_input(std::string& reason) {
   char folder[MAX_PATH], name[MAX_PATH];
   DWORD length = GetTempPathA(sizeof folder, folder);
   if (length == 0 || length >= sizeof folder || GetTempFileNameA(folder, "zei", 0, name) == 0) {
@@ -39,43 +52,10 @@ std::FILE* temporary_file(std::string& reason) {
   return stream;
 }
 
-std::FILE* read_whole(std::FILE* in, std::string& reason) {
-  std::FILE* stream = temporary_file(reason);
-  if (stream == nullptr) return nullptr;
-  static char chunk[1 << 16];
-  uint64_t total = 0;
-  for (;;) {
-    size_t got = std::fread(chunk, 1, sizeof chunk, in);
-    total += got;
-    if (total > MAX_STREAMED_INPUT) {
-      reason = "longer than " + std::to_string(MAX_STREAMED_INPUT >> 20) +
-               " MiB, the most read from a pipe or device";
-      break;
-    }
-    if (got > 0 && std::fwrite(chunk, 1, got, stream) != got) {
-      reason = std::strerror(errno);
-      break;
-    }
-    if (got < sizeof chunk) {
-      if (std::ferror(in)) {
-        reason = std::string("read error: ") + std::strerror(errno);
-        break;
-      }
-      if (std::fflush(stream) == 0 && std::fseek(stream, 0, SEEK_SET) == 0) return stream;
-      reason = std::strerror(errno);
-      break;
-    }
-  }
-  std::fclose(stream);
-  return nullptr;
-}
-
-}  // namespace
-
 std::FILE* open_export_input(const std::string& path, std::string& reason) {
   if (path == "-") {
     _setmode(_fileno(stdin), _O_BINARY);
-    return read_whole(stdin, reason);
+    return read_whole(read_stream, stdin, reason);
   }
   const char* why = "cannot open";
   std::FILE* stream = open_scenery_path(path.c_str(), why);

@@ -15,13 +15,10 @@ int close_written(std::FILE* stream, bool to_disk) {
     if (close_standard_stream(cause)) return 0;
     return cause != 0 ? cause : EIO;
   }
-  // A write that failed left its cause in errno, unless something since has
-  // set it; a flush of what is still buffered tries the write again and
-  // says why it fails (ENOSPC for a full disk, not a bare I/O error).
-  int cause = std::ferror(stream) ? errno : 0;
-  errno = 0;
-  if (std::fflush(stream) != 0 && errno != 0) cause = errno;
-  if (cause == 0 && std::ferror(stream)) cause = EIO;
+  // A flush of what is still buffered tries the write again and says why
+  // it fails (ENOSPC for a full disk, not a bare I/O error).
+  int cause = 0;
+  if (!flush_stream(stream, cause) && cause == 0) cause = EIO;
   if (cause == 0 && to_disk) cause = sync_to_disk(stream);
   if (std::fclose(stream) != 0 && cause == 0) cause = errno != 0 ? errno : EIO;
   return cause;

@@ -81,7 +81,7 @@ std::string no_navaids(const ExportCounts& counts) {
 }
 
 int print_and_close(void (*print)(std::FILE*)) {
-  print(stdout);
+  print(standard_output_stream());
   int cause = 0;
   if (!close_standard_stream(cause))
     return failure("write error", std::strerror(cause != 0 ? cause : EIO));

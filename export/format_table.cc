@@ -1,7 +1,14 @@
 #include "format_table.h"
 
 #include "map_writer.h"
-#include "text_formats.h"
+
+// Each text format's writer file (formats/) defines its factory, declared
+// here beside the row that names it: a new format is its file and its row.
+std::unique_ptr<StationWriter> make_geojson_writer(std::FILE* out, const WriterOptions& options);
+std::unique_ptr<StationWriter> make_kml_writer(std::FILE* out, const WriterOptions& options);
+std::unique_ptr<StationWriter> make_gpx_writer(std::FILE* out, const WriterOptions& options);
+std::unique_ptr<StationWriter> make_csv_writer(std::FILE* out, const WriterOptions& options);
+std::unique_ptr<StationWriter> make_xplane_writer(std::FILE* out, const WriterOptions& options);
 
 // The first is the default.
 const ExportFormat EXPORT_FORMATS[] = {

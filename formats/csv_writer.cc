@@ -7,7 +7,7 @@
 #include "composed_output.h"
 #include "composed_text.h"
 #include "station_fields.h"
-#include "text_formats.h"
+#include "station_writer.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "cp437.h"
 #include "escaped_text.h"
 #include "station_fields.h"
-#include "text_formats.h"
+#include "station_writer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "composed_text.h"
 #include "escaped_text.h"
 #include "station_fields.h"
-#include "text_formats.h"
+#include "station_writer.h"
 #include "xml_document.h"
 
 namespace {

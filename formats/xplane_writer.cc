@@ -10,7 +10,7 @@
 #include "cp437.h"
 #include "decimal_texts.h"
 #include "station_fields.h"
-#include "text_formats.h"
+#include "station_writer.h"
 
 namespace {
 

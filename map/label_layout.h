@@ -49,6 +49,9 @@ struct LabelBox {
 // both fit), and the height of its box: text stands LABEL_ASCENT above its
 // baseline and LABEL_DESCENT below.
 double label_width(std::string_view ident);
+// The width in pixels of any UTF-8 text in bold at font_size, at least as
+// wide as DejaVu Sans Bold draws it (the wider face): the map's title.
+double bold_text_width(std::string_view text, double font_size);
 constexpr double LABEL_ASCENT = 0.95 * LABEL_FONT_SIZE;
 constexpr double LABEL_DESCENT = 0.3 * LABEL_FONT_SIZE;
 

@@ -35,6 +35,15 @@ std::vector<GeoPoint> clip_ring(const std::vector<GeoPoint>& ring, double west, 
 // stroke never runs along them. Filled with the even-odd rule, holes
 // (lakes, the Caspian Sea) are holes whichever way their rings turn.
 void append_land_path(std::string& out, const MapView& view, Detail detail = Detail::FOR_VIEW);
+// Path data is composed in pieces of a few KiB; a sink takes them where
+// they go (a document written out as it grows).
+struct PathSink {
+  void* context;
+  void (*put)(void* context, const char* text, size_t length);
+};
+void put_land_path(PathSink sink, const MapView& view, Detail detail);
+void put_lakes_path(PathSink sink, const MapView& view, Detail detail);
+void put_borders_path(PathSink sink, const MapView& view, Detail detail);
 // The same for the view's lakes (rings, filled as water over the land).
 void append_lakes_path(std::string& out, const MapView& view, Detail detail = Detail::FOR_VIEW);
 // Path data of the country borders in the view: open lines, each run of

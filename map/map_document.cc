@@ -128,13 +128,56 @@ struct DegreeLabel {
   LabelBox box;
 };
 
+// Space kept clear between two degree labels of one edge.
+constexpr double DEGREE_LABEL_GAP = 4;
+
+// Every stride-th label of one edge, the lines' steps counted from 0 degrees
+// so that 0 keeps its label, with the least stride at which no two that are
+// kept come nearer than the gap.
+void thin_edge(std::vector<DegreeLabel>& labels, const std::vector<int64_t>& minutes, int step) {
+  const auto crowded = [&](const DegreeLabel& a, const DegreeLabel& b) {
+    const LabelBox wide{a.box.left - DEGREE_LABEL_GAP, a.box.top - DEGREE_LABEL_GAP,
+                        a.box.right + DEGREE_LABEL_GAP, a.box.bottom + DEGREE_LABEL_GAP};
+    return wide.overlaps(b.box);
+  };
+  const auto kept = [&](size_t i, int64_t stride) {
+    const int64_t steps = minutes[i] / step;
+    return ((steps % stride) + stride) % stride == 0;
+  };
+  for (int64_t stride = 1; stride <= static_cast<int64_t>(labels.size()); ++stride) {
+    bool clear = true;
+    const DegreeLabel* last = nullptr;
+    for (size_t i = 0; i < labels.size() && clear; ++i) {
+      if (!kept(i, stride)) continue;
+      if (last != nullptr && crowded(*last, labels[i])) clear = false;
+      last = &labels[i];
+    }
+    if (!clear) continue;
+    if (stride == 1) return;
+    std::vector<DegreeLabel> thinned;
+    for (size_t i = 0; i < labels.size(); ++i) {
+      if (kept(i, stride)) thinned.push_back(std::move(labels[i]));
+    }
+    labels = std::move(thinned);
+    return;
+  }
+  // Not even one label a line fits beside another: the one nearest the middle.
+  if (labels.size() > 1) {
+    DegreeLabel middle = std::move(labels[labels.size() / 2]);
+    labels.clear();
+    labels.push_back(std::move(middle));
+  }
+}
+
 // Degrees along the bottom edge for the meridians, the left edge for the
-// parallels, leaving out lines too near a corner to read.
+// parallels, leaving out lines too near a corner to read, and thinned where
+// the lines lie closer than their labels are wide (or high).
 std::vector<DegreeLabel> degree_labels(const MapView& view, const Graticule& lines) {
-  std::vector<DegreeLabel> labels;
   const double scale = DEGREE_FONT_SIZE / LABEL_FONT_SIZE;
   const double ascent = LABEL_ASCENT * scale;
   const double descent = LABEL_DESCENT * scale;
+  std::vector<DegreeLabel> bottom;
+  std::vector<int64_t> bottom_minutes;
   for (const int64_t minutes : lines.meridians) {
     const double x = map_x(view, static_cast<double>(minutes) / 60);
     if (x < DEGREE_CLEAR || x > view.width - DEGREE_CLEAR) continue;
@@ -145,8 +188,12 @@ std::vector<DegreeLabel> degree_labels(const MapView& view, const Graticule& lin
     label.middle = true;
     const double half = label_width(label.text) * scale / 2;
     label.box = {x - half, label.y - ascent, x + half, label.y + descent};
-    labels.push_back(std::move(label));
+    bottom.push_back(std::move(label));
+    bottom_minutes.push_back(minutes);
   }
+  thin_edge(bottom, bottom_minutes, lines.longitude_step);
+  std::vector<DegreeLabel> left;
+  std::vector<int64_t> left_minutes;
   for (const int64_t minutes : lines.parallels) {
     const double y = map_y(view, static_cast<double>(minutes) / 60);
     if (y < DEGREE_CLEAR || y > view.height - DEGREE_CLEAR) continue;
@@ -156,9 +203,12 @@ std::vector<DegreeLabel> degree_labels(const MapView& view, const Graticule& lin
     label.y = y - 2;
     label.box = {label.x, label.y - ascent, label.x + label_width(label.text) * scale,
                  label.y + descent};
-    labels.push_back(std::move(label));
+    left.push_back(std::move(label));
+    left_minutes.push_back(minutes);
   }
-  return labels;
+  thin_edge(left, left_minutes, lines.latitude_step);
+  for (DegreeLabel& label : left) bottom.push_back(std::move(label));
+  return bottom;
 }
 
 void write_degrees(std::string& out, const std::vector<DegreeLabel>& labels) {
@@ -177,62 +227,137 @@ void write_degrees(std::string& out, const std::vector<DegreeLabel>& labels) {
   out += "</g>\n";
 }
 
+// The title line's font size and its inset from the map's sides.
+constexpr double TITLE_FONT_SIZE = 14;
+constexpr double TITLE_INSET = 8;
+
+// The title as it fits in `room` pixels: whole, or cut at the end of a
+// word (within the first where no word fits) and ended by an ellipsis; the
+// document's <title> keeps it whole.
+std::string title_within(const std::string& title, double room) {
+  if (bold_text_width(title, TITLE_FONT_SIZE) <= room) return title;
+  constexpr std::string_view ELLIPSIS = "\xE2\x80\xA6";  // U+2026
+  constexpr std::string_view MIDDLE_DOT = "\xC2\xB7";
+  std::string_view kept(title);
+  while (!kept.empty()) {
+    // Back to the last space, then past the spaces, commas and middle dots
+    // before it.
+    const size_t space = kept.find_last_of(' ');
+    kept = kept.substr(0, space == std::string_view::npos ? 0 : space);
+    while (!kept.empty()) {
+      if (kept.back() == ' ' || kept.back() == ',') {
+        kept.remove_suffix(1);
+      } else if (kept.ends_with(MIDDLE_DOT)) {
+        kept.remove_suffix(MIDDLE_DOT.size());
+      } else {
+        break;
+      }
+    }
+    if (kept.empty()) break;
+    std::string shortened(kept);
+    shortened += ELLIPSIS;
+    if (bold_text_width(shortened, TITLE_FONT_SIZE) <= room) return shortened;
+  }
+  // Not even the first word fits (a long path): as much of it as does,
+  // cut after a whole character.
+  size_t length = title.size();
+  while (length > 0) {
+    do {
+      --length;
+    } while (length > 0 && (static_cast<unsigned char>(title[length]) & 0xC0) == 0x80);
+    std::string shortened = title.substr(0, length);
+    shortened += ELLIPSIS;
+    if (bold_text_width(shortened, TITLE_FONT_SIZE) <= room) return shortened;
+  }
+  return std::string(ELLIPSIS);
+}
+
+// A station's text, composed whole: at most this many bytes with the
+// spare bytes of the puts (ident, name and frequency twice each, escaped).
+constexpr size_t STATION_TEXT_MOST = 4096;
+static_assert(2 * (IDENT_UTF8_SIZE + NAME_UTF8_SIZE + FREQUENCY_TEXT_SIZE) * XML_ESCAPED_PER_BYTE +
+                  4 * NUMBER_TEXT_ROOM + 2 * DM_TEXT_ROOM + 2 * DEGREES_TEXT_ROOM +
+                  2 * DECIMAL_TEXT_ROOM + 512 <=
+              STATION_TEXT_MOST);
+
+char* put_attribute_number(char* out, double value) {
+  out = put_number(out, value, POSITION_DECIMALS);
+  *out++ = '"';
+  return out;
+}
+
 void write_station(DocumentOutput& output, const MapView& view, const MapStation& station,
                    bool page, bool whole) {
   const SymbolStyle& style = SYMBOLS[static_cast<int>(station.kind)];
-  std::string& out = output.text();
-  out += "<use xlink:href=\"#";
-  out += style.id;
-  if (!whole) out += "-dot";
-  out += '"';
-  attribute(out, "x", map_x(view, station.longitude));
-  attribute(out, "y", map_y(view, station.latitude));
-  out += " data-ident=\"";
-  output.xml(station.ident());
-  out += "\" data-kind=\"";
-  out += style.kind;
+  // The three texts follow each other, each ended by a zero byte.
+  const char* const ident = station.ident();
+  const size_t ident_length = std::strlen(ident);
+  const char* const name = ident + ident_length + 1;
+  const size_t name_length = std::strlen(name);
+  const char* const frequency = name + name_length + 1;
+  const size_t frequency_length = std::strlen(frequency);
+  const bool ndb = station.kind == SymbolKind::NDB;
+  char text[STATION_TEXT_MOST];
+  char* at = put_literal(text, "<use xlink:href=\"#");
+  at = put_bytes(at, style.id, std::strlen(style.id));
+  if (!whole) at = put_literal(at, "-dot");
+  at = put_literal(at, "\" x=\"");
+  at = put_attribute_number(at, map_x(view, station.longitude));
+  at = put_literal(at, " y=\"");
+  at = put_attribute_number(at, map_y(view, station.latitude));
+  at = put_literal(at, " data-ident=\"");
+  // Each text escaped once; the title copies what its attribute holds.
+  const char* const escaped_ident = at;
+  at = put_xml_text(at, ident, ident_length);
+  const auto escaped_ident_length = static_cast<size_t>(at - escaped_ident);
+  at = put_literal(at, "\" data-kind=\"");
+  at = put_bytes(at, style.kind, std::strlen(style.kind));
   // Every field, for the page and for tools.
-  out += "\" data-name=\"";
-  output.xml(station.name());
-  out += "\" data-frequency=\"";
-  output.xml(station.frequency_text());
-  out += station.kind == SymbolKind::NDB ? " kHz" : " MHz";
+  at = put_literal(at, "\" data-name=\"");
+  const char* const escaped_name = at;
+  at = put_xml_text(at, name, name_length);
+  const auto escaped_name_length = static_cast<size_t>(at - escaped_name);
+  at = put_literal(at, "\" data-frequency=\"");
+  const char* const escaped_frequency = at;
+  at = put_xml_text(at, frequency, frequency_length);
+  const auto escaped_frequency_length = static_cast<size_t>(at - escaped_frequency);
+  at = ndb ? put_literal(at, " kHz") : put_literal(at, " MHz");
   // Decimal degrees as the other formats give them.
-  char degrees[DEGREES_TEXT_ROOM];
-  out += "\" data-latitude=\"";
-  out.append(degrees, put_latitude_degrees(degrees, station.latitude_raw));
-  out += "\" data-longitude=\"";
-  out.append(degrees, put_longitude_degrees(degrees, station.longitude_raw));
+  at = put_literal(at, "\" data-latitude=\"");
+  at = put_latitude_degrees(at, station.latitude_raw);
+  at = put_literal(at, "\" data-longitude=\"");
+  at = put_longitude_degrees(at, station.longitude_raw);
   if (station.channel >= 0) {
-    out += "\" data-channel=\"";
-    out += std::to_string(station.channel);
+    at = put_literal(at, "\" data-channel=\"");
+    at = put_decimal(at, static_cast<uint64_t>(station.channel));
   }
-  out += "\" data-offset=\"";
-  out += std::to_string(station.offset);
+  at = put_literal(at, "\" data-offset=\"");
+  at = put_decimal(at, station.offset);
   if (page) {
     // The page shows the position in its card and table.
-    out += "\" data-position=\"";
-    append_latitude_dm(out, station.latitude);
-    out += ' ';
-    append_longitude_dm(out, station.longitude);
-    out += "\"/>\n";
-    return;
+    at = put_literal(at, "\" data-position=\"");
+    at = put_latitude_dm(at, station.latitude);
+    *at++ = ' ';
+    at = put_longitude_dm(at, station.longitude);
+    at = put_literal(at, "\"/>\n");
+  } else {
+    // The title's lines, which a browser shows on hover: ident and name;
+    // kind and frequency; position.
+    at = put_literal(at, "\"><title>");
+    at = put_bytes(at, escaped_ident, escaped_ident_length);
+    *at++ = ' ';
+    at = put_bytes(at, escaped_name, escaped_name_length);
+    *at++ = '\n';
+    at = put_bytes(at, style.words, std::strlen(style.words));
+    *at++ = ' ';
+    at = put_bytes(at, escaped_frequency, escaped_frequency_length);
+    at = ndb ? put_literal(at, " kHz\n") : put_literal(at, " MHz\n");
+    at = put_latitude_dm(at, station.latitude);
+    *at++ = ' ';
+    at = put_longitude_dm(at, station.longitude);
+    at = put_literal(at, "</title></use>\n");
   }
-  // The title's lines, which a browser shows on hover: ident and name;
-  // kind and frequency; position.
-  out += "\"><title>";
-  output.xml(station.ident());
-  out += ' ';
-  output.xml(station.name());
-  out += '\n';
-  out += style.words;
-  out += ' ';
-  output.xml(station.frequency_text());
-  out += station.kind == SymbolKind::NDB ? " kHz\n" : " MHz\n";
-  append_latitude_dm(out, station.latitude);
-  out += ' ';
-  append_longitude_dm(out, station.longitude);
-  out += "</title></use>\n";
+  output.append(text, static_cast<size_t>(at - text));
 }
 
 int kind_rank(SymbolKind kind) { return kind == SymbolKind::NDB ? 1 : 0; }
@@ -241,30 +366,36 @@ int kind_rank(SymbolKind kind) { return kind == SymbolKind::NDB ? 1 : 0; }
 // the file's order), thinned; drawn dots first, then NDBs, then VORs.
 void write_stations(DocumentOutput& output, const MapView& view, const MapStations& stations,
                     const std::vector<DegreeLabel>& degrees) {
-  const std::deque<MapStation>& kept = stations.kept();
-  std::vector<size_t> priority(kept.size());
-  for (size_t i = 0; i < kept.size(); ++i) priority[i] = i;
-  std::stable_sort(priority.begin(), priority.end(), [&](size_t a, size_t b) {
-    return kind_rank(kept[a].kind) < kind_rank(kept[b].kind);
-  });
+  // The stations by index without the deque's arithmetic at each look.
+  std::vector<const MapStation*> kept;
+  kept.reserve(stations.kept().size());
+  for (const MapStation& station : stations.kept()) kept.push_back(&station);
+  // Two ranks: a stable sort by rank is the VORs in order, then the NDBs.
+  std::vector<size_t> priority;
+  priority.reserve(kept.size());
+  for (const int rank : {0, 1}) {
+    for (size_t i = 0; i < kept.size(); ++i) {
+      if (kind_rank(kept[i]->kind) == rank) priority.push_back(i);
+    }
+  }
   std::vector<MapPoint> points;
   points.reserve(kept.size());
   for (const size_t i : priority) {
-    points.push_back({map_x(view, kept[i].longitude), map_y(view, kept[i].latitude)});
+    points.push_back({map_x(view, kept[i]->longitude), map_y(view, kept[i]->latitude)});
   }
   const Thinning thinning = thin_symbols(points);
 
   std::string& out = output.text();
   out += "<g id=\"navaids\">\n";
-  std::vector<bool> whole(kept.size(), false);
+  std::vector<uint8_t> whole(kept.size(), 0);
   for (size_t p = 0; p < priority.size(); ++p) whole[priority[p]] = thinning.whole[p];
   for (size_t i = 0; i < kept.size(); ++i) {
-    if (!whole[i]) write_station(output, view, kept[i], false, false);
+    if (!whole[i]) write_station(output, view, *kept[i], false, false);
   }
   for (const int rank : {1, 0}) {
     for (size_t i = 0; i < kept.size(); ++i) {
-      if (whole[i] && kind_rank(kept[i].kind) == rank) {
-        write_station(output, view, kept[i], false, true);
+      if (whole[i] && kind_rank(kept[i]->kind) == rank) {
+        write_station(output, view, *kept[i], false, true);
       }
     }
   }
@@ -276,8 +407,8 @@ void write_stations(DocumentOutput& output, const MapView& view, const MapStatio
     if (thinning.whole[p]) order.push_back(p);
   }
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    const int rank_a = kind_rank(kept[priority[a]].kind);
-    const int rank_b = kind_rank(kept[priority[b]].kind);
+    const int rank_a = kind_rank(kept[priority[a]]->kind);
+    const int rank_b = kind_rank(kept[priority[b]]->kind);
     if (rank_a != rank_b) return rank_a < rank_b;
     return thinning.crowd[a] < thinning.crowd[b];
   });
@@ -291,7 +422,7 @@ void write_stations(DocumentOutput& output, const MapView& view, const MapStatio
   std::vector<LabelSpot> spots;
   spots.reserve(order.size());
   for (const size_t p : order) {
-    spots.push_back({points[p].x, points[p].y, label_width(kept[priority[p]].ident())});
+    spots.push_back({points[p].x, points[p].y, label_width(kept[priority[p]]->ident())});
   }
   const std::vector<int> places = place_labels(spots, obstacles, view.width, view.height);
 
@@ -306,7 +437,7 @@ void write_stations(DocumentOutput& output, const MapView& view, const MapStatio
     attribute(out, "x", box.left + LABEL_PAD);
     attribute(out, "y", box.top + LABEL_ASCENT);
     out += '>';
-    output.xml(kept[priority[order[s]]].ident());
+    output.xml(kept[priority[order[s]]]->ident());
     out += "</text>";
   }
   out += "</g>\n";
@@ -314,7 +445,13 @@ void write_stations(DocumentOutput& output, const MapView& view, const MapStatio
 
 // The land, its lakes and the country borders, as paths whose ids end in
 // `suffix`.
-void write_outlines(std::string& out, const MapView& view, const char* suffix, Detail detail) {
+void write_outlines(DocumentOutput& output, const MapView& view, const char* suffix,
+                    Detail detail) {
+  // The paths go out through the document as they are drawn.
+  const PathSink sink{&output, [](void* context, const char* text, size_t length) {
+                        static_cast<DocumentOutput*>(context)->append(text, length);
+                      }};
+  std::string& out = output.text();
   out += "<path id=\"land";
   out += suffix;
   out += "\" fill=\"";
@@ -322,7 +459,7 @@ void write_outlines(std::string& out, const MapView& view, const char* suffix, D
   out += "\" fill-rule=\"evenodd\" stroke=\"";
   out += COAST_COLOUR;
   out += "\" stroke-width=\".6\" vector-effect=\"non-scaling-stroke\" d=\"";
-  append_land_path(out, view, detail);
+  put_land_path(sink, view, detail);
   out += "\"/>\n<path id=\"lakes";
   out += suffix;
   out += "\" fill=\"";
@@ -330,13 +467,13 @@ void write_outlines(std::string& out, const MapView& view, const char* suffix, D
   out += "\" fill-rule=\"evenodd\" stroke=\"";
   out += COAST_COLOUR;
   out += "\" stroke-width=\".6\" vector-effect=\"non-scaling-stroke\" d=\"";
-  append_lakes_path(out, view, detail);
+  put_lakes_path(sink, view, detail);
   out += "\"/>\n<path id=\"borders";
   out += suffix;
   out += "\" fill=\"none\" stroke=\"";
   out += BORDER_COLOUR;
   out += "\" stroke-width=\".9\" stroke-dasharray=\"4 2\" vector-effect=\"non-scaling-stroke\" d=\"";
-  append_borders_path(out, view, detail);
+  put_borders_path(sink, view, detail);
   out += "\"/>\n";
 }
 
@@ -392,8 +529,11 @@ void DocumentOutput::xml(const char* text) {
   text_.resize(used + length * XML_ESCAPED_PER_BYTE + PUT_SPARE_BYTES);
   char* const end = put_xml_text(text_.data() + used, text, length);
   text_.resize(static_cast<size_t>(end - text_.data()));
-  // Written out in pieces of about this size.
-  constexpr size_t PIECE = 64 * 1024;
+  if (text_.size() >= PIECE) finish();
+}
+
+void DocumentOutput::append(const char* text, size_t length) {
+  text_.append(text, length);
   if (text_.size() >= PIECE) finish();
 }
 
@@ -484,7 +624,7 @@ void write_map_svg(DocumentOutput& output, const MapDocument& document,
     attribute(out, "height", total_height);
     out += "/>\n<text id=\"map-title\" x=\"8\" y=\"19\" font-size=\"14\" font-weight=\"bold\" "
            "fill=\"#222\">";
-    output.xml(title.c_str());
+    output.xml(title_within(title, view.width - 2 * TITLE_INSET).c_str());
     out += "</text>\n";
   }
 
@@ -512,7 +652,7 @@ void write_map_svg(DocumentOutput& output, const MapDocument& document,
   attribute(out, "width", view.width);
   attribute(out, "height", view.height);
   out += "/>\n";
-  write_outlines(out, view, "", Detail::FOR_VIEW);
+  write_outlines(output, view, "", Detail::FOR_VIEW);
   const Graticule lines = graticule_of(view);
   if (!page) write_graticule(out, view, lines);
   out += "</g>\n";
@@ -523,7 +663,7 @@ void write_map_svg(DocumentOutput& output, const MapDocument& document,
       MapView fine = view;
       fine.width *= FINE_SCALE;
       fine.height *= FINE_SCALE;
-      write_outlines(out, fine, "-fine", Detail::FINEST);
+      write_outlines(output, fine, "-fine", Detail::FINEST);
     }
     out += "<g id=\"navaids\">\n";
     for (const MapStation& station : stations.kept()) {

@@ -26,18 +26,21 @@ constexpr const char* LAND_COLOUR = "#efe8d4";
 constexpr const char* COAST_COLOUR = "#a39a7c";
 constexpr const char* BORDER_COLOUR = "#9a7f9a";
 
-// A document written to out: pieces gathered in text(), written out
-// before each escaped text and at the end.
+// A document written to out: pieces gathered in text(), written out in
+// pieces of about PIECE bytes and at the end.
 class DocumentOutput {
  public:
   explicit DocumentOutput(std::FILE* out) : out_(out) {}
   std::string& text() { return text_; }
   // UTF-8 text as XML character data or an attribute value.
   void xml(const char* text);
+  // Text composed whole elsewhere (a station's).
+  void append(const char* text, size_t length);
   // Writes everything gathered.
   void finish();
 
  private:
+  static constexpr size_t PIECE = 64 * 1024;
   std::FILE* out_;
   std::string text_;
 };

@@ -14,9 +14,8 @@
 
 // More stations than a map is drawn of; the reading goes on to count them.
 constexpr int64_t MAP_STATION_LIMIT = 1000000;
-// The most the page takes and stays usable (measured with
-// tools/map_page_bench.py: 100,000 stations ready in 4.5 s, frames of
-// 33-50 ms); the SVG takes up to MAP_STATION_LIMIT.
+// The most the page takes and stays usable (doc/performance.md has what
+// tools/map_page_bench.py measured); the SVG takes up to MAP_STATION_LIMIT.
 constexpr int64_t PAGE_STATION_LIMIT = 100000;
 
 enum class SymbolKind : uint8_t { VOR, VOR_ILS, NDB };

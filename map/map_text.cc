@@ -2,6 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
+
+#include "composed_text.h"
+#include "decimal_texts.h"
 
 namespace {
 
@@ -10,24 +14,25 @@ constexpr std::string_view PRIME = "\xE2\x80\xB2";  // U+2032
 
 // Splits |value| into whole degrees and minutes rounded to a hundredth.
 void degrees_minutes(double value, long long& degrees, long long& hundredths) {
-  const long long total = std::llround(std::fabs(value) * 60.0 * 100.0);
+  const long long total = rounded(std::fabs(value) * 60.0 * 100.0);
   degrees = total / 6000;
   hundredths = total % 6000;
 }
 
-void append_dm(std::string& out, double value, char positive, char negative) {
+char* put_dm(char* out, double value, char positive, char negative) {
   long long degrees = 0;
   long long hundredths = 0;
   degrees_minutes(value, degrees, hundredths);
-  out += std::to_string(degrees);
-  out += DEGREE;
+  out = put_decimal(out, static_cast<uint64_t>(degrees));
+  out = put_bytes(out, DEGREE.data(), DEGREE.size());
   // Minutes as two digits, a point and two: 05.40.
   const auto digit = [](long long n) { return static_cast<char>('0' + n); };
   const char minutes[] = {digit(hundredths / 1000), digit(hundredths / 100 % 10), '.',
                           digit(hundredths / 10 % 10), digit(hundredths % 10)};
-  out.append(minutes, sizeof minutes);
-  out += PRIME;
-  if (degrees != 0 || hundredths != 0) out += value < 0 ? negative : positive;
+  out = put_bytes(out, minutes, sizeof minutes);
+  out = put_bytes(out, PRIME.data(), PRIME.size());
+  if (degrees != 0 || hundredths != 0) *out++ = value < 0 ? negative : positive;
+  return out;
 }
 
 double normal_longitude(double longitude) {
@@ -72,21 +77,23 @@ void append_longitude_line(std::string& out, int64_t minutes) {
   append_line(out, minutes, 'E', 'W');
 }
 
-void append_number(std::string& out, double value, int decimals) {
+char* put_number(char* out, double value, int decimals) {
   // The common case in integers: a value well clear of a rounding tie, so
   // that rounding its scaled double rounds as the exact decimal does.
   constexpr long long POWERS[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
   if (decimals >= 0 && decimals <= 6) {
     const double scaled = value * static_cast<double>(POWERS[decimals]);
-    const double fraction = std::fabs(scaled - std::trunc(scaled));
-    if (std::fabs(scaled) < 1e9 && std::fabs(fraction - 0.5) > 1e-4) {
-      long long units = std::llround(scaled);
+    // Below 1e9 a conversion to integer truncates exactly as std::trunc.
+    if (std::fabs(scaled) < 1e9 &&
+        std::fabs(std::fabs(scaled - static_cast<double>(static_cast<long long>(scaled))) - 0.5) >
+            1e-4) {
+      long long units = rounded(scaled);
       if (units == 0) {
-        out += '0';
-        return;
+        *out++ = '0';
+        return out;
       }
       if (units < 0) {
-        out += '-';
+        *out++ = '-';
         units = -units;
       }
       long long power = POWERS[decimals];
@@ -96,26 +103,35 @@ void append_number(std::string& out, double value, int decimals) {
         power /= 10;
         --shown;
       }
-      out += std::to_string(units / power);
+      out = put_decimal(out, static_cast<uint64_t>(units / power));
       if (shown > 0) {
-        out += '.';
-        const std::string fraction_digits = std::to_string(units % power);
-        out.append(static_cast<size_t>(shown) - fraction_digits.size(), '0');
-        out += fraction_digits;
+        out[0] = '.';
+        long long digits = units % power;
+        for (int d = shown; d > 0; --d) {
+          out[d] = static_cast<char>('0' + digits % 10);
+          digits /= 10;
+        }
+        out += shown + 1;
       }
-      return;
+      return out;
     }
   }
   char buffer[64];
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
   std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
+  if (result.ec != std::errc()) text = {};
   if (text.find('.') != std::string_view::npos) {
     while (text.back() == '0') text.remove_suffix(1);
     if (text.back() == '.') text.remove_suffix(1);
   }
   if (text == "-0") text = "0";
-  out.append(text);
+  return put_bytes(out, text.data(), text.size());
+}
+
+void append_number(std::string& out, double value, int decimals) {
+  char text[NUMBER_TEXT_ROOM];
+  out.append(text, static_cast<size_t>(put_number(text, value, decimals) - text));
 }
 
 void append_count(std::string& out, int64_t count) {
@@ -127,12 +143,20 @@ void append_count(std::string& out, int64_t count) {
   }
 }
 
+char* put_latitude_dm(char* out, double latitude) { return put_dm(out, latitude, 'N', 'S'); }
+
+char* put_longitude_dm(char* out, double longitude) {
+  return put_dm(out, normal_longitude(longitude), 'E', 'W');
+}
+
 void append_latitude_dm(std::string& out, double latitude) {
-  append_dm(out, latitude, 'N', 'S');
+  char text[DM_TEXT_ROOM];
+  out.append(text, static_cast<size_t>(put_latitude_dm(text, latitude) - text));
 }
 
 void append_longitude_dm(std::string& out, double longitude) {
-  append_dm(out, normal_longitude(longitude), 'E', 'W');
+  char text[DM_TEXT_ROOM];
+  out.append(text, static_cast<size_t>(put_longitude_dm(text, longitude) - text));
 }
 
 void append_latitude_label(std::string& out, double latitude) {
@@ -141,12 +165,4 @@ void append_latitude_label(std::string& out, double latitude) {
 
 void append_longitude_bound(std::string& out, double longitude) {
   append_label(out, longitude, 'E', 'W');
-}
-
-int utf8_length(std::string_view text) {
-  int count = 0;
-  for (const char c : text) {
-    if ((static_cast<uint8_t>(c) & 0xC0) != 0x80) ++count;
-  }
-  return count;
 }

@@ -2,13 +2,32 @@
 // degrees as the map shows them.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
-#include <string_view>
+
+// std::llround in integers: a double less its truncation is exact, so
+// comparing that with a half rounds ties away from zero as llround does.
+// Beyond 2^62 (no map comes near) llround itself.
+inline long long rounded(double value) {
+  constexpr double SAFE = 4611686018427387904.0;  // 2^62
+  if (!(value < SAFE && value > -SAFE)) return std::llround(value);
+  auto whole = static_cast<long long>(value);
+  const double fraction = value - static_cast<double>(whole);
+  if (fraction >= 0.5) ++whole;
+  if (fraction <= -0.5) --whole;
+  return whole;
+}
+
+// The most put_number and the put_*_dm below write, with spare bytes.
+constexpr int NUMBER_TEXT_ROOM = 72;
+constexpr int DM_TEXT_ROOM = 40;
 
 // value with at most `decimals` decimals, trailing zeros dropped, never "-0";
 // the same in every locale.
 void append_number(std::string& out, double value, int decimals);
+// The same at out (up to NUMBER_TEXT_ROOM bytes); returns the end.
+char* put_number(char* out, double value, int decimals);
 
 // 5855 as "5,855".
 void append_count(std::string& out, int64_t count);
@@ -17,6 +36,9 @@ void append_count(std::string& out, int64_t count);
 // as 88°21.01′W; a longitude beyond 180 degrees is first brought back.
 void append_latitude_dm(std::string& out, double latitude);
 void append_longitude_dm(std::string& out, double longitude);
+// The same at out (up to DM_TEXT_ROOM bytes); return the end.
+char* put_latitude_dm(char* out, double latitude);
+char* put_longitude_dm(char* out, double longitude);
 
 // A bound of the view in degrees: 30°N, 0°, 87.5°W; a longitude names its
 // side of the 180th meridian too: 180°W to 180°E.
@@ -27,6 +49,3 @@ void append_longitude_bound(std::string& out, double longitude);
 // 180°; a longitude beyond 180 degrees is first brought back.
 void append_latitude_line(std::string& out, int64_t minutes);
 void append_longitude_line(std::string& out, int64_t minutes);
-
-// Characters (code points) in well-formed UTF-8 text.
-int utf8_length(std::string_view text);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "byte_words.h"
+#include "digit_tables.h"
 
 namespace {
 
@@ -100,17 +101,6 @@ char* put_quoted_sized(char* out, const char (&text)[N], uint8_t length) {
   *out++ = '"';
   out = put_sized(out, text, length);
   *out++ = '"';
-  return out;
-}
-
-// Each byte as "%02X ".
-char* put_hex_bytes(char* out, const uint8_t* bytes, int count) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (int i = 0; i < count; ++i) {
-    *out++ = kHex[bytes[i] >> 4];
-    *out++ = kHex[bytes[i] & 0xF];
-    *out++ = ' ';
-  }
   return out;
 }
 

@@ -10,7 +10,7 @@
 namespace {
 
 // The pieces of the texts are looked up, not computed: they are composed
-// for every navaid, and a digit loop with its divisions was most of their
+// for every navaid, and a digit loop with its divisions would be most of their
 // cost. A short piece is copied as its whole entry, and the next piece
 // written over the spare bytes.
 struct TextPiece {
@@ -192,7 +192,6 @@ void format_longitude_exactly(int32_t raw, char (&text)[COORD_TEXT_SIZE], uint8_
 
 // "%X" and "%02X" of a byte, and ".%d" of a signed byte, for the BCD
 // frequency of an NDB.
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr auto kHexNarrow = [] {
   std::array<TextPiece, 256> table{};
   for (size_t v = 0; v < table.size(); ++v) {

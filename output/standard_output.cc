@@ -1,4 +1,5 @@
 #include "standard_output.h"
+#include "standard_output_platform.h"
 
 #include <cerrno>
 
@@ -20,15 +21,20 @@ bool close_standard_output(TextOutput& out, int& cause) {
 
 std::FILE* standard_output_stream() { return stdout; }
 
-bool close_standard_stream(int& cause) {
+bool flush_stream(std::FILE* stream, int& cause) {
   // A write that failed earlier left its cause in errno: nothing since has
   // failed, and stdio may have dropped the buffer, so the flush below can
   // succeed with nothing left to say why.
-  cause = std::ferror(stdout) ? errno : 0;
+  cause = std::ferror(stream) ? errno : 0;
   errno = 0;
-  bool failed = std::fflush(stdout) != 0;
+  bool failed = std::fflush(stream) != 0;
   if (failed && errno != 0) cause = errno;
-  if (std::ferror(stdout)) failed = true;
+  if (std::ferror(stream)) failed = true;
+  return !failed;
+}
+
+bool close_standard_stream(int& cause) {
+  bool failed = !flush_stream(stdout, cause);
   if (std::fclose(stdout) != 0 && !failed) {
     failed = true;
     cause = errno;

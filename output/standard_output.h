@@ -36,6 +36,6 @@ bool close_standard_output(TextOutput& out, int& cause);
 std::FILE* standard_output_stream();
 bool close_standard_stream(int& cause);
 
-// The platform's part: writes all length bytes to standard output's
-// descriptor. 0, or the errno of the failure.
-int write_standard_output(void* context, const char* bytes, size_t length);
+// Flushes any stream: false when a write to it failed, now or before, with
+// its errno in cause (0 when stdio kept none).
+bool flush_stream(std::FILE* stream, int& cause);

@@ -1,4 +1,5 @@
 #include "standard_output.h"
+#include "standard_output_platform.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,5 @@
 #include "standard_output.h"
+#include "standard_output_platform.h"
 
 #include <io.h>
 #include <windows.h>

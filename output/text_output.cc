@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "digit_tables.h"
+
 bool flush_text(TextOutput& out) {
   if (out.used > 0 && out.error == 0) out.error = out.deliver(out.context, out.buffer, out.used);
   // What could not be written is dropped: the run ends with the failure.
@@ -37,16 +39,10 @@ void put_format(TextOutput& out, const char* format, ...) {
 }
 
 void put_hex_bytes(TextOutput& out, const uint8_t* bytes, int count) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   char text[3 * 64];
   for (int done = 0; done < count;) {
     int now = count - done < 64 ? count - done : 64;
-    char* end = text;
-    for (int i = done; i < done + now; ++i) {
-      *end++ = kHex[bytes[i] >> 4];
-      *end++ = kHex[bytes[i] & 0xF];
-      *end++ = ' ';
-    }
+    char* end = put_hex_bytes(text, bytes + done, now);
     put_text(out, text, static_cast<size_t>(end - text));
     done += now;
   }

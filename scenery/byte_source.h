@@ -21,7 +21,7 @@ constexpr int KEY_TEST_INTERVAL = 4096;
 // What a line printed to a terminal or console counts as toward the next
 // question. Such a line can take far longer than a byte: the console under
 // wine takes over a millisecond to show one, and under /T a chain of null
-// records prints a line a byte, so counting bytes alone let 4096 lines,
+// records prints a line a byte, so counting bytes alone would let 4096 lines,
 // seconds of output, pass between two questions. Counted so, at most
 // KEY_TEST_INTERVAL / KEY_TESTS_PER_TERMINAL_LINE = 16 lines do. A line into
 // a file or pipe costs next to nothing and counts for nothing.
@@ -116,15 +116,16 @@ inline void copy_record_bytes(uint8_t* to, const uint8_t* from, int count) {
   }
 }
 
+namespace detail {
+// read_record_bytes where the record runs past the block in hand.
+void read_record_bytes_across(ByteSource& src, uint8_t* into, int count);
+}  // namespace detail
+
 // Fills into with the next count bytes of a record already begun, each as
 // read_record_byte would deliver it (the end of the data stored as 0xFF).
 // Record bytes never ask the keyboard, one by one or together, so the
 // keyboard schedule is the same either way. A record lying whole in the
 // block in hand is copied in one step.
-namespace detail {
-// read_record_bytes where the record runs past the block in hand.
-void read_record_bytes_across(ByteSource& src, uint8_t* into, int count);
-}  // namespace detail
 inline void read_record_bytes(ByteSource& src, uint8_t* into, int count) {
   if (src.fill - src.pos < count) {
     detail::read_record_bytes_across(src, into, count);

@@ -89,10 +89,9 @@ inline int chain_record_length(int16_t t) {
   }
 }
 
-// read_chain_record for a record that is not whole in the block in hand, or
-// of a type no chain holds.
 // The inline readers' own way on when a record does not lie whole in the
-// block in hand: no interface of their own.
+// block in hand, or (read_chain_record) is of a type no chain holds: no
+// interface of their own.
 namespace detail {
 int read_chain_record_across(ByteSource& src, RecordBuffer& record);
 bool scan_ndb_record_across(ByteSource& src, RecordBuffer& record, bool& in_gap);

@@ -2,86 +2,43 @@
 
 #include <cstring>
 
+#include "composed_text.h"
 #include "cp437.h"
+#include "digit_tables.h"
 
 namespace {
 
-// Collects output in a small buffer so that a field costs a write or two,
-// not one call per character.
-class Pending {
- public:
-  explicit Pending(std::FILE* out) : out_(out) {}
-  ~Pending() { flush(); }
-  void put(char c) {
-    if (used_ == sizeof buffer_) flush();
-    buffer_[used_++] = c;
-  }
-  void put(const char* text) {
-    while (*text != '\0') put(*text++);
-  }
+using Compose = char* (*)(char* out, const char* text, size_t length);
 
- private:
-  void flush() {
-    std::fwrite(buffer_, 1, used_, out_);
-    used_ = 0;
-  }
-  std::FILE* out_;
-  char buffer_[256];
-  size_t used_ = 0;
-};
+// text through the escape that composes a station's text, in quotation
+// marks when `quoted`, in one write: for the names at a document's start.
+void put_composed(std::FILE* out, const char* text, Compose compose, size_t per_byte,
+                  bool quoted) {
+  size_t length = std::strlen(text);
+  std::string buffer(length * per_byte + 2 + PUT_SPARE_BYTES, '\0');
+  char* const start = buffer.data();
+  char* end = start;
+  if (quoted) *end++ = '"';
+  end = compose(end, text, length);
+  if (quoted) *end++ = '"';
+  std::fwrite(start, 1, static_cast<size_t>(end - start), out);
+}
 
 }  // namespace
 
 void put_json_string(std::FILE* out, const char* text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  Pending pending(out);
-  pending.put('"');
-  for (; *text != '\0'; ++text) {
-    auto c = static_cast<unsigned char>(*text);
-    if (c == '"' || c == '\\') {
-      pending.put('\\');
-      pending.put(static_cast<char>(c));
-    } else if (c < 0x20) {
-      pending.put("\\u00");
-      pending.put(kHex[c >> 4]);
-      pending.put(kHex[c & 0xF]);
-    } else {
-      pending.put(static_cast<char>(c));
-    }
-  }
-  pending.put('"');
+  put_composed(out, text, put_json_text, JSON_ESCAPED_PER_BYTE, true);
 }
 
 void put_xml_text(std::FILE* out, const char* text) {
-  Pending pending(out);
-  for (; *text != '\0'; ++text) {
-    switch (*text) {
-      case '&': pending.put("&amp;"); break;
-      case '<': pending.put("&lt;"); break;
-      case '>': pending.put("&gt;"); break;
-      case '"': pending.put("&quot;"); break;
-      case '\'': pending.put("&apos;"); break;
-      default: pending.put(*text); break;
-    }
-  }
+  put_composed(out, text, put_xml_text, XML_ESCAPED_PER_BYTE, false);
 }
 
 void put_csv_field(std::FILE* out, const char* text) {
-  if (std::strpbrk(text, ",\"\r\n") == nullptr) {
-    std::fputs(text, out);
-    return;
-  }
-  Pending pending(out);
-  pending.put('"');
-  for (; *text != '\0'; ++text) {
-    if (*text == '"') pending.put('"');
-    pending.put(*text);
-  }
-  pending.put('"');
+  put_composed(out, text, put_csv_field, CSV_ESCAPED_PER_BYTE, false);
 }
 
 std::string shown_in_message(const std::string& text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string shown;
   size_t i = 0;
   while (i < text.size()) {
@@ -97,8 +54,8 @@ std::string shown_in_message(const std::string& text) {
       auto c = static_cast<unsigned char>(text[i + k]);
       if (control) {
         shown += "\\x";
-        shown += kHex[c >> 4];
-        shown += kHex[c & 0xF];
+        shown += kHexDigits[c >> 4];
+        shown += kHexDigits[c & 0xF];
       } else {
         shown += static_cast<char>(c);
       }

@@ -64,8 +64,3 @@ void list_station_fields(const Station& station, StationFields& fields) {
                put_decimal(fields.record_type, static_cast<uint64_t>(station.record_type)));
   set_composed(list[11], fields.offset, put_decimal(fields.offset, station.offset));
 }
-
-const char* station_type_name(const Station& station) {
-  if (station.kind == StationKind::NDB) return "NDB";
-  return station.ils ? "VOR-ILS" : "VOR";
-}

@@ -65,6 +65,3 @@ inline char* put_plain_value(char* out, const StationField& field) {
   std::memcpy(out, field.value, VALUE_COPY);
   return out + field.length;
 }
-
-// "VOR", "VOR-ILS" or "NDB".
-const char* station_type_name(const Station& station);

@@ -1,4 +1,4 @@
-// The composed escapes against the writers' stream escapes and the grammars'
+// The composed escapes and the writers' stream escapes against the grammars'
 // rules, for every byte in every place of a word.
 #include <gtest/gtest.h>
 
@@ -36,19 +36,56 @@ std::string composed(char* (*put)(char*, const char*, size_t), const std::string
   return std::string(buffer.data(), end);
 }
 
-// HTML's escapes and then XML's, one after the other.
-std::string html_then_xml(const std::string& text) {
-  std::string html;
+// Each grammar's escape the long way, a byte at a time.
+std::string json_the_long_way(const std::string& text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string json;
   for (char c : text) {
-    switch (c) {
-      case '&': html += "&amp;"; break;
-      case '<': html += "&lt;"; break;
-      case '>': html += "&gt;"; break;
-      case '"': html += "&quot;"; break;
-      case '\'': html += "&#39;"; break;
-      default: html += c;
+    auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += c;
+    } else if (byte < 0x20) {
+      json += "\\u00";
+      json += kHex[byte >> 4];
+      json += kHex[byte & 0xF];
+    } else {
+      json += c;
     }
   }
+  return json;
+}
+
+// &, <, >, " and ' as entities, the last as `apostrophe` (HTML 4 has no
+// &apos;).
+std::string entities_the_long_way(const std::string& text, const char* apostrophe) {
+  std::string escaped;
+  for (char c : text) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      case '\'': escaped += apostrophe; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string csv_the_long_way(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string csv = "\"";
+  for (char c : text) {
+    if (c == '"') csv += '"';
+    csv += c;
+  }
+  return csv + "\"";
+}
+
+// HTML's escapes and then XML's, one after the other.
+std::string html_then_xml(const std::string& text) {
+  const std::string html = entities_the_long_way(text, "&#39;");
   std::string xml;
   for (char c : html) xml += c == '&' ? std::string("&amp;") : std::string(1, c);
   return xml;
@@ -78,13 +115,17 @@ std::vector<std::string> every_byte_everywhere() {
   return texts;
 }
 
-TEST(ComposedText, EscapesEveryByteAsTheStreamEscapesDo) {
+TEST(ComposedText, EscapesEveryByteAsTheGrammarsAsk) {
   for (const std::string& text : every_byte_everywhere()) {
-    const std::string json = streamed(put_json_quoted, text);
-    ASSERT_EQ(composed(put_json_text, text, JSON_ESCAPED_PER_BYTE),
-              json.substr(1, json.size() - 2));
-    ASSERT_EQ(composed(put_xml_text, text, XML_ESCAPED_PER_BYTE), streamed(put_xml_text, text));
-    ASSERT_EQ(composed(put_csv_field, text, CSV_ESCAPED_PER_BYTE), streamed(put_csv_field, text));
+    const std::string json = json_the_long_way(text);
+    ASSERT_EQ(composed(put_json_text, text, JSON_ESCAPED_PER_BYTE), json);
+    ASSERT_EQ(streamed(put_json_quoted, text), '"' + json + '"');
+    const std::string xml = entities_the_long_way(text, "&apos;");
+    ASSERT_EQ(composed(put_xml_text, text, XML_ESCAPED_PER_BYTE), xml);
+    ASSERT_EQ(streamed(put_xml_text, text), xml);
+    const std::string csv = csv_the_long_way(text);
+    ASSERT_EQ(composed(put_csv_field, text, CSV_ESCAPED_PER_BYTE), csv);
+    ASSERT_EQ(streamed(put_csv_field, text), csv);
     ASSERT_EQ(composed(put_html_in_xml_text, text, HTML_IN_XML_PER_BYTE), html_then_xml(text));
   }
 }

@@ -81,17 +81,23 @@ std::string visible_line(const std::string& line) {
   return text;
 }
 
-// The program's ignored signals, from /proc: bit n-1 stands for signal n.
-unsigned long long ignored_signals(pid_t pid) {
-  std::string path = "/proc/" + std::to_string(pid) + "/status";
-  unsigned long long mask = 0;
+// The number a line of /proc/PID/FILE holds, as `format` reads it; `value`
+// where no line does.
+template <typename Number>
+Number from_proc(pid_t pid, const char* file, const char* format, Number value) {
+  std::string path = "/proc/" + std::to_string(pid) + "/" + file;
   if (std::FILE* f = std::fopen(path.c_str(), "r")) {
     char line[256];
     while (std::fgets(line, sizeof line, f) != nullptr)
-      if (std::sscanf(line, "SigIgn: %llx", &mask) == 1) break;
+      if (std::sscanf(line, format, &value) == 1) break;
     std::fclose(f);
   }
-  return mask;
+  return value;
+}
+
+// The program's ignored signals: bit n-1 stands for signal n.
+unsigned long long ignored_signals(pid_t pid) {
+  return from_proc(pid, "status", "SigIgn: %llx", 0ULL);
 }
 
 bool ends_with(const std::string& text, const std::string& end) {
@@ -290,18 +296,8 @@ TEST_F(KeyboardStop, AKeyStopsTheReadingAndTheReportIsClosed) {
   }
 }
 
-// Bytes the program has written so far, by /proc (-1: not known).
-long long bytes_written(pid_t pid) {
-  long long written = -1;
-  std::string path = "/proc/" + std::to_string(pid) + "/io";
-  if (std::FILE* f = std::fopen(path.c_str(), "r")) {
-    char line[256];
-    while (std::fgets(line, sizeof line, f) != nullptr)
-      if (std::sscanf(line, "wchar: %lld", &written) == 1) break;
-    std::fclose(f);
-  }
-  return written;
-}
+// Bytes the program has written so far (-1: not known).
+long long bytes_written(pid_t pid) { return from_proc(pid, "io", "wchar: %lld", -1LL); }
 
 TEST_F(KeyboardStop, OnATerminalAKeyStopsTheTraceWithinSixteenLines) {
   // Lines printed to a terminal count toward the next question, so that a

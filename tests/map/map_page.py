@@ -19,7 +19,8 @@ hides it; a click on a column head sorts the table, a click on a row or
 Enter on it centres its station; Tab reaches the controls. The map fills
 the window at any box shape under a header of one height. Pages of
 fixtures check what the example lacks: names of every byte, and a view
-across the 180th meridian. The SVG maps of the example, whole and in boxes,
+across the 180th meridian. The SVG maps of the example, whole and in boxes (narrow ones with their
+title shortened to the width and their degree labels thinned),
 have labels that overlap nothing as Chromium draws them.
 """
 import json
@@ -328,6 +329,31 @@ def check_svg_labels(driver, path, what, least_share):
     check(sorted(kinds) == sorted(every), "%s: every kind has whole symbols: %s" % (what, kinds))
 
 
+def check_svg_frame(driver, path, what):
+    """The SVG's title fits its width, whole or cut and ended by an
+    ellipsis, and no two degree labels overlap, as Chromium lays them out."""
+    driver.get("file://" + path)
+    state = driver.execute_script("""
+      const box = (t) => { const b = t.getBBox(); return [b.x, b.y, b.x + b.width, b.y + b.height]; };
+      const title = document.getElementById('map-title');
+      return {title: box(title), shown: title.textContent,
+              whole: document.querySelector('svg > title').textContent,
+              width: document.documentElement.viewBox.baseVal.width,
+              bottom: Array.from(document.querySelectorAll('#degrees text[text-anchor=middle]'), box),
+              left: Array.from(document.querySelectorAll('#degrees text:not([text-anchor])'), box)};""")
+    check(state["title"][0] >= 0 and state["title"][2] <= state["width"],
+          "%s: the title fits the width %g: %s" % (what, state["width"], state["title"]))
+    shown, whole = state["shown"], state["whole"]
+    check(shown == whole or (shown.endswith("\u2026") and len(shown) > 1 and whole.startswith(shown[:-1])),
+          "%s: the title is whole or shortened with an ellipsis: %r of %r" % (what, shown, whole))
+    degrees = state["bottom"] + state["left"]
+    pairs = [(a, b) for i, a in enumerate(degrees) for b in degrees[i + 1:] if overlaps(a, b)]
+    check(not pairs, "%s: no two degree labels overlap (%d do: %s)" % (what, len(pairs), pairs[:2]))
+    check(len(state["bottom"]) >= 3 and len(state["left"]) >= 3,
+          "%s: degree labels left on both edges: %d, %d" % (what, len(state["bottom"]), len(state["left"])))
+    return shown == whole
+
+
 def main():
     args = parse_arguments(__doc__)
     if not os.path.exists(CHROMEDRIVER):
@@ -345,6 +371,14 @@ def main():
         check_svg_labels(driver, exporter.run(args.example, "svg", (40, 45, -90, -80)),
                          "the Great Lakes SVG", 0.6)
         check_svg_labels(driver, exporter.run(args.example, "svg", (35, 60, -10, 30)), "Europe's SVG", 0.3)
+        # Narrow maps: the title shortened to the width, degree labels thinned.
+        for width, box, title_whole in ((400, None, False), (400, (40, 45, -90, -80), False),
+                                        (300, (35, 60, -10, 30), False), (1200, None, True)):
+            narrow = exporter.run(args.example, "svg", box, ["--width", str(width)])
+            what = "the example's SVG %s at --width %d" % (box or "", width)
+            whole = check_svg_frame(driver, narrow, what)
+            check(whole == title_whole, "%s: the title %s" % (what, "whole" if title_whole else "shortened"))
+            check_svg_labels(driver, narrow, what, 0.0)
 
         # --- the example's page ---
         page = exporter.run(args.example, "html")
@@ -598,7 +632,7 @@ def main():
         check(labels == ["EDG", "FJ"], "both stations labelled: %s" % labels)
         # The page draws the graticule the SVG of the same box draws, at
         # the width the page shows it: the same steps, the same lines, the
-        # same degrees.
+        # SVG's degrees among the page's.
         state = Page(driver)
         shown_width = state.state["width"] * state.state["view"]["zoom"]
         svg = ET.parse(exporter.run(source, "svg", box, ("--width", str(round(shown_width))))).getroot()
@@ -620,8 +654,9 @@ def main():
         check(len(svg_lines[0]) == len(lines["meridians"]) and len(svg_lines[1]) == len(lines["parallels"]) and
               all(abs(a - b) < 1e-4 for a, b in zip(want, got)),
               "the page's graticule lines are the SVG's: %s, %s" % (got, want))
-        check(sorted(page_degrees) == svg_degrees,
-              "the page's degrees are the SVG's: %s, %s" % (sorted(page_degrees), svg_degrees))
+        # The SVG thins labels that would overlap; what it keeps the page shows.
+        check(svg_degrees and set(svg_degrees) <= set(page_degrees),
+              "the page's degrees hold the SVG's: %s, %s" % (sorted(page_degrees), svg_degrees))
         fiji = station_named(stations, "FJ")
         wheel(driver, feature_place(Page(driver), fiji), -300)
         state = Page(driver)

@@ -269,6 +269,24 @@ TEST(Land, OutlinesDecodeToWhatTheyHold) {
   }
 }
 
+// Drawing takes a ring whose box lies in the view as lying in it point by
+// point, unclipped: every box holds its points exactly, for every set.
+TEST(Land, EveryRingBoxHoldsItsPointsExactly) {
+  for (const LandOutlines* set :
+       {&LAND_110M, &LAND_50M, &LAKES_110M, &LAKES_50M, &BORDERS_110M, &BORDERS_50M}) {
+    ASSERT_GT(set->scale_x, 0);
+    ASSERT_GT(set->scale_y, 0);
+    for (size_t r = 0; r < set->ring_count; ++r) {
+      const GeoBox box = land_ring_box(*set, r);
+      for (const GeoPoint& p : land_ring(*set, r)) {
+        ASSERT_TRUE(p.longitude >= box.west && p.longitude <= box.east && p.latitude >= box.south &&
+                    p.latitude <= box.north)
+            << "ring " << r << " of a set at " << p.latitude << ", " << p.longitude;
+      }
+    }
+  }
+}
+
 TEST(Land, LandAndSeaWhereTheyAre) {
   struct Place {
     const char* what;
