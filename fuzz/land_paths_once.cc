@@ -3,28 +3,27 @@
 // the fixed outlines, and the fuzzer's maps keep coming back to the same few
 // views (a station's name or frequency changed moves no edge of the map);
 // drawing the land again would be most of such a run. The fuzzing build
-// compiles map/land_drawing.cc with its three path functions renamed to
-// the *_drawn ones below (fuzz/CMakeLists.txt), so that the map's own code
-// calls these; a view not seen before is still drawn by the real code,
-// under the sanitizers, and every byte the map gets is the real code's.
+// compiles map/land_drawing.cc with its three put_*_path functions renamed
+// to put_*_path_drawn (fuzz/CMakeLists.txt), so that the map's own code
+// calls these; a view not seen before is still drawn by the real code (its
+// append_*_path, which puts the path into a string), under the sanitizers,
+// and every byte the map gets is the real code's.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
 
 #include "land_drawing.h"
 
-void append_land_path_drawn(std::string& out, const MapView& view, Detail detail);
-void append_lakes_path_drawn(std::string& out, const MapView& view, Detail detail);
-void append_borders_path_drawn(std::string& out, const MapView& view, Detail detail);
-
 namespace {
 
 // A few views' paths are megabytes: past this the kept paths are dropped.
 constexpr size_t MOST_KEPT_BYTES = size_t{64} << 20;
+constexpr size_t PIECE_BYTES = 8192;
 
 using PathFunction = void (*)(std::string&, const MapView&, Detail);
 
-void append_once(PathFunction draw, std::string& out, const MapView& view, Detail detail) {
+void put_once(PathFunction draw, PathSink sink, const MapView& view, Detail detail) {
   static std::unordered_map<std::string, std::string> drawn;
   static size_t kept_bytes = 0;
   // The key: which path, the detail and the view's bytes, so that a view
@@ -44,19 +43,22 @@ void append_once(PathFunction draw, std::string& out, const MapView& view, Detai
     kept_bytes += path.size();
     found = drawn.emplace(std::move(key), std::move(path)).first;
   }
-  out += found->second;
+  // In pieces of a few KiB, as the drawing puts them.
+  const std::string& path = found->second;
+  for (size_t at = 0; at < path.size(); at += PIECE_BYTES)
+    sink.put(sink.context, path.data() + at, std::min(PIECE_BYTES, path.size() - at));
 }
 
 }  // namespace
 
-void append_land_path(std::string& out, const MapView& view, Detail detail) {
-  append_once(append_land_path_drawn, out, view, detail);
+void put_land_path(PathSink sink, const MapView& view, Detail detail) {
+  put_once(append_land_path, sink, view, detail);
 }
 
-void append_lakes_path(std::string& out, const MapView& view, Detail detail) {
-  append_once(append_lakes_path_drawn, out, view, detail);
+void put_lakes_path(PathSink sink, const MapView& view, Detail detail) {
+  put_once(append_lakes_path, sink, view, detail);
 }
 
-void append_borders_path(std::string& out, const MapView& view, Detail detail) {
-  append_once(append_borders_path_drawn, out, view, detail);
+void put_borders_path(PathSink sink, const MapView& view, Detail detail) {
+  put_once(append_borders_path, sink, view, detail);
 }
