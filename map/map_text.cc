@@ -2,10 +2,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "composed_text.h"
 #include "decimal_texts.h"
+#include "digit_tables.h"
 
 namespace {
 
@@ -26,10 +28,10 @@ char* put_dm(char* out, double value, char positive, char negative) {
   out = put_decimal(out, static_cast<uint64_t>(degrees));
   out = put_bytes(out, DEGREE.data(), DEGREE.size());
   // Minutes as two digits, a point and two: 05.40.
-  const auto digit = [](long long n) { return static_cast<char>('0' + n); };
-  const char minutes[] = {digit(hundredths / 1000), digit(hundredths / 100 % 10), '.',
-                          digit(hundredths / 10 % 10), digit(hundredths % 10)};
-  out = put_bytes(out, minutes, sizeof minutes);
+  std::memcpy(out, kTwoDigits[static_cast<size_t>(hundredths / 100)].data(), 2);
+  out[2] = '.';
+  std::memcpy(out + 3, kTwoDigits[static_cast<size_t>(hundredths % 100)].data(), 2);
+  out += 5;
   out = put_bytes(out, PRIME.data(), PRIME.size());
   if (degrees != 0 || hundredths != 0) *out++ = value < 0 ? negative : positive;
   return out;
@@ -96,17 +98,17 @@ char* put_number(char* out, double value, int decimals) {
         *out++ = '-';
         units = -units;
       }
-      long long power = POWERS[decimals];
-      int shown = decimals;
-      while (shown > 0 && units % 10 == 0) {
-        units /= 10;
-        power /= 10;
-        --shown;
-      }
+      const long long power = POWERS[decimals];
       out = put_decimal(out, static_cast<uint64_t>(units / power));
-      if (shown > 0) {
+      long long digits = units % power;
+      if (digits != 0) {
+        // The decimals without their trailing zeros.
+        int shown = decimals;
+        while (digits % 10 == 0) {
+          digits /= 10;
+          --shown;
+        }
         out[0] = '.';
-        long long digits = units % power;
         for (int d = shown; d > 0; --d) {
           out[d] = static_cast<char>('0' + digits % 10);
           digits /= 10;

@@ -3,11 +3,13 @@
 // limit, the texts, and the options a map refuses.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,39 @@ TEST(MapText, NumbersAreShortAndNeverNegativeZero) {
       {41.890333, 6, "41.890333"}, {-88.35, 6, "-88.35"}, {180.0, 6, "180"},
   };
   for (const Case& c : cases) EXPECT_EQ(number(c.value, c.decimals), c.text) << c.value;
+}
+
+// The integer ways of the map's numbers against the library's: rounding
+// against std::llround, numbers against the exact decimal of std::to_chars.
+TEST(MapText, IntegerRoundingAndNumbersAgreeWithTheLibrary) {
+  std::mt19937_64 random(24);
+  std::vector<double> values = {0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 0.49999999999999994,
+                                -0.49999999999999994, 4503599627370495.5, 4503599627370497.0,
+                                4611686018427387904.0, -4611686018427387904.0, 1e300, -1e300, 0.0,
+                                -0.0};
+  std::uniform_real_distribution<double> wide(-1e6, 1e6);
+  std::uniform_int_distribution<int> halves(-2000000, 2000000);
+  for (int i = 0; i < 200000; ++i) {
+    values.push_back(wide(random));
+    values.push_back(halves(random) / 2.0);   // ties
+    values.push_back(halves(random) / 200.0);  // ties of hundredths, as doubles hold them
+  }
+  for (const double value : values) {
+    ASSERT_EQ(rounded(value), std::llround(value)) << value;
+    for (int decimals = 0; decimals <= 6; ++decimals) {
+      char exact[400];
+      const auto result =
+          std::to_chars(exact, exact + sizeof exact, value, std::chars_format::fixed, decimals);
+      std::string_view text(exact, static_cast<size_t>(result.ptr - exact));
+      if (text.find('.') != std::string_view::npos) {
+        while (text.back() == '0') text.remove_suffix(1);
+        if (text.back() == '.') text.remove_suffix(1);
+      }
+      if (text == "-0") text = "0";
+      if (text.size() > 60) continue;  // beyond what a map shows
+      ASSERT_EQ(number(value, decimals), text) << value << " to " << decimals;
+    }
+  }
 }
 
 TEST(MapText, CountsHaveThousandsSeparators) {
