@@ -68,8 +68,7 @@ class EveryFormatWriter : public StationWriter {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   start_fuzzing(argc, argv);
-  sink = std::fopen("/dev/null", "we");
-  if (sink == nullptr) fail("cannot open /dev/null");
+  sink = open_null_stream();
   return 0;
 }
 

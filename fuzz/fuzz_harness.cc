@@ -134,6 +134,12 @@ void start_fuzzing(int* argc, char*** argv) {
   }
 }
 
+std::FILE* open_null_stream() {
+  std::FILE* stream = std::fopen("/dev/null", "we");
+  if (stream == nullptr) fail("cannot open /dev/null");
+  return stream;
+}
+
 void split_input(const uint8_t* data, size_t size, const char* program, FuzzRun& run) {
   // The command line: the bytes up to the first '\n', split at tabs.
   size_t n = 0;

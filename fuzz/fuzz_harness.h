@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "fuzz_input.h"
 
@@ -16,6 +17,9 @@
 // output the pipe, a work directory made; a crash's reproducer is kept where
 // the fuzzer was started. Call from LLVMFuzzerInitialize.
 void start_fuzzing(int* argc, char*** argv);
+
+// A stream into /dev/null, for what a target writes that no one reads.
+std::FILE* open_null_stream();
 
 // One input, split as fuzz_input.h lays it out.
 struct FuzzRun {

@@ -121,8 +121,7 @@ void check_folder(uint8_t mode, size_t length, const ExportOptions& options, boo
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   start_fuzzing(argc, argv);
-  messages = std::fopen("/dev/null", "w");
-  if (messages == nullptr) fail("cannot open /dev/null");
+  messages = open_null_stream();
   return 0;
 }
 
