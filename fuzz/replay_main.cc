@@ -1,6 +1,6 @@
 // A fuzz target without libFuzzer: runs it once on each input file named on
 // the command line (a folder: each file in it, in name order), so that the
-// ordinary and the sanitizer builds replay the seeds and the inputs that once
+// ordinary and the sanitizer builds replay the fuzz seeds and the inputs that once
 // failed. A finding aborts, as under the fuzzer.
 //
 //   TARGET_replay FILE|DIR...
