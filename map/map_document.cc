@@ -444,37 +444,46 @@ void write_stations(DocumentOutput& output, const MapView& view, const MapStatio
 }
 
 // The land, its lakes and the country borders, as paths whose ids end in
-// `suffix`.
+// `suffix`: each its id, how it is painted, and its data.
 void write_outlines(DocumentOutput& output, const MapView& view, const char* suffix,
                     Detail detail) {
+  struct Outline {
+    const char* id;
+    const char* fill;
+    const char* fill_rule;  // with its leading blank, or none
+    const char* stroke;
+    const char* stroke_shape;
+    void (*put_path)(PathSink sink, const MapView& view, Detail detail);
+  };
+  static constexpr Outline kOutlines[] = {
+      {"land", LAND_COLOUR, " fill-rule=\"evenodd\"", COAST_COLOUR, "stroke-width=\".6\"",
+       put_land_path},
+      {"lakes", SEA_COLOUR, " fill-rule=\"evenodd\"", COAST_COLOUR, "stroke-width=\".6\"",
+       put_lakes_path},
+      {"borders", "none", "", BORDER_COLOUR, "stroke-width=\".9\" stroke-dasharray=\"4 2\"",
+       put_borders_path},
+  };
   // The paths go out through the document as they are drawn.
   const PathSink sink{&output, [](void* context, const char* text, size_t length) {
                         static_cast<DocumentOutput*>(context)->append(text, length);
                       }};
-  std::string& out = output.text();
-  out += "<path id=\"land";
-  out += suffix;
-  out += "\" fill=\"";
-  out += LAND_COLOUR;
-  out += "\" fill-rule=\"evenodd\" stroke=\"";
-  out += COAST_COLOUR;
-  out += "\" stroke-width=\".6\" vector-effect=\"non-scaling-stroke\" d=\"";
-  put_land_path(sink, view, detail);
-  out += "\"/>\n<path id=\"lakes";
-  out += suffix;
-  out += "\" fill=\"";
-  out += SEA_COLOUR;
-  out += "\" fill-rule=\"evenodd\" stroke=\"";
-  out += COAST_COLOUR;
-  out += "\" stroke-width=\".6\" vector-effect=\"non-scaling-stroke\" d=\"";
-  put_lakes_path(sink, view, detail);
-  out += "\"/>\n<path id=\"borders";
-  out += suffix;
-  out += "\" fill=\"none\" stroke=\"";
-  out += BORDER_COLOUR;
-  out += "\" stroke-width=\".9\" stroke-dasharray=\"4 2\" vector-effect=\"non-scaling-stroke\" d=\"";
-  put_borders_path(sink, view, detail);
-  out += "\"/>\n";
+  for (const Outline& outline : kOutlines) {
+    std::string& out = output.text();
+    out += "<path id=\"";
+    out += outline.id;
+    out += suffix;
+    out += "\" fill=\"";
+    out += outline.fill;
+    out += '"';
+    out += outline.fill_rule;
+    out += " stroke=\"";
+    out += outline.stroke;
+    out += "\" ";
+    out += outline.stroke_shape;
+    out += " vector-effect=\"non-scaling-stroke\" d=\"";
+    outline.put_path(sink, view, detail);
+    output.text() += "\"/>\n";
+  }
 }
 
 void write_kind_count(std::string& out, const SymbolStyle& style, int64_t count) {
