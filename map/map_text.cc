@@ -37,6 +37,56 @@ char* put_dm(char* out, double value, char positive, char negative) {
   return out;
 }
 
+constexpr long long POWERS[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+
+// units / 10^decimals with its decimals, trailing zeros dropped.
+char* put_decimals(char* out, uint64_t units, int decimals) {
+  const auto power = static_cast<uint64_t>(POWERS[decimals]);
+  out = put_decimal(out, units / power);
+  uint64_t digits = units % power;
+  if (digits != 0) {
+    int shown = decimals;
+    while (digits % 10 == 0) {
+      digits /= 10;
+      --shown;
+    }
+    out[0] = '.';
+    for (int d = shown; d > 0; --d) {
+      out[d] = static_cast<char>('0' + digits % 10);
+      digits /= 10;
+    }
+    out += shown + 1;
+  }
+  return out;
+}
+
+// The same for hundredths, the map's pixels: the two digits from a table.
+char* put_hundredths(char* out, uint64_t units) {
+  out = put_decimal(out, units / 100);
+  const auto hundredths = static_cast<size_t>(units % 100);
+  if (hundredths != 0) {
+    out[0] = '.';
+    std::memcpy(out + 1, kTwoDigits[hundredths].data(), 2);
+    out += hundredths % 10 == 0 ? 2 : 3;
+  }
+  return out;
+}
+
+// Any value: the exact decimal from the library, trailing zeros dropped.
+char* put_number_exactly(char* out, double value, int decimals) {
+  char buffer[64];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
+  if (result.ec != std::errc()) text = {};
+  if (text.find('.') != std::string_view::npos) {
+    while (text.back() == '0') text.remove_suffix(1);
+    if (text.back() == '.') text.remove_suffix(1);
+  }
+  if (text == "-0") text = "0";
+  return put_bytes(out, text.data(), text.size());
+}
+
 double normal_longitude(double longitude) {
   while (longitude > 180.0) longitude -= 360.0;
   while (longitude < -180.0) longitude += 360.0;
@@ -82,53 +132,30 @@ void append_longitude_line(std::string& out, int64_t minutes) {
 char* put_number(char* out, double value, int decimals) {
   // The common case in integers: a value well clear of a rounding tie, so
   // that rounding its scaled double rounds as the exact decimal does.
-  constexpr long long POWERS[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
   if (decimals >= 0 && decimals <= 6) {
     const double scaled = value * static_cast<double>(POWERS[decimals]);
     // Below 1e9 a conversion to integer truncates exactly as std::trunc.
-    if (std::fabs(scaled) < 1e9 &&
-        std::fabs(std::fabs(scaled - static_cast<double>(static_cast<long long>(scaled))) - 0.5) >
-            1e-4) {
-      long long units = rounded(scaled);
-      if (units == 0) {
-        *out++ = '0';
-        return out;
-      }
-      if (units < 0) {
-        *out++ = '-';
-        units = -units;
-      }
-      const long long power = POWERS[decimals];
-      out = put_decimal(out, static_cast<uint64_t>(units / power));
-      long long digits = units % power;
-      if (digits != 0) {
-        // The decimals without their trailing zeros.
-        int shown = decimals;
-        while (digits % 10 == 0) {
-          digits /= 10;
-          --shown;
+    if (std::fabs(scaled) < 1e9) {
+      auto units = static_cast<long long>(scaled);
+      const double fraction = scaled - static_cast<double>(units);
+      if (std::fabs(std::fabs(fraction) - 0.5) > 1e-4) {
+        // rounded(scaled), its truncation made already.
+        if (fraction >= 0.5) ++units;
+        if (fraction <= -0.5) --units;
+        if (units == 0) {
+          *out++ = '0';
+          return out;
         }
-        out[0] = '.';
-        for (int d = shown; d > 0; --d) {
-          out[d] = static_cast<char>('0' + digits % 10);
-          digits /= 10;
+        if (units < 0) {
+          *out++ = '-';
+          units = -units;
         }
-        out += shown + 1;
+        if (decimals == 2) return put_hundredths(out, static_cast<uint64_t>(units));
+        return put_decimals(out, static_cast<uint64_t>(units), decimals);
       }
-      return out;
     }
   }
-  char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
-  if (result.ec != std::errc()) text = {};
-  if (text.find('.') != std::string_view::npos) {
-    while (text.back() == '0') text.remove_suffix(1);
-    if (text.back() == '.') text.remove_suffix(1);
-  }
-  if (text == "-0") text = "0";
-  return put_bytes(out, text.data(), text.size());
+  return put_number_exactly(out, value, decimals);
 }
 
 void append_number(std::string& out, double value, int decimals) {
