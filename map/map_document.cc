@@ -279,6 +279,7 @@ static_assert(2 * (IDENT_UTF8_SIZE + NAME_UTF8_SIZE + FREQUENCY_TEXT_SIZE) * XML
                   4 * NUMBER_TEXT_ROOM + 2 * DM_TEXT_ROOM + 2 * DEGREES_TEXT_ROOM +
                   2 * DECIMAL_TEXT_ROOM + 512 <=
               STATION_TEXT_MOST);
+static_assert(STATION_TEXT_MOST <= DocumentOutput::ROOM_MOST);
 
 char* put_attribute_number(char* out, double value) {
   out = put_number(out, value, POSITION_DECIMALS);
@@ -297,7 +298,7 @@ void write_station(DocumentOutput& output, const MapView& view, const MapStation
   const char* const frequency = name + name_length + 1;
   const size_t frequency_length = station.frequency_length;
   const bool ndb = station.kind == SymbolKind::NDB;
-  char text[STATION_TEXT_MOST];
+  char* const text = output.room(STATION_TEXT_MOST);
   char* at = put_literal(text, "<use xlink:href=\"#");
   at = put_bytes(at, style.id.data(), style.id.size());
   if (!whole) at = put_literal(at, "-dot");
@@ -357,7 +358,7 @@ void write_station(DocumentOutput& output, const MapView& view, const MapStation
     at = put_longitude_dm(at, station.longitude);
     at = put_literal(at, "</title></use>\n");
   }
-  output.append(text, static_cast<size_t>(at - text));
+  output.commit(at);
 }
 
 int kind_rank(SymbolKind kind) { return kind == SymbolKind::NDB ? 1 : 0; }
@@ -546,7 +547,29 @@ void DocumentOutput::append(const char* text, size_t length) {
   if (text_.size() >= PIECE) finish();
 }
 
+void DocumentOutput::write_buffer() {
+  if (used_ > 0) std::fwrite(buffer_.get(), 1, used_, out_);
+  used_ = 0;
+}
+
+char* DocumentOutput::room(size_t most) {
+  if (!text_.empty()) {
+    // What text() gathered goes first: into the buffer where it fits.
+    if (PIECE + ROOM_MOST - used_ >= text_.size()) {
+      std::memcpy(buffer_.get() + used_, text_.data(), text_.size());
+      used_ += text_.size();
+      text_.clear();
+      if (used_ >= PIECE) write_buffer();
+    } else {
+      finish();
+    }
+  }
+  if (PIECE + ROOM_MOST - used_ < most) write_buffer();
+  return buffer_.get() + used_;
+}
+
 void DocumentOutput::finish() {
+  write_buffer();
   std::fwrite(text_.data(), 1, text_.size(), out_);
   text_.clear();
 }
