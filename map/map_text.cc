@@ -1,5 +1,6 @@
 #include "map_text.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -14,26 +15,45 @@ namespace {
 constexpr std::string_view DEGREE = "\xC2\xB0";     // U+00B0
 constexpr std::string_view PRIME = "\xE2\x80\xB2";  // U+2032
 
-// Splits |value| into whole degrees and minutes rounded to a hundredth.
-void degrees_minutes(double value, long long& degrees, long long& hundredths) {
-  const long long total = rounded(std::fabs(value) * 60.0 * 100.0);
-  degrees = total / 6000;
-  hundredths = total % 6000;
-}
+// Whole degrees 0..180 with the degree sign, each in one piece that one
+// copy of eight bytes takes.
+struct DegreesText {
+  char chars[7];
+  uint8_t length;
+};
+constexpr auto kDegreesTexts = [] {
+  std::array<DegreesText, 181> texts{};
+  for (size_t degrees = 0; degrees < texts.size(); ++degrees) {
+    DegreesText& text = texts[degrees];
+    if (degrees >= 100) text.chars[text.length++] = static_cast<char>('0' + degrees / 100);
+    if (degrees >= 10) text.chars[text.length++] = static_cast<char>('0' + degrees / 10 % 10);
+    text.chars[text.length++] = static_cast<char>('0' + degrees % 10);
+    for (const char c : DEGREE) text.chars[text.length++] = c;
+  }
+  return texts;
+}();
 
+// |value| in whole degrees and minutes rounded to a hundredth, and the
+// side when it is not 0.
 char* put_dm(char* out, double value, char positive, char negative) {
-  long long degrees = 0;
-  long long hundredths = 0;
-  degrees_minutes(value, degrees, hundredths);
-  out = put_decimal(out, static_cast<uint64_t>(degrees));
-  out = put_bytes(out, DEGREE.data(), DEGREE.size());
+  const auto total = static_cast<uint64_t>(rounded(std::fabs(value) * 60.0 * 100.0));
+  const uint64_t degrees = total / 6000;
+  const auto hundredths = static_cast<size_t>(total % 6000);
+  if (degrees < kDegreesTexts.size()) {
+    static_assert(sizeof(DegreesText) == 8);
+    std::memcpy(out, &kDegreesTexts[degrees], sizeof(DegreesText));
+    out += kDegreesTexts[degrees].length;
+  } else {
+    out = put_decimal(out, degrees);
+    out = put_bytes(out, DEGREE.data(), DEGREE.size());
+  }
   // Minutes as two digits, a point and two: 05.40.
-  std::memcpy(out, kTwoDigits[static_cast<size_t>(hundredths / 100)].data(), 2);
+  std::memcpy(out, kTwoDigits[hundredths / 100].data(), 2);
   out[2] = '.';
-  std::memcpy(out + 3, kTwoDigits[static_cast<size_t>(hundredths % 100)].data(), 2);
-  out += 5;
-  out = put_bytes(out, PRIME.data(), PRIME.size());
-  if (degrees != 0 || hundredths != 0) *out++ = value < 0 ? negative : positive;
+  std::memcpy(out + 3, kTwoDigits[hundredths % 100].data(), 2);
+  std::memcpy(out + 5, PRIME.data(), PRIME.size());
+  out += 5 + PRIME.size();
+  if (total != 0) *out++ = value < 0 ? negative : positive;
   return out;
 }
 

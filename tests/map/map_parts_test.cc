@@ -113,6 +113,42 @@ TEST(MapText, PositionsInDegreesAndMinutes) {
   }
 }
 
+// Positions over the globe and past it, and the ties of their hundredths
+// of a minute, against printf of what llround makes of them.
+TEST(MapText, PositionsAgreeWithPrintfOfTheRoundedMinutes) {
+  std::mt19937_64 random(26);
+  std::uniform_real_distribution<double> anywhere(-200, 200);
+  std::uniform_int_distribution<int> hundredths(-1200000, 1200000);
+  std::vector<double> values = {0.0, -0.0, 90, -90, 180, -180, 179.99999, 1e-9, -1e-9};
+  for (int i = 0; i < 300000; ++i) {
+    values.push_back(anywhere(random));
+    values.push_back(hundredths(random) / 6000.0);
+    values.push_back((hundredths(random) + 0.5) / 6000.0);
+  }
+  for (const double value : values) {
+    for (const bool latitude : {true, false}) {
+      double shown = value;
+      if (!latitude) {
+        while (shown > 180.0) shown -= 360.0;
+        while (shown < -180.0) shown += 360.0;
+      }
+      const long long total = std::llround(std::fabs(shown) * 60.0 * 100.0);
+      char expected[64];
+      std::snprintf(expected, sizeof expected, "%lld\u00b0%02lld.%02lld\u2032", total / 6000,
+                    total % 6000 / 100, total % 100);
+      std::string text = expected;
+      if (total != 0) text += shown < 0 ? (latitude ? 'S' : 'W') : (latitude ? 'N' : 'E');
+      std::string out;
+      if (latitude) {
+        append_latitude_dm(out, value);
+      } else {
+        append_longitude_dm(out, value);
+      }
+      ASSERT_EQ(out, text) << value;
+    }
+  }
+}
+
 TEST(MapText, DegreeLabels) {
   const std::pair<double, const char*> latitudes[] = {
       {30, "30°N"}, {-60, "60°S"}, {0, "0°"}, {41.5, "41.5°N"}};
