@@ -287,7 +287,8 @@ char* put_attribute_number(char* out, double value) {
   return out;
 }
 
-void write_station(DocumentOutput& output, const MapView& view, const MapStation& station,
+// The station's element, its place on the map at `point`.
+void write_station(DocumentOutput& output, const MapPoint& point, const MapStation& station,
                    bool page, bool whole) {
   const SymbolStyle& style = SYMBOLS[static_cast<int>(station.kind)];
   // The three texts follow each other, each ended by a zero byte.
@@ -303,9 +304,9 @@ void write_station(DocumentOutput& output, const MapView& view, const MapStation
   at = put_bytes(at, style.id.data(), style.id.size());
   if (!whole) at = put_literal(at, "-dot");
   at = put_literal(at, "\" x=\"");
-  at = put_attribute_number(at, map_x(view, station.longitude));
+  at = put_attribute_number(at, point.x);
   at = put_literal(at, " y=\"");
-  at = put_attribute_number(at, map_y(view, station.latitude));
+  at = put_attribute_number(at, point.y);
   at = put_literal(at, " data-ident=\"");
   // Each text escaped once; the title copies what its attribute holds.
   const char* const escaped_ident = at;
@@ -361,6 +362,10 @@ void write_station(DocumentOutput& output, const MapView& view, const MapStation
   output.commit(at);
 }
 
+MapPoint map_point(const MapView& view, const MapStation& station) {
+  return {map_x(view, station.longitude), map_y(view, station.latitude)};
+}
+
 int kind_rank(SymbolKind kind) { return kind == SymbolKind::NDB ? 1 : 0; }
 
 // The SVG's one view: stations in priority order (VORs, then NDBs, each in
@@ -379,11 +384,13 @@ void write_stations(DocumentOutput& output, const MapView& view, const MapStatio
       if (kind_rank(kept[i]->kind) == rank) priority.push_back(i);
     }
   }
+  // Each station's place, in the stations' order and in priority order.
+  std::vector<MapPoint> positions;
+  positions.reserve(kept.size());
+  for (const MapStation* station : kept) positions.push_back(map_point(view, *station));
   std::vector<MapPoint> points;
   points.reserve(kept.size());
-  for (const size_t i : priority) {
-    points.push_back({map_x(view, kept[i]->longitude), map_y(view, kept[i]->latitude)});
-  }
+  for (const size_t i : priority) points.push_back(positions[i]);
   const Thinning thinning = thin_symbols(points);
 
   std::string& out = output.text();
@@ -391,12 +398,12 @@ void write_stations(DocumentOutput& output, const MapView& view, const MapStatio
   std::vector<uint8_t> whole(kept.size(), 0);
   for (size_t p = 0; p < priority.size(); ++p) whole[priority[p]] = thinning.whole[p];
   for (size_t i = 0; i < kept.size(); ++i) {
-    if (!whole[i]) write_station(output, view, *kept[i], false, false);
+    if (!whole[i]) write_station(output, positions[i], *kept[i], false, false);
   }
   for (const int rank : {1, 0}) {
     for (size_t i = 0; i < kept.size(); ++i) {
       if (whole[i] && kind_rank(kept[i]->kind) == rank) {
-        write_station(output, view, *kept[i], false, true);
+        write_station(output, positions[i], *kept[i], false, true);
       }
     }
   }
@@ -699,7 +706,7 @@ void write_map_svg(DocumentOutput& output, const MapDocument& document,
     }
     out += "<g id=\"navaids\">\n";
     for (const MapStation& station : stations.kept()) {
-      write_station(output, view, station, true, true);
+      write_station(output, map_point(view, station), station, true, true);
     }
     out += "</g>\n</svg>\n</svg>\n";
     return;
