@@ -270,6 +270,32 @@ TEST(MapView, TheBoxAroundTheStations) {
   }
 }
 
+// The box's search sorts the longitudes, as spread over the globe or
+// crowded in a few places, few or many.
+TEST(MapView, TheLongitudesAreSortedHoweverTheyLie) {
+  std::mt19937 random(27);
+  std::uniform_real_distribution<double> anywhere(-180, 180);
+  std::uniform_int_distribution<int> raw(-(1 << 23), 1 << 23);
+  for (const size_t count : {size_t{1}, size_t{10}, size_t{63}, size_t{64}, size_t{1000},
+                             size_t{20000}}) {
+    for (int layout = 0; layout < 4; ++layout) {
+      std::vector<double> longitudes;
+      for (size_t i = 0; i < count; ++i) {
+        switch (layout) {
+          case 0: longitudes.push_back(anywhere(random)); break;
+          case 1: longitudes.push_back(raw(random) / 8388608.0 * 180.0); break;
+          case 2: longitudes.push_back(i % 2 == 0 ? 10 + anywhere(random) * 1e-9 : -170.5); break;
+          default: longitudes.push_back(i % 7 == 0 ? anywhere(random) : 42.0); break;
+        }
+      }
+      std::vector<double> expected = longitudes;
+      std::sort(expected.begin(), expected.end());
+      stations_box(longitudes, 0, 1);
+      ASSERT_EQ(longitudes, expected) << count << " " << layout;
+    }
+  }
+}
+
 TEST(MapView, AHandfulOfGraticuleLinesEachWay) {
   // Degrees of span, minutes of step.
   const std::pair<double, int> cases[] = {{360, 1800}, {180, 900}, {120, 600}, {90, 600},
