@@ -260,12 +260,11 @@ class BoxGrid {
   }
 
  private:
-  // The column or row of a coordinate, kept within the grid.
+  // The column or row of a coordinate, kept within the grid (a coordinate
+  // that is not a number in the first).
   size_t place(double coordinate, double last) const {
-    const double at = coordinate / cell_;
-    if (!(at >= 0)) return 0;
-    // The conversion to a signed integer is the cheaper one.
-    return static_cast<size_t>(static_cast<int64_t>(at >= last ? last : at));
+    const double at = std::min(last, std::max(0.0, coordinate / cell_));
+    return static_cast<size_t>(static_cast<int64_t>(at));
   }
 
   double cell_ = 0;
@@ -422,15 +421,16 @@ Thinning thin_symbols(const std::vector<MapPoint>& points) {
   thinning.whole.assign(points.size(), false);
   thinning.crowd.assign(points.size(), 0);
   if (points.empty()) return thinning;
-  int64_t first_column = spacing_cell(points[0].x), last_column = first_column;
-  int64_t first_row = spacing_cell(points[0].y), last_row = first_row;
+  // The cells' range from the points' (the cell rounds monotonically).
+  double least_x = points[0].x, most_x = least_x, least_y = points[0].y, most_y = least_y;
   for (const MapPoint& p : points) {
-    const int64_t column = spacing_cell(p.x), row = spacing_cell(p.y);
-    first_column = std::min(first_column, column);
-    last_column = std::max(last_column, column);
-    first_row = std::min(first_row, row);
-    last_row = std::max(last_row, row);
+    least_x = std::min(least_x, p.x);
+    most_x = std::max(most_x, p.x);
+    least_y = std::min(least_y, p.y);
+    most_y = std::max(most_y, p.y);
   }
+  const int64_t first_column = spacing_cell(least_x), last_column = spacing_cell(most_x);
+  const int64_t first_row = spacing_cell(least_y), last_row = spacing_cell(most_y);
   // A table of every cell where that takes no more than a few times the
   // room of the points; else the cells that hold points, by their keys.
   const uint64_t columns = static_cast<uint64_t>(last_column) - static_cast<uint64_t>(first_column) + 1;

@@ -411,6 +411,7 @@ void write_stations(DocumentOutput& output, const MapView& view, const MapStatio
 
   // Labels for whole symbols: VORs first, the isolated before the crowded.
   std::vector<size_t> order;
+  order.reserve(priority.size());
   for (size_t p = 0; p < priority.size(); ++p) {
     if (thinning.whole[p]) order.push_back(p);
   }
@@ -421,6 +422,7 @@ void write_stations(DocumentOutput& output, const MapView& view, const MapStatio
     return thinning.crowd[a] < thinning.crowd[b];
   });
   std::vector<LabelBox> obstacles;
+  obstacles.reserve(points.size() + degrees.size());
   for (size_t p = 0; p < points.size(); ++p) {
     const double half = thinning.whole[p] ? SYMBOL_HALF : DOT_HALF;
     obstacles.push_back({points[p].x - half, points[p].y - half, points[p].x + half,

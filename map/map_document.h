@@ -36,7 +36,7 @@ class DocumentOutput {
   static constexpr size_t ROOM_MOST = 8192;
 
   explicit DocumentOutput(std::FILE* out)
-      : out_(out), buffer_(std::make_unique<char[]>(PIECE + ROOM_MOST)) {}
+      : out_(out), buffer_(std::make_unique_for_overwrite<char[]>(PIECE + ROOM_MOST)) {}
   std::string& text() { return text_; }
   // UTF-8 text as XML character data or an attribute value.
   void xml(const char* text);
