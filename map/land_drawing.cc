@@ -47,6 +47,17 @@ constexpr std::array<int8_t, 256> ONE_DIGIT_STEPS = [] {
   return steps;
 }();
 
+// A step of two digits decoded whole, by the five bits of the first and the
+// value of the second.
+constexpr std::array<int16_t, 1024> TWO_DIGIT_STEPS = [] {
+  std::array<int16_t, 1024> steps{};
+  for (int zigzag = 0; zigzag < 1024; ++zigzag) {
+    steps[static_cast<size_t>(zigzag)] =
+        static_cast<int16_t>((zigzag & 1) != 0 ? -(zigzag >> 1) - 1 : zigzag >> 1);
+  }
+  return steps;
+}();
+
 struct DigitReader {
   const char* at;
 
@@ -56,6 +67,16 @@ struct DigitReader {
     if (one_digit != NOT_ONE_DIGIT) {
       ++at;
       return one_digit;
+    }
+    // Most of the rest are two: a digit that says more follow, and one that
+    // says none do.
+    const int first = digit_value(at[0]);
+    if (first >= 32) {
+      const int second = digit_value(at[1]);
+      if (static_cast<unsigned>(second) < 32) {
+        at += 2;
+        return TWO_DIGIT_STEPS[static_cast<size_t>((first & 31) | (second << 5))];
+      }
     }
     unsigned long long zigzag = 0;
     int shift = 0;
@@ -70,8 +91,8 @@ struct DigitReader {
   }
 
   static long long decoded(unsigned long long zigzag) {
-    const auto half = static_cast<long long>(zigzag >> 1);
-    return (zigzag & 1) != 0 ? -half - 1 : half;
+    // An odd value is the negative one: -half - 1, which is ~half.
+    return static_cast<long long>(zigzag >> 1) ^ -static_cast<long long>(zigzag & 1);
   }
 };
 
@@ -103,6 +124,48 @@ std::vector<GeoPoint> clip_edge(const std::vector<GeoPoint>& ring, Inside inside
   return out;
 }
 
+// Which edges of a box clip_ring_edges cuts along, in the order it does.
+struct ClipEdges {
+  bool west, east, south, north;
+};
+constexpr ClipEdges ALL_EDGES{true, true, true, true};
+
+std::vector<GeoPoint> clip_ring_edges(const std::vector<GeoPoint>& ring, const GeoBox& box,
+                                      ClipEdges edges) {
+  std::vector<GeoPoint> out = ring;
+  if (edges.west) {
+    out = clip_edge(
+        out, [&](const GeoPoint& p) { return p.longitude >= box.west; },
+        [&](const GeoPoint& a, const GeoPoint& b) { return crossing_x(a, b, box.west); });
+  }
+  if (edges.east) {
+    out = clip_edge(
+        out, [&](const GeoPoint& p) { return p.longitude <= box.east; },
+        [&](const GeoPoint& a, const GeoPoint& b) { return crossing_x(a, b, box.east); });
+  }
+  if (edges.south) {
+    out = clip_edge(
+        out, [&](const GeoPoint& p) { return p.latitude >= box.south; },
+        [&](const GeoPoint& a, const GeoPoint& b) { return crossing_y(a, b, box.south); });
+  }
+  if (edges.north) {
+    out = clip_edge(
+        out, [&](const GeoPoint& p) { return p.latitude <= box.north; },
+        [&](const GeoPoint& a, const GeoPoint& b) { return crossing_y(a, b, box.north); });
+  }
+  return out;
+}
+
+// The edges of `cut` that a ring inside `ring_box` may reach. A cut along
+// an edge beyond every point, and beyond every point an earlier cut adds
+// (which lie between two points, within rounding), gives the ring back as
+// it is, so it is left out; the margin is far beyond that rounding.
+ClipEdges edges_reached(const GeoBox& ring_box, const GeoBox& cut) {
+  constexpr double MARGIN = 1e-9;
+  return {ring_box.west < cut.west + MARGIN, ring_box.east > cut.east - MARGIN,
+          ring_box.south < cut.south + MARGIN, ring_box.north > cut.north - MARGIN};
+}
+
 // The text of tenths below SHORT_TENTHS, as put_tenths writes them.
 constexpr long long SHORT_TENTHS = 1000;
 struct TenthsText {
@@ -124,70 +187,106 @@ constexpr std::array<TenthsText, SHORT_TENTHS> SHORT_TENTHS_TEXTS = [] {
   return texts;
 }();
 
-// Path data composed in a buffer of its own and appended to the document's
-// text in pieces.
+// The same texts signed, each led by what SVG needs before it in a run of
+// numbers: a blank before one that starts with a digit, none before a minus.
+// Index SHORT_TENTHS - 1 + tenths, for tenths within +-(SHORT_TENTHS - 1).
+constexpr std::array<TenthsText, 2 * SHORT_TENTHS - 1> LED_TENTHS_TEXTS = [] {
+  std::array<TenthsText, 2 * SHORT_TENTHS - 1> texts{};
+  for (long long t = -(SHORT_TENTHS - 1); t < SHORT_TENTHS; ++t) {
+    TenthsText& text = texts[static_cast<size_t>(t + SHORT_TENTHS - 1)];
+    const TenthsText& digits = SHORT_TENTHS_TEXTS[static_cast<size_t>(t < 0 ? -t : t)];
+    text.chars[0] = t < 0 ? '-' : ' ';
+    for (uint8_t c = 0; c < digits.length; ++c) text.chars[c + 1] = digits.chars[c];
+    text.length = static_cast<uint8_t>(digits.length + 1);
+  }
+  return texts;
+}();
+
+// Tenths as path text, written at `at`; each returns the end of what it
+// wrote, and may write up to 8 bytes past it.
+char* put_tenths(char* at, long long tenths) {
+  uint64_t magnitude = static_cast<uint64_t>(tenths);
+  if (tenths < 0) {
+    *at++ = '-';
+    magnitude = 0 - magnitude;
+  }
+  if (magnitude < SHORT_TENTHS) {  // most steps
+    const TenthsText& text = SHORT_TENTHS_TEXTS[magnitude];
+    std::memcpy(at, &text, sizeof text);
+    return at + text.length;
+  }
+  at = put_decimal(at, magnitude / TENTHS);
+  if (magnitude % TENTHS != 0) {
+    *at++ = '.';
+    *at++ = static_cast<char>('0' + magnitude % TENTHS);
+  }
+  return at;
+}
+
+// A blank or a minus, then the tenths.
+char* put_led_tenths(char* at, long long tenths) {
+  const auto index = static_cast<uint64_t>(tenths + (SHORT_TENTHS - 1));
+  if (index < LED_TENTHS_TEXTS.size()) {  // most steps
+    const TenthsText& text = LED_TENTHS_TEXTS[index];
+    std::memcpy(at, &text, sizeof text);
+    return at + text.length;
+  }
+  if (tenths >= 0) *at++ = ' ';
+  return put_tenths(at, tenths);
+}
+
+// "dx dy" in tenths, with the blank SVG needs before a number that starts
+// with a digit; the first step after "l" needs none.
+char* put_step(char* at, long long dx, long long dy, bool first) {
+  at = first ? put_tenths(at, dx) : put_led_tenths(at, dx);
+  return put_led_tenths(at, dy);
+}
+
+// Path data composed in a buffer of its own and handed to the sink in
+// pieces. A drawing loop may take the cursor and write through it itself,
+// asking for room before each piece, so that it stays in a register.
 class PathWriter {
  public:
+  // The most one piece writes, with put_decimal's spare bytes.
+  static constexpr size_t PIECE_MOST = 96;
+
   explicit PathWriter(PathSink sink) : sink_(sink) {}
   PathWriter(const PathWriter&) = delete;
   PathWriter& operator=(const PathWriter&) = delete;
   ~PathWriter() { flush(); }
 
+  // The cursor with room for a piece at it.
+  char* room(char* at) {
+    if (static_cast<size_t>(buffer_ + sizeof buffer_ - at) >= PIECE_MOST) return at;
+    at_ = at;
+    flush();
+    return at_;
+  }
+  char* cursor() const { return at_; }
+  void set_cursor(char* at) { at_ = at; }
+
   // "Mx y" and the start of the relative steps after it.
   void move(long long x, long long y) {
-    make_room();
-    *at_++ = 'M';
-    put_tenths(x);
-    *at_++ = ' ';
-    put_tenths(y);
-    *at_++ = 'l';
+    char* at = room(at_);
+    *at++ = 'M';
+    at = put_tenths(at, x);
+    *at++ = ' ';
+    at = put_tenths(at, y);
+    *at++ = 'l';
+    at_ = at;
   }
-  // "dx dy" in tenths, with the space SVG needs before a number that
-  // starts with a digit.
-  void step(long long dx, long long dy, bool first) {
-    make_room();
-    if (!first && dx >= 0) *at_++ = ' ';
-    put_tenths(dx);
-    if (dy >= 0) *at_++ = ' ';
-    put_tenths(dy);
-  }
-  void no_step() {
-    make_room();
-    at_ = put_literal(at_, "0 0");
-  }
+  void step(long long dx, long long dy, bool first) { at_ = put_step(room(at_), dx, dy, first); }
+  void no_step() { at_ = put_literal(room(at_), "0 0"); }
   void close() {
-    make_room();
-    *at_++ = 'z';
+    char* at = room(at_);
+    *at++ = 'z';
+    at_ = at;
   }
 
  private:
-  // The most one call above writes, with put_decimal's spare bytes.
-  static constexpr size_t CALL_MOST = 96;
-
-  void make_room() {
-    if (static_cast<size_t>(buffer_ + sizeof buffer_ - at_) < CALL_MOST) flush();
-  }
   void flush() {
     if (at_ != buffer_) sink_.put(sink_.context, buffer_, static_cast<size_t>(at_ - buffer_));
     at_ = buffer_;
-  }
-  void put_tenths(long long tenths) {
-    uint64_t magnitude = static_cast<uint64_t>(tenths);
-    if (tenths < 0) {
-      *at_++ = '-';
-      magnitude = 0 - magnitude;
-    }
-    if (magnitude < SHORT_TENTHS) {  // most steps
-      const TenthsText& text = SHORT_TENTHS_TEXTS[magnitude];
-      std::memcpy(at_, &text, sizeof text);
-      at_ += text.length;
-      return;
-    }
-    at_ = put_decimal(at_, magnitude / TENTHS);
-    if (magnitude % TENTHS != 0) {
-      *at_++ = '.';
-      *at_++ = static_cast<char>('0' + magnitude % TENTHS);
-    }
   }
 
   PathSink sink_;
@@ -202,6 +301,17 @@ bool narrow(const MapView& view) {
 }
 
 // Tenths of a pixel from the view's top left corner.
+// rounded() of a value known to lie within 32 bits, all in doubles until
+// the last step so that a compiler can run the loops below on two points an
+// instruction (every double here is a whole number, exact).
+inline int32_t rounded_32(double value) {
+  const double whole = static_cast<double>(static_cast<int32_t>(value));
+  const double fraction = value - whole;
+  const double up = fraction >= 0.5 ? 1.0 : 0.0;
+  const double down = fraction <= -0.5 ? 1.0 : 0.0;
+  return static_cast<int32_t>(whole + up - down);
+}
+
 class TenthsGrid {
  public:
   // The view's values held here, where no write of path text can reach
@@ -215,6 +325,33 @@ class TenthsGrid {
   }
   long long y(double latitude) const {
     return rounded((north_ - latitude) / down_ * height_ * static_cast<double>(TENTHS));
+  }
+
+  // Whether every place within the view's cut box has its tenths in 32
+  // bits, where the loops below run two points an instruction.
+  bool small_numbers() const {
+    constexpr double MOST = 2e9;
+    return width_ * static_cast<double>(TENTHS) < MOST && height_ * static_cast<double>(TENTHS) < MOST;
+  }
+  // x() and y() of `count` points of an outline's grid, turned `turn`
+  // degrees east: the same expressions, rounded as rounded() rounds. Only
+  // for points within the cut box of a view with small_numbers().
+  void xs(const int32_t* grid, int32_t* tenths, size_t count, const LandOutlines& land,
+          double turn) const {
+    const double scale = land.scale_x;
+    const double translate = land.translate_x;
+    for (size_t i = 0; i < count; ++i) {
+      const double longitude = static_cast<double>(grid[i]) * scale + translate + turn;
+      tenths[i] = rounded_32((longitude - west_) / across_ * width_ * static_cast<double>(TENTHS));
+    }
+  }
+  void ys(const int32_t* grid, int32_t* tenths, size_t count, const LandOutlines& land) const {
+    const double scale = land.scale_y;
+    const double translate = land.translate_y;
+    for (size_t i = 0; i < count; ++i) {
+      const double latitude = static_cast<double>(grid[i]) * scale + translate;
+      tenths[i] = rounded_32((north_ - latitude) / down_ * height_ * static_cast<double>(TENTHS));
+    }
   }
 
  private:
@@ -260,6 +397,66 @@ void for_each_ring_point(const LandOutlines& land, size_t r, Take take) {
   }
 }
 
+// Outline r drawn whole, `turn` degrees to the east, as its points are
+// read: "M" at the first point, then a step to each point that moves far
+// enough from the last one drawn; a line also to its last point, a ring
+// closed. Adding a turn of 0 changes no point's place on the grid (at most
+// -0 to +0, which rounds alike), so it is added to every point.
+enum class Shape { RING, LINE };
+template <Shape SHAPE>
+void put_whole_outline(PathWriter& path, const TenthsGrid& grid, const LandOutlines& land, size_t r,
+                       double turn) {
+  // The points are read, then placed on the grid, then drawn, a chunk at a
+  // time.
+  constexpr uint32_t CHUNK = 512;
+  int32_t grid_xs[CHUNK];
+  int32_t grid_ys[CHUNK];
+  int32_t xs[CHUNK];
+  int32_t ys[CHUNK];
+  const uint32_t size = land.ring_sizes[r];
+  DigitReader reader{land.rings[r]};
+  long long grid_x = 0;
+  long long grid_y = 0;
+  long long x = 0;
+  long long y = 0;
+  bool first = true;
+  char* at = nullptr;
+  for (uint32_t start = 0; start < size; start += CHUNK) {
+    const uint32_t count = std::min(CHUNK, size - start);
+    for (uint32_t i = 0; i < count; ++i) {
+      grid_x += reader.next();
+      grid_y += reader.next();
+      grid_xs[i] = static_cast<int32_t>(grid_x);
+      grid_ys[i] = static_cast<int32_t>(grid_y);
+    }
+    grid.xs(grid_xs, xs, count, land, turn);
+    grid.ys(grid_ys, ys, count, land);
+    uint32_t i = 0;
+    if (start == 0) {
+      x = xs[0];
+      y = ys[0];
+      path.move(x, y);
+      at = path.cursor();
+      i = 1;
+    }
+    for (; i < count; ++i) {
+      const long long dx = xs[i] - x;
+      const long long dy = ys[i] - y;
+      if (std::llabs(dx) < LEAST_STEP_TENTHS && std::llabs(dy) < LEAST_STEP_TENTHS &&
+          (SHAPE == Shape::RING || start + i + 1 < size)) {
+        continue;
+      }
+      at = put_step(path.room(at), dx, dy, first);
+      first = false;
+      x = xs[i];
+      y = ys[i];
+    }
+  }
+  path.set_cursor(at);
+  if (first) path.no_step();
+  if (SHAPE == Shape::RING) path.close();
+}
+
 // One ring's path from its points in order: "M" at the first, then the
 // steps to each point that moves far enough from the last one drawn.
 class RingPath {
@@ -299,6 +496,7 @@ class RingPath {
 void put_rings_path(PathSink sink, const MapView& view, const LandOutlines& land) {
   const GeoBox cut = cut_box(view);
   const TenthsGrid grid(view);
+  const bool small_numbers = grid.small_numbers();
   PathWriter path(sink);
   std::vector<GeoPoint> moved;
   for (size_t r = 0; r < land.ring_count; ++r) {
@@ -309,17 +507,12 @@ void put_rings_path(PathSink sink, const MapView& view, const LandOutlines& land
     // need a ring a turn to the east or west of where it is stored.
     for (const double turn : {-360.0, 0.0, 360.0}) {
       if (box.east + turn < cut.west || box.west + turn > cut.east) continue;
-      RingPath drawn(path, grid);
       // Most rings lie wholly in the view: their box holds every point
       // (the grid's box, mapped as the points are), so that clipping would
       // give them back as they are, and they are drawn as they are read.
-      if (ring.empty() && box.west + turn >= cut.west && box.east + turn <= cut.east &&
+      if (ring.empty() && small_numbers && box.west + turn >= cut.west && box.east + turn <= cut.east &&
           box.south >= cut.south && box.north <= cut.north) {
-        for_each_ring_point(land, r, [&](GeoPoint point) {
-          if (turn != 0) point.longitude += turn;
-          drawn.add(point);
-        });
-        drawn.close();
+        put_whole_outline<Shape::RING>(path, grid, land, r, turn);
         continue;
       }
       if (ring.empty()) ring = land_ring(land, r);
@@ -331,9 +524,13 @@ void put_rings_path(PathSink sink, const MapView& view, const LandOutlines& land
       }
       const bool within = ring_within(*placed, cut);
       std::vector<GeoPoint> clipped;
-      if (!within) clipped = clip_ring(*placed, cut.west, cut.east, cut.south, cut.north);
+      if (!within) {
+        const GeoBox placed_box{box.south, box.north, box.west + turn, box.east + turn};
+        clipped = clip_ring_edges(*placed, cut, edges_reached(placed_box, cut));
+      }
       const std::vector<GeoPoint>& part = within ? *placed : clipped;
       if (part.size() < 3) continue;
+      RingPath drawn(path, grid);
       for (const GeoPoint& point : part) drawn.add(point);
       drawn.close();
     }
@@ -369,19 +566,7 @@ GeoBox land_ring_box(const LandOutlines& land, size_t r) {
 
 std::vector<GeoPoint> clip_ring(const std::vector<GeoPoint>& ring, double west, double east,
                                 double south, double north) {
-  std::vector<GeoPoint> out = clip_edge(
-      ring, [&](const GeoPoint& p) { return p.longitude >= west; },
-      [&](const GeoPoint& a, const GeoPoint& b) { return crossing_x(a, b, west); });
-  out = clip_edge(
-      out, [&](const GeoPoint& p) { return p.longitude <= east; },
-      [&](const GeoPoint& a, const GeoPoint& b) { return crossing_x(a, b, east); });
-  out = clip_edge(
-      out, [&](const GeoPoint& p) { return p.latitude >= south; },
-      [&](const GeoPoint& a, const GeoPoint& b) { return crossing_y(a, b, south); });
-  out = clip_edge(
-      out, [&](const GeoPoint& p) { return p.latitude <= north; },
-      [&](const GeoPoint& a, const GeoPoint& b) { return crossing_y(a, b, north); });
-  return out;
+  return clip_ring_edges(ring, {south, north, west, east}, ALL_EDGES);
 }
 
 void put_land_path(PathSink sink, const MapView& view, Detail detail) {
@@ -408,6 +593,7 @@ void put_borders_path(PathSink sink, const MapView& view, Detail detail) {
   const LandOutlines& lines = detail == Detail::FINEST || narrow(view) ? BORDERS_50M : BORDERS_110M;
   const GeoBox cut = cut_box(view);
   const TenthsGrid grid(view);
+  const bool small_numbers = grid.small_numbers();
   PathWriter path(sink);
   const auto inside = [&](const GeoPoint& p) {
     return p.longitude >= cut.west && p.longitude <= cut.east && p.latitude >= cut.south &&
@@ -419,6 +605,13 @@ void put_borders_path(PathSink sink, const MapView& view, Detail detail) {
     std::vector<GeoPoint> line;
     for (const double turn : {-360.0, 0.0, 360.0}) {
       if (box.east + turn < cut.west || box.west + turn > cut.east) continue;
+      // Most lines lie wholly in the view: every segment is drawn, as the
+      // points are read.
+      if (line.empty() && small_numbers && box.west + turn >= cut.west && box.east + turn <= cut.east &&
+          box.south >= cut.south && box.north <= cut.north) {
+        put_whole_outline<Shape::LINE>(path, grid, lines, r, turn);
+        continue;
+      }
       if (line.empty()) line = land_ring(lines, r);
       // A segment is drawn when either end is near the view; the map's
       // frame cuts what lies beyond.
