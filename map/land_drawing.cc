@@ -18,81 +18,20 @@ constexpr long long TENTHS = 10;
 // Points closer than this to the last one drawn add nothing to see.
 constexpr long long LEAST_STEP_TENTHS = 3;
 
-// The outlines' digits (the base64 alphabet) and their values, -1 for any
-// other byte.
-constexpr std::array<int8_t, 256> DIGIT_VALUES = [] {
-  std::array<int8_t, 256> values{};
-  for (auto& value : values) value = -1;
-  for (int c = 'A'; c <= 'Z'; ++c) values[static_cast<size_t>(c)] = static_cast<int8_t>(c - 'A');
-  for (int c = 'a'; c <= 'z'; ++c) values[static_cast<size_t>(c)] = static_cast<int8_t>(c - 'a' + 26);
-  for (int c = '0'; c <= '9'; ++c) values[static_cast<size_t>(c)] = static_cast<int8_t>(c - '0' + 52);
-  values['+'] = 62;
-  values['/'] = 63;
-  return values;
-}();
-
-int digit_value(char c) { return DIGIT_VALUES[static_cast<uint8_t>(c)]; }
-
-// A step of one digit (no continuation bit) decoded whole, by its byte;
-// NOT_ONE_DIGIT for every other byte.
-constexpr int8_t NOT_ONE_DIGIT = INT8_MIN;
-constexpr std::array<int8_t, 256> ONE_DIGIT_STEPS = [] {
-  std::array<int8_t, 256> steps{};
-  for (size_t c = 0; c < steps.size(); ++c) {
-    const int value = DIGIT_VALUES[c];
-    steps[c] = value >= 0 && (value & 32) == 0
-                   ? static_cast<int8_t>((value & 1) != 0 ? -(value >> 1) - 1 : value >> 1)
-                   : NOT_ONE_DIGIT;
-  }
-  return steps;
-}();
-
-// A step of two digits decoded whole, by the five bits of the first and the
-// value of the second.
-constexpr std::array<int16_t, 1024> TWO_DIGIT_STEPS = [] {
-  std::array<int16_t, 1024> steps{};
-  for (int zigzag = 0; zigzag < 1024; ++zigzag) {
-    steps[static_cast<size_t>(zigzag)] =
-        static_cast<int16_t>((zigzag & 1) != 0 ? -(zigzag >> 1) - 1 : zigzag >> 1);
-  }
-  return steps;
-}();
-
-struct DigitReader {
-  const char* at;
+// Reads a ring's steps in order.
+struct StepReader {
+  const int16_t* at;
 
   long long next() {
-    // Most steps are one digit; the loop below reads those alike.
-    const int8_t one_digit = ONE_DIGIT_STEPS[static_cast<uint8_t>(*at)];
-    if (one_digit != NOT_ONE_DIGIT) {
+    const int16_t step = *at;
+    if (step != OUTLINE_ESCAPE) {  // nearly every step
       ++at;
-      return one_digit;
+      return step;
     }
-    // Most of the rest are two: a digit that says more follow, and one that
-    // says none do.
-    const int first = digit_value(at[0]);
-    if (first >= 32) {
-      const int second = digit_value(at[1]);
-      if (static_cast<unsigned>(second) < 32) {
-        at += 2;
-        return TWO_DIGIT_STEPS[static_cast<size_t>((first & 31) | (second << 5))];
-      }
-    }
-    unsigned long long zigzag = 0;
-    int shift = 0;
-    while (*at != '\0' && shift < 60) {
-      const int value = digit_value(*at++);
-      if (value < 0) break;
-      zigzag |= static_cast<unsigned long long>(value & 31) << shift;
-      shift += 5;
-      if ((value & 32) == 0) break;
-    }
-    return decoded(zigzag);
-  }
-
-  static long long decoded(unsigned long long zigzag) {
-    // An odd value is the negative one: -half - 1, which is ~half.
-    return static_cast<long long>(zigzag >> 1) ^ -static_cast<long long>(zigzag & 1);
+    const uint32_t bits = static_cast<uint32_t>(static_cast<uint16_t>(at[1])) << 16 |
+                          static_cast<uint16_t>(at[2]);
+    at += 3;
+    return static_cast<int32_t>(bits);
   }
 };
 
@@ -386,7 +325,7 @@ void for_each_ring_point(const LandOutlines& land, size_t r, Take take) {
   const double scale_y = land.scale_y;
   const double translate_x = land.translate_x;
   const double translate_y = land.translate_y;
-  DigitReader reader{land.rings[r]};
+  StepReader reader{land.steps + land.ring_starts[r]};
   long long x = 0;
   long long y = 0;
   for (uint32_t p = 0; p < size; ++p) {
@@ -414,7 +353,7 @@ void put_whole_outline(PathWriter& path, const TenthsGrid& grid, const LandOutli
   int32_t xs[CHUNK];
   int32_t ys[CHUNK];
   const uint32_t size = land.ring_sizes[r];
-  DigitReader reader{land.rings[r]};
+  StepReader reader{land.steps + land.ring_starts[r]};
   long long grid_x = 0;
   long long grid_y = 0;
   long long x = 0;
