@@ -188,15 +188,16 @@ class PathWriter {
  public:
   // The most one piece writes, with put_decimal's spare bytes.
   static constexpr size_t PIECE_MOST = 96;
+  static constexpr size_t BUFFER_SIZE = 8192;
 
   explicit PathWriter(PathSink sink) : sink_(sink) {}
   PathWriter(const PathWriter&) = delete;
   PathWriter& operator=(const PathWriter&) = delete;
   ~PathWriter() { flush(); }
 
-  // The cursor with room for a piece at it.
-  char* room(char* at) {
-    if (static_cast<size_t>(buffer_ + sizeof buffer_ - at) >= PIECE_MOST) return at;
+  // The cursor with room for `pieces` pieces at it.
+  char* room(char* at, size_t pieces = 1) {
+    if (static_cast<size_t>(buffer_ + sizeof buffer_ - at) >= pieces * PIECE_MOST) return at;
     at_ = at;
     flush();
     return at_;
@@ -229,7 +230,7 @@ class PathWriter {
   }
 
   PathSink sink_;
-  char buffer_[8192];
+  char buffer_[BUFFER_SIZE];
   char* at_ = buffer_;
 };
 
@@ -259,42 +260,60 @@ class TenthsGrid {
       : west_(view.west), across_(view.east - view.west), width_(view.width),
         north_(view.north), down_(view.north - view.south), height_(view.height) {}
 
-  long long x(double longitude) const {
-    return rounded((longitude - west_) / across_ * width_ * static_cast<double>(TENTHS));
-  }
-  long long y(double latitude) const {
-    return rounded((north_ - latitude) / down_ * height_ * static_cast<double>(TENTHS));
-  }
+  long long x(double longitude) const { return rounded(x_tenths(longitude)); }
+  long long y(double latitude) const { return rounded(y_tenths(latitude)); }
 
-  // Whether every place within the view's cut box has its tenths in 32
-  // bits, where the loops below run two points an instruction.
-  bool small_numbers() const {
-    constexpr double MOST = 2e9;
-    return width_ * static_cast<double>(TENTHS) < MOST && height_ * static_cast<double>(TENTHS) < MOST;
-  }
   // x() and y() of `count` points of an outline's grid, turned `turn`
-  // degrees east: the same expressions, rounded as rounded() rounds. Only
-  // for points within the cut box of a view with small_numbers().
-  void xs(const int32_t* grid, int32_t* tenths, size_t count, const LandOutlines& land,
-          double turn) const {
-    const double scale = land.scale_x;
-    const double translate = land.translate_x;
+  // degrees east, or of points in degrees: the same expressions, rounded
+  // as rounded() rounds, for points within the view's cut box. Where every
+  // such place has its tenths in 32 bits (all but the tallest and widest
+  // views), in loops a compiler runs on two points an instruction.
+  void place(const int32_t* grid_xs, const int32_t* grid_ys, long long* xs, long long* ys,
+             size_t count, const LandOutlines& land, double turn) const {
+    const double scale_x = land.scale_x;
+    const double translate_x = land.translate_x;
+    const double scale_y = land.scale_y;
+    const double translate_y = land.translate_y;
+    if (small_numbers_) {
+      for (size_t i = 0; i < count; ++i) {
+        xs[i] = rounded_32(x_tenths(static_cast<double>(grid_xs[i]) * scale_x + translate_x + turn));
+      }
+      for (size_t i = 0; i < count; ++i) {
+        ys[i] = rounded_32(y_tenths(static_cast<double>(grid_ys[i]) * scale_y + translate_y));
+      }
+      return;
+    }
     for (size_t i = 0; i < count; ++i) {
-      const double longitude = static_cast<double>(grid[i]) * scale + translate + turn;
-      tenths[i] = rounded_32((longitude - west_) / across_ * width_ * static_cast<double>(TENTHS));
+      xs[i] = rounded(x_tenths(static_cast<double>(grid_xs[i]) * scale_x + translate_x + turn));
+      ys[i] = rounded(y_tenths(static_cast<double>(grid_ys[i]) * scale_y + translate_y));
     }
   }
-  void ys(const int32_t* grid, int32_t* tenths, size_t count, const LandOutlines& land) const {
-    const double scale = land.scale_y;
-    const double translate = land.translate_y;
+  void place(const GeoPoint* points, long long* xs, long long* ys, size_t count) const {
+    if (small_numbers_) {
+      for (size_t i = 0; i < count; ++i) {
+        xs[i] = rounded_32(x_tenths(points[i].longitude));
+        ys[i] = rounded_32(y_tenths(points[i].latitude));
+      }
+      return;
+    }
     for (size_t i = 0; i < count; ++i) {
-      const double latitude = static_cast<double>(grid[i]) * scale + translate;
-      tenths[i] = rounded_32((north_ - latitude) / down_ * height_ * static_cast<double>(TENTHS));
+      xs[i] = x(points[i].longitude);
+      ys[i] = y(points[i].latitude);
     }
   }
 
  private:
+  double x_tenths(double longitude) const {
+    return (longitude - west_) / across_ * width_ * static_cast<double>(TENTHS);
+  }
+  double y_tenths(double latitude) const {
+    return (north_ - latitude) / down_ * height_ * static_cast<double>(TENTHS);
+  }
+
   double west_, across_, width_, north_, down_, height_;
+  // Whether every place within the cut box has its tenths in 32 bits.
+  bool small_numbers_ = width_ * static_cast<double>(TENTHS) < 2e9 &&
+                        height_ * static_cast<double>(TENTHS) < 2e9;
 };
 
 // The view's box widened by the cut margin, in degrees.
@@ -336,30 +355,81 @@ void for_each_ring_point(const LandOutlines& land, size_t r, Take take) {
   }
 }
 
-// Outline r drawn whole, `turn` degrees to the east, as its points are
-// read: "M" at the first point, then a step to each point that moves far
-// enough from the last one drawn; a line also to its last point, a ring
-// closed. Adding a turn of 0 changes no point's place on the grid (at most
-// -0 to +0, which rounds alike), so it is added to every point.
+// An outline's path from its points placed on the grid, handed over a
+// chunk at a time: "M" at the first point, then a step to each point that
+// moves far enough from the last one drawn; a line also to its last point,
+// a ring closed.
 enum class Shape { RING, LINE };
+constexpr uint32_t CHUNK = 64;
+static_assert(CHUNK * PathWriter::PIECE_MOST <= PathWriter::BUFFER_SIZE);
+
+template <Shape SHAPE>
+class ChunkedPath {
+ public:
+  explicit ChunkedPath(PathWriter& path) : path_(path) {}
+
+  // The next `count` points (at most CHUNK); `last` when they end the outline.
+  void add(const long long* xs, const long long* ys, uint32_t count, bool last) {
+    if (count == 0) return;
+    uint32_t i = 0;
+    if (!started_) {
+      x_ = xs[0];
+      y_ = ys[0];
+      path_.move(x_, y_);
+      started_ = true;
+      i = 1;
+    }
+    long long x = x_;
+    long long y = y_;
+    bool first = first_;
+    char* at = path_.room(path_.cursor(), count);  // a piece a point at most
+    const uint32_t keep_last = SHAPE == Shape::LINE && last ? count - 1 : count;
+    for (; i < count; ++i) {
+      const long long dx = xs[i] - x;
+      const long long dy = ys[i] - y;
+      if (std::llabs(dx) < LEAST_STEP_TENTHS && std::llabs(dy) < LEAST_STEP_TENTHS && i != keep_last) {
+        continue;
+      }
+      at = put_step(at, dx, dy, first);
+      first = false;
+      x = xs[i];
+      y = ys[i];
+    }
+    path_.set_cursor(at);
+    x_ = x;
+    y_ = y;
+    first_ = first;
+  }
+
+  void finish() {
+    if (!started_) return;
+    if (first_) path_.no_step();
+    if (SHAPE == Shape::RING) path_.close();
+  }
+
+ private:
+  PathWriter& path_;
+  long long x_ = 0;
+  long long y_ = 0;
+  bool started_ = false;
+  bool first_ = true;
+};
+
+// Outline r drawn whole, `turn` degrees to the east, as its points are
+// read. Adding a turn of 0 changes no point's place on the grid (at most -0
+// to +0, which rounds alike), so it is added to every point.
 template <Shape SHAPE>
 void put_whole_outline(PathWriter& path, const TenthsGrid& grid, const LandOutlines& land, size_t r,
                        double turn) {
-  // The points are read, then placed on the grid, then drawn, a chunk at a
-  // time.
-  constexpr uint32_t CHUNK = 512;
   int32_t grid_xs[CHUNK];
   int32_t grid_ys[CHUNK];
-  int32_t xs[CHUNK];
-  int32_t ys[CHUNK];
+  long long xs[CHUNK];
+  long long ys[CHUNK];
   const uint32_t size = land.ring_sizes[r];
   StepReader reader{land.steps + land.ring_starts[r]};
   long long grid_x = 0;
   long long grid_y = 0;
-  long long x = 0;
-  long long y = 0;
-  bool first = true;
-  char* at = nullptr;
+  ChunkedPath<SHAPE> drawn(path);
   for (uint32_t start = 0; start < size; start += CHUNK) {
     const uint32_t count = std::min(CHUNK, size - start);
     for (uint32_t i = 0; i < count; ++i) {
@@ -368,74 +438,29 @@ void put_whole_outline(PathWriter& path, const TenthsGrid& grid, const LandOutli
       grid_xs[i] = static_cast<int32_t>(grid_x);
       grid_ys[i] = static_cast<int32_t>(grid_y);
     }
-    grid.xs(grid_xs, xs, count, land, turn);
-    grid.ys(grid_ys, ys, count, land);
-    uint32_t i = 0;
-    if (start == 0) {
-      x = xs[0];
-      y = ys[0];
-      path.move(x, y);
-      at = path.cursor();
-      i = 1;
-    }
-    for (; i < count; ++i) {
-      const long long dx = xs[i] - x;
-      const long long dy = ys[i] - y;
-      if (std::llabs(dx) < LEAST_STEP_TENTHS && std::llabs(dy) < LEAST_STEP_TENTHS &&
-          (SHAPE == Shape::RING || start + i + 1 < size)) {
-        continue;
-      }
-      at = put_step(path.room(at), dx, dy, first);
-      first = false;
-      x = xs[i];
-      y = ys[i];
-    }
+    grid.place(grid_xs, grid_ys, xs, ys, count, land, turn);
+    drawn.add(xs, ys, count, start + count == size);
   }
-  path.set_cursor(at);
-  if (first) path.no_step();
-  if (SHAPE == Shape::RING) path.close();
+  drawn.finish();
 }
 
-// One ring's path from its points in order: "M" at the first, then the
-// steps to each point that moves far enough from the last one drawn.
-class RingPath {
- public:
-  RingPath(PathWriter& path, const TenthsGrid& grid) : path_(path), grid_(grid) {}
-
-  void add(const GeoPoint& point) {
-    const long long px = grid_.x(point.longitude);
-    const long long py = grid_.y(point.latitude);
-    if (!started_) {
-      path_.move(px, py);
-      started_ = true;
-    } else if (std::llabs(px - x_) < LEAST_STEP_TENTHS && std::llabs(py - y_) < LEAST_STEP_TENTHS) {
-      return;
-    } else {
-      path_.step(px - x_, py - y_, first_);
-      first_ = false;
-    }
-    x_ = px;
-    y_ = py;
+// A ring's points in degrees (within the cut box) drawn in order.
+void put_ring_points(PathWriter& path, const TenthsGrid& grid, const std::vector<GeoPoint>& points) {
+  long long xs[CHUNK];
+  long long ys[CHUNK];
+  ChunkedPath<Shape::RING> drawn(path);
+  const auto size = static_cast<uint32_t>(points.size());
+  for (uint32_t start = 0; start < size; start += CHUNK) {
+    const uint32_t count = std::min(CHUNK, size - start);
+    grid.place(points.data() + start, xs, ys, count);
+    drawn.add(xs, ys, count, start + count == size);
   }
-
-  void close() {
-    if (first_) path_.no_step();
-    path_.close();
-  }
-
- private:
-  PathWriter& path_;
-  const TenthsGrid& grid_;
-  long long x_ = 0;
-  long long y_ = 0;
-  bool started_ = false;
-  bool first_ = true;
-};
+  drawn.finish();
+}
 
 void put_rings_path(PathSink sink, const MapView& view, const LandOutlines& land) {
   const GeoBox cut = cut_box(view);
   const TenthsGrid grid(view);
-  const bool small_numbers = grid.small_numbers();
   PathWriter path(sink);
   std::vector<GeoPoint> moved;
   for (size_t r = 0; r < land.ring_count; ++r) {
@@ -449,7 +474,7 @@ void put_rings_path(PathSink sink, const MapView& view, const LandOutlines& land
       // Most rings lie wholly in the view: their box holds every point
       // (the grid's box, mapped as the points are), so that clipping would
       // give them back as they are, and they are drawn as they are read.
-      if (ring.empty() && small_numbers && box.west + turn >= cut.west && box.east + turn <= cut.east &&
+      if (ring.empty() && box.west + turn >= cut.west && box.east + turn <= cut.east &&
           box.south >= cut.south && box.north <= cut.north) {
         put_whole_outline<Shape::RING>(path, grid, land, r, turn);
         continue;
@@ -469,9 +494,7 @@ void put_rings_path(PathSink sink, const MapView& view, const LandOutlines& land
       }
       const std::vector<GeoPoint>& part = within ? *placed : clipped;
       if (part.size() < 3) continue;
-      RingPath drawn(path, grid);
-      for (const GeoPoint& point : part) drawn.add(point);
-      drawn.close();
+      put_ring_points(path, grid, part);
     }
   }
 }
@@ -532,7 +555,6 @@ void put_borders_path(PathSink sink, const MapView& view, Detail detail) {
   const LandOutlines& lines = detail == Detail::FINEST || narrow(view) ? BORDERS_50M : BORDERS_110M;
   const GeoBox cut = cut_box(view);
   const TenthsGrid grid(view);
-  const bool small_numbers = grid.small_numbers();
   PathWriter path(sink);
   const auto inside = [&](const GeoPoint& p) {
     return p.longitude >= cut.west && p.longitude <= cut.east && p.latitude >= cut.south &&
@@ -546,7 +568,7 @@ void put_borders_path(PathSink sink, const MapView& view, Detail detail) {
       if (box.east + turn < cut.west || box.west + turn > cut.east) continue;
       // Most lines lie wholly in the view: every segment is drawn, as the
       // points are read.
-      if (line.empty() && small_numbers && box.west + turn >= cut.west && box.east + turn <= cut.east &&
+      if (line.empty() && box.west + turn >= cut.west && box.east + turn <= cut.east &&
           box.south >= cut.south && box.north <= cut.north) {
         put_whole_outline<Shape::LINE>(path, grid, lines, r, turn);
         continue;
