@@ -22,6 +22,20 @@ constexpr long long LEAST_STEP_TENTHS = 3;
 struct StepReader {
   const int16_t* at;
 
+  // Adds the next point's steps.
+  void next_point(long long& x, long long& y) {
+    const int16_t step_x = at[0];
+    const int16_t step_y = at[1];
+    if (step_x != OUTLINE_ESCAPE && step_y != OUTLINE_ESCAPE) {  // nearly every point
+      at += 2;
+      x += step_x;
+      y += step_y;
+      return;
+    }
+    x += next();
+    y += next();
+  }
+
   long long next() {
     const int16_t step = *at;
     if (step != OUTLINE_ESCAPE) {  // nearly every step
@@ -433,8 +447,7 @@ void put_whole_outline(PathWriter& path, const TenthsGrid& grid, const LandOutli
   for (uint32_t start = 0; start < size; start += CHUNK) {
     const uint32_t count = std::min(CHUNK, size - start);
     for (uint32_t i = 0; i < count; ++i) {
-      grid_x += reader.next();
-      grid_y += reader.next();
+      reader.next_point(grid_x, grid_y);
       grid_xs[i] = static_cast<int32_t>(grid_x);
       grid_ys[i] = static_cast<int32_t>(grid_y);
     }
