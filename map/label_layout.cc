@@ -1,5 +1,6 @@
 #include "label_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -29,44 +30,28 @@ constexpr double BOLD_MARK_EM = 0.5;  // . , : - _ / ( ) and the degree and midd
 // Room for hinting and rounding in a renderer.
 constexpr double WIDTH_MARGIN = 1.04;
 
-// Cells of a square grid by their key, each with a count and a list of
-// entries (the index of a box or point each): open addressing over a table
-// twice the cells at least, as no standard map comes as cheap. What the
-// lists hold matters to the callers, never their order.
-class CellTable {
+// floor(value) as an integer without a call of the library: the
+// truncation, one less for a negative value with a fraction. The same as
+// static_cast<int64_t>(std::floor(value)) wherever that is defined.
+int64_t floor_to_int(double value) {
+  const auto truncated = static_cast<int64_t>(value);
+  return truncated - (static_cast<double>(truncated) > value ? 1 : 0);
+}
+
+// A cell of a square grid: how many points lie in it, and the latest of
+// its entries (-1 for none).
+struct GridCell {
+  int32_t count = 0;
+  int32_t first = -1;
+};
+
+// The entries of the cells (the index of a box or point each), a list a
+// cell through one vector. What the lists hold matters to the callers,
+// never their order.
+class CellEntries {
  public:
-  struct Cell {
-    int64_t key = 0;
-    int32_t count = 0;
-    int32_t first = -1;  // the latest entry, -1 for none
-    bool used = false;
-  };
-
-  explicit CellTable(size_t expected) { resize(expected * 2 + 16); }
-
-  const Cell* find(int64_t key) const {
-    for (size_t slot = home(key);; slot = (slot + 1) & mask_) {
-      const Cell& cell = cells_[slot];
-      if (!cell.used) return nullptr;
-      if (cell.key == key) return &cell;
-    }
-  }
-
-  Cell& at(int64_t key) {
-    if (2 * (used_ + 1) > cells_.size()) resize(cells_.size() * 2);
-    size_t slot = home(key);
-    while (cells_[slot].used && cells_[slot].key != key) slot = (slot + 1) & mask_;
-    Cell& cell = cells_[slot];
-    if (!cell.used) {
-      cell.used = true;
-      cell.key = key;
-      ++used_;
-    }
-    return cell;
-  }
-
-  void add_entry(int64_t key, size_t index) {
-    Cell& cell = at(key);
+  void reserve(size_t entries) { entries_.reserve(entries); }
+  void add(GridCell& cell, size_t index) {
     entries_.push_back({index, cell.first});
     cell.first = static_cast<int32_t>(entries_.size() - 1);
   }
@@ -74,7 +59,7 @@ class CellTable {
   // Calls take(index) for each entry of the cell until it returns false;
   // false when it did.
   template <typename Take>
-  bool each_entry(const Cell& cell, Take take) const {
+  bool each(const GridCell& cell, Take take) const {
     for (int32_t e = cell.first; e >= 0; e = entries_[static_cast<size_t>(e)].next) {
       if (!take(entries_[static_cast<size_t>(e)].index)) return false;
     }
@@ -86,6 +71,78 @@ class CellTable {
     size_t index;
     int32_t next;
   };
+  std::vector<Entry> entries_;
+};
+
+// The cells of a grid by column and row, in a table over the columns and
+// rows that the points take, which is most maps: a column and a row outside
+// have no points.
+class DenseCells {
+ public:
+  DenseCells(int64_t first_column, int64_t first_row, uint64_t columns, uint64_t rows)
+      : first_column_(first_column), first_row_(first_row), columns_(columns), rows_(rows),
+        cells_(columns * rows) {}
+
+  const GridCell* find(int64_t column, int64_t row) const {
+    const auto x = static_cast<uint64_t>(column - first_column_);
+    const auto y = static_cast<uint64_t>(row - first_row_);
+    if (x >= columns_ || y >= rows_) return nullptr;
+    return &cells_[y * columns_ + x];
+  }
+
+  // Only within the columns and rows of the table.
+  GridCell& at(int64_t column, int64_t row) {
+    return cells_[static_cast<uint64_t>(row - first_row_) * columns_ +
+                  static_cast<uint64_t>(column - first_column_)];
+  }
+
+ private:
+  int64_t first_column_;
+  int64_t first_row_;
+  uint64_t columns_;
+  uint64_t rows_;
+  std::vector<GridCell> cells_;
+};
+
+// The cells of a grid by column and row, only those that hold a point:
+// open addressing over a table twice the cells at least, as no standard
+// map comes as cheap. For points spread over far more cells than there
+// are points.
+class CellTable {
+ public:
+  explicit CellTable(size_t expected) { resize(expected * 2 + 16); }
+
+  const GridCell* find(int64_t column, int64_t row) const {
+    const int64_t key = key_of(column, row);
+    for (size_t slot = home(key);; slot = (slot + 1) & mask_) {
+      const Slot& found = slots_[slot];
+      if (!found.used) return nullptr;
+      if (found.key == key) return &found.cell;
+    }
+  }
+
+  GridCell& at(int64_t column, int64_t row) {
+    const int64_t key = key_of(column, row);
+    if (2 * (used_ + 1) > slots_.size()) resize(slots_.size() * 2);
+    size_t slot = home(key);
+    while (slots_[slot].used && slots_[slot].key != key) slot = (slot + 1) & mask_;
+    Slot& found = slots_[slot];
+    if (!found.used) {
+      found.used = true;
+      found.key = key;
+      ++used_;
+    }
+    return found.cell;
+  }
+
+ private:
+  struct Slot {
+    int64_t key = 0;
+    GridCell cell;
+    bool used = false;
+  };
+
+  static int64_t key_of(int64_t column, int64_t row) { return row * (int64_t{1} << 32) + column; }
 
   size_t home(int64_t key) const {
     return static_cast<size_t>((static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> shift_);
@@ -98,72 +155,139 @@ class CellTable {
       size *= 2;
       ++bits;
     }
-    std::vector<Cell> old = std::move(cells_);
-    cells_.assign(size, Cell{});
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(size, Slot{});
     mask_ = size - 1;
     shift_ = 64 - bits;
     used_ = 0;
-    for (const Cell& cell : old) {
-      if (!cell.used) continue;
-      size_t slot = home(cell.key);
-      while (cells_[slot].used) slot = (slot + 1) & mask_;
-      cells_[slot] = cell;
+    for (const Slot& filled : old) {
+      if (!filled.used) continue;
+      size_t slot = home(filled.key);
+      while (slots_[slot].used) slot = (slot + 1) & mask_;
+      slots_[slot] = filled;
       ++used_;
     }
   }
 
-  std::vector<Cell> cells_;
-  std::vector<Entry> entries_;
+  std::vector<Slot> slots_;
   size_t mask_ = 0;
   int shift_ = 60;
   size_t used_ = 0;
 };
 
-// Boxes by the cells of a square grid they touch.
+// Boxes by the cells of a square grid they touch, for finding whether a box
+// within width x height overlaps any of them. Boxes added may lie anywhere:
+// a box outside takes the cells at the edge. Whether two boxes overlap
+// needs a point of both, and a point's cell is in the range of cells of
+// each box (a division rounds monotonically), so the answer never depends
+// on the cells' size: they are made large enough that the grid has about
+// as many cells as boxes at most.
 class BoxGrid {
  public:
-  BoxGrid(double cell, size_t expected) : cell_(cell), cells_(expected) {}
+  BoxGrid(double width, double height, size_t expected) {
+    const double most = 4.0 * static_cast<double>(expected) + 4096;
+    cell_ = 4 * LABEL_FONT_SIZE;
+    while ((std::floor(width / cell_) + 1) * (std::floor(height / cell_) + 1) > most) cell_ *= 2;
+    last_column_ = std::floor(width / cell_);
+    last_row_ = std::floor(height / cell_);
+    columns_ = static_cast<size_t>(last_column_) + 1;
+    cells_.assign(columns_ * (static_cast<size_t>(last_row_) + 1), GridCell{});
+    boxes_.reserve(expected);
+    entries_.reserve(2 * expected);
+  }
 
   void add(const LabelBox& box) {
     const size_t index = boxes_.size();
     boxes_.push_back(box);
-    visit(box, [&](int64_t key) {
-      cells_.add_entry(key, index);
-      return true;
-    });
+    const size_t first_x = place(box.left, last_column_), last_x = place(box.right, last_column_);
+    const size_t first_y = place(box.top, last_row_), last_y = place(box.bottom, last_row_);
+    for (size_t gy = first_y; gy <= last_y; ++gy) {
+      for (size_t gx = first_x; gx <= last_x; ++gx) entries_.add(cells_[gy * columns_ + gx], index);
+    }
   }
 
   bool free(const LabelBox& box) const {
-    return visit(box, [&](int64_t key) {
-      const CellTable::Cell* found = cells_.find(key);
-      if (found == nullptr) return true;
-      return cells_.each_entry(*found, [&](size_t i) { return !box.overlaps(boxes_[i]); });
-    });
-  }
-
- private:
-  template <typename Visit>
-  bool visit(const LabelBox& box, Visit visit_cell) const {
-    const auto first_x = static_cast<int64_t>(std::floor(box.left / cell_));
-    const auto last_x = static_cast<int64_t>(std::floor(box.right / cell_));
-    const auto first_y = static_cast<int64_t>(std::floor(box.top / cell_));
-    const auto last_y = static_cast<int64_t>(std::floor(box.bottom / cell_));
-    for (int64_t gy = first_y; gy <= last_y; ++gy) {
-      for (int64_t gx = first_x; gx <= last_x; ++gx) {
-        if (!visit_cell(gy * (int64_t{1} << 32) + gx)) return false;
+    const size_t first_x = place(box.left, last_column_), last_x = place(box.right, last_column_);
+    const size_t first_y = place(box.top, last_row_), last_y = place(box.bottom, last_row_);
+    for (size_t gy = first_y; gy <= last_y; ++gy) {
+      for (size_t gx = first_x; gx <= last_x; ++gx) {
+        if (!entries_.each(cells_[gy * columns_ + gx],
+                           [&](size_t i) { return !box.overlaps(boxes_[i]); }))
+          return false;
       }
     }
     return true;
   }
 
-  double cell_;
+ private:
+  // The column or row of a coordinate, kept within the grid.
+  size_t place(double coordinate, double last) const {
+    const double at = coordinate / cell_;
+    if (!(at >= 0)) return 0;
+    // The conversion to a signed integer is the cheaper one.
+    return static_cast<size_t>(static_cast<int64_t>(at >= last ? last : at));
+  }
+
+  double cell_ = 0;
+  double last_column_ = 0;
+  double last_row_ = 0;
+  size_t columns_ = 0;
+  std::vector<GridCell> cells_;
   std::vector<LabelBox> boxes_;
-  CellTable cells_;
+  CellEntries entries_;
 };
 
-int64_t cell_key(double x, double y, double cell) {
-  return static_cast<int64_t>(std::floor(y / cell)) * (int64_t{1} << 32) +
-         static_cast<int64_t>(std::floor(x / cell));
+// The column or row of the thinning's grid that a coordinate lies in.
+int64_t spacing_cell(double coordinate) { return floor_to_int(coordinate / SYMBOL_SPACING); }
+
+// hypot(across, down) < SYMBOL_SPACING, for legs shorter than the spacing:
+// the sum of their squares (a few units in the last place off) decides
+// wherever it lies clear of the spacing's square, hypot (one unit off at
+// most) where it does not.
+bool nearer_than_spacing(double across, double down) {
+  constexpr double SQUARE = SYMBOL_SPACING * SYMBOL_SPACING;
+  const double squares = across * across + down * down;
+  if (squares < SQUARE * (1 - 1e-9)) return true;
+  if (squares > SQUARE * (1 + 1e-9)) return false;
+  return std::hypot(across, down) < SYMBOL_SPACING;
+}
+
+// The thinning with the cells in `cells`.
+template <typename Cells>
+void thin_in(const std::vector<MapPoint>& points, Cells& cells, Thinning& thinning) {
+  for (const MapPoint& p : points) ++cells.at(spacing_cell(p.x), spacing_cell(p.y)).count;
+  CellEntries whole;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const MapPoint& p = points[i];
+    // The cells of the point moved a cell each way.
+    const int64_t columns[3] = {spacing_cell(p.x - SYMBOL_SPACING), spacing_cell(p.x),
+                                spacing_cell(p.x + SYMBOL_SPACING)};
+    const int64_t rows[3] = {spacing_cell(p.y - SYMBOL_SPACING), spacing_cell(p.y),
+                             spacing_cell(p.y + SYMBOL_SPACING)};
+    bool free = true;
+    int near = 0;
+    for (const int64_t row : rows) {
+      for (const int64_t column : columns) {
+        const GridCell* found = cells.find(column, row);
+        if (found == nullptr) continue;
+        near += found->count;
+        if (!free) continue;
+        free = whole.each(*found, [&](size_t other) {
+          const double across = points[other].x - p.x;
+          const double down = points[other].y - p.y;
+          // hypot is never below the larger leg: only a point nearer than
+          // the spacing on both axes needs it.
+          if (std::fabs(across) >= SYMBOL_SPACING || std::fabs(down) >= SYMBOL_SPACING) return true;
+          return !nearer_than_spacing(across, down);
+        });
+      }
+    }
+    thinning.crowd[i] = near;
+    if (free) {
+      thinning.whole[i] = true;
+      whole.add(cells.at(columns[1], rows[1]), i);
+    }
+  }
 }
 
 }  // namespace
@@ -224,7 +348,7 @@ LabelBox label_box(const LabelSpot& spot, const LabelPlace& place) {
 std::vector<int> place_labels(const std::vector<LabelSpot>& spots,
                               const std::vector<LabelBox>& obstacles, double width,
                               double height) {
-  BoxGrid taken(4 * LABEL_FONT_SIZE, 2 * (obstacles.size() + spots.size()));
+  BoxGrid taken(width, height, obstacles.size() + spots.size());
   for (const LabelBox& box : obstacles) taken.add(box);
   std::vector<int> chosen(spots.size(), -1);
   for (size_t i = 0; i < spots.size(); ++i) {
@@ -245,35 +369,27 @@ Thinning thin_symbols(const std::vector<MapPoint>& points) {
   Thinning thinning;
   thinning.whole.assign(points.size(), false);
   thinning.crowd.assign(points.size(), 0);
-  const double cell = SYMBOL_SPACING;
-  CellTable cells(points.size());
-  for (const MapPoint& p : points) ++cells.at(cell_key(p.x, p.y, cell)).count;
-  for (size_t i = 0; i < points.size(); ++i) {
-    const MapPoint& p = points[i];
-    bool free = true;
-    int near = 0;
-    for (int dy = -1; dy <= 1; ++dy) {
-      for (int dx = -1; dx <= 1; ++dx) {
-        const int64_t key = cell_key(p.x + dx * cell, p.y + dy * cell, cell);
-        const CellTable::Cell* found = cells.find(key);
-        if (found == nullptr) continue;
-        near += found->count;
-        if (!free) continue;
-        free = cells.each_entry(*found, [&](size_t other) {
-          const double across = points[other].x - p.x;
-          const double down = points[other].y - p.y;
-          // hypot is never below the larger leg: only a point nearer than
-          // the spacing on both axes needs it.
-          if (std::fabs(across) >= SYMBOL_SPACING || std::fabs(down) >= SYMBOL_SPACING) return true;
-          return !(std::hypot(across, down) < SYMBOL_SPACING);
-        });
-      }
-    }
-    thinning.crowd[i] = near;
-    if (free) {
-      thinning.whole[i] = true;
-      cells.add_entry(cell_key(p.x, p.y, cell), i);
-    }
+  if (points.empty()) return thinning;
+  int64_t first_column = spacing_cell(points[0].x), last_column = first_column;
+  int64_t first_row = spacing_cell(points[0].y), last_row = first_row;
+  for (const MapPoint& p : points) {
+    const int64_t column = spacing_cell(p.x), row = spacing_cell(p.y);
+    first_column = std::min(first_column, column);
+    last_column = std::max(last_column, column);
+    first_row = std::min(first_row, row);
+    last_row = std::max(last_row, row);
+  }
+  // A table of every cell where that takes no more than a few times the
+  // room of the points; else the cells that hold points, by their keys.
+  const uint64_t columns = static_cast<uint64_t>(last_column) - static_cast<uint64_t>(first_column) + 1;
+  const uint64_t rows = static_cast<uint64_t>(last_row) - static_cast<uint64_t>(first_row) + 1;
+  const uint64_t most = 4 * static_cast<uint64_t>(points.size()) + 65536;
+  if (columns <= most && rows <= most && columns * rows <= most) {
+    DenseCells cells(first_column, first_row, columns, rows);
+    thin_in(points, cells, thinning);
+  } else {
+    CellTable cells(points.size());
+    thin_in(points, cells, thinning);
   }
   return thinning;
 }

@@ -21,10 +21,10 @@ constexpr std::string_view NOTICE =
     "T\xC3\xA9treault-Pinard, MIT licence. -->\n";
 
 struct SymbolStyle {
-  const char* id;         // of its shape in the document's defs
+  std::string_view id;    // of its shape in the document's defs
   const char* colour;     // of its dot, and of the dot a thinned station gets
-  const char* kind;       // the station's data-kind
-  const char* words;      // in titles and the legend
+  std::string_view kind;  // the station's data-kind
+  std::string_view words; // in titles and the legend
   const char* shape;      // drawn about 0,0
 };
 
@@ -291,15 +291,15 @@ void write_station(DocumentOutput& output, const MapView& view, const MapStation
   const SymbolStyle& style = SYMBOLS[static_cast<int>(station.kind)];
   // The three texts follow each other, each ended by a zero byte.
   const char* const ident = station.ident();
-  const size_t ident_length = std::strlen(ident);
+  const size_t ident_length = station.ident_length;
   const char* const name = ident + ident_length + 1;
-  const size_t name_length = std::strlen(name);
+  const size_t name_length = station.name_length;
   const char* const frequency = name + name_length + 1;
-  const size_t frequency_length = std::strlen(frequency);
+  const size_t frequency_length = station.frequency_length;
   const bool ndb = station.kind == SymbolKind::NDB;
   char text[STATION_TEXT_MOST];
   char* at = put_literal(text, "<use xlink:href=\"#");
-  at = put_bytes(at, style.id, std::strlen(style.id));
+  at = put_bytes(at, style.id.data(), style.id.size());
   if (!whole) at = put_literal(at, "-dot");
   at = put_literal(at, "\" x=\"");
   at = put_attribute_number(at, map_x(view, station.longitude));
@@ -311,16 +311,16 @@ void write_station(DocumentOutput& output, const MapView& view, const MapStation
   at = put_xml_text(at, ident, ident_length);
   const auto escaped_ident_length = static_cast<size_t>(at - escaped_ident);
   at = put_literal(at, "\" data-kind=\"");
-  at = put_bytes(at, style.kind, std::strlen(style.kind));
+  at = put_bytes(at, style.kind.data(), style.kind.size());
   // Every field, for the page and for tools.
   at = put_literal(at, "\" data-name=\"");
   const char* const escaped_name = at;
   at = put_xml_text(at, name, name_length);
   const auto escaped_name_length = static_cast<size_t>(at - escaped_name);
+  // The report's frequency text is digits, hex digits, a point and a minus
+  // sign: nothing of it needs an escape.
   at = put_literal(at, "\" data-frequency=\"");
-  const char* const escaped_frequency = at;
-  at = put_xml_text(at, frequency, frequency_length);
-  const auto escaped_frequency_length = static_cast<size_t>(at - escaped_frequency);
+  at = put_bytes(at, frequency, frequency_length);
   at = ndb ? put_literal(at, " kHz") : put_literal(at, " MHz");
   // Decimal degrees as the other formats give them.
   at = put_literal(at, "\" data-latitude=\"");
@@ -348,9 +348,9 @@ void write_station(DocumentOutput& output, const MapView& view, const MapStation
     *at++ = ' ';
     at = put_bytes(at, escaped_name, escaped_name_length);
     *at++ = '\n';
-    at = put_bytes(at, style.words, std::strlen(style.words));
+    at = put_bytes(at, style.words.data(), style.words.size());
     *at++ = ' ';
-    at = put_bytes(at, escaped_frequency, escaped_frequency_length);
+    at = put_bytes(at, frequency, frequency_length);
     at = ndb ? put_literal(at, " kHz\n") : put_literal(at, " MHz\n");
     at = put_latitude_dm(at, station.latitude);
     *at++ = ' ';

@@ -7,6 +7,11 @@ namespace {
 
 constexpr size_t TEXT_BLOCK_SIZE = 64 * 1024;
 
+// A text's length as the station gives it, never past its field.
+size_t kept_length(uint8_t length, size_t field_size) {
+  return std::min<size_t>(length, field_size - 1);
+}
+
 }  // namespace
 
 SymbolKind symbol_kind(const Station& station) {
@@ -14,26 +19,27 @@ SymbolKind symbol_kind(const Station& station) {
   return station.ils ? SymbolKind::VOR_ILS : SymbolKind::VOR;
 }
 
+// Each text copied as its whole field, zero byte and all, the next written
+// over what follows its end: three copies of a known size, no search for
+// the ends, whose lengths the station holds.
 const char* MapStations::keep_texts(const Station& station) {
-  const std::string_view parts[] = {
-      std::string_view(station.ident, strnlen(station.ident, sizeof station.ident)),
-      std::string_view(station.name, strnlen(station.name, sizeof station.name)),
-      std::string_view(station.frequency_text,
-                       strnlen(station.frequency_text, sizeof station.frequency_text))};
-  size_t size = 0;
-  for (const auto& part : parts) size += part.size() + 1;
-  if (blocks_.empty() || TEXT_BLOCK_SIZE - block_used_ < size) {
+  constexpr size_t MOST = sizeof station.ident + sizeof station.name + sizeof station.frequency_text;
+  if (blocks_.empty() || TEXT_BLOCK_SIZE - block_used_ < MOST) {
     blocks_.push_back(std::make_unique<char[]>(TEXT_BLOCK_SIZE));
     block_used_ = 0;
   }
   char* const texts = blocks_.back().get() + block_used_;
   char* at = texts;
-  for (const auto& part : parts) {
-    std::memcpy(at, part.data(), part.size());
-    at += part.size();
-    *at++ = '\0';
-  }
-  block_used_ += size;
+  std::memcpy(at, station.ident, sizeof station.ident);
+  at += kept_length(station.ident_length, sizeof station.ident);
+  *at++ = '\0';
+  std::memcpy(at, station.name, sizeof station.name);
+  at += kept_length(station.name_length, sizeof station.name);
+  *at++ = '\0';
+  std::memcpy(at, station.frequency_text, sizeof station.frequency_text);
+  at += kept_length(station.frequency_text_length, sizeof station.frequency_text);
+  *at++ = '\0';
+  block_used_ += static_cast<size_t>(at - texts);
   return texts;
 }
 
@@ -56,6 +62,10 @@ void MapStations::add(const Station& station) {
   kept.offset = station.offset;
   kept.channel = static_cast<int16_t>(station.channel);
   kept.texts = keep_texts(station);
+  kept.ident_length = static_cast<uint8_t>(kept_length(station.ident_length, sizeof station.ident));
+  kept.name_length = static_cast<uint8_t>(kept_length(station.name_length, sizeof station.name));
+  kept.frequency_length = static_cast<uint8_t>(
+      kept_length(station.frequency_text_length, sizeof station.frequency_text));
   kept_.push_back(kept);
   ++kind_counts_[static_cast<int>(kept.kind)];
   south_most_ = std::min(south_most_, station.latitude);

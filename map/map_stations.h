@@ -30,6 +30,9 @@ struct MapStation {
   uint64_t offset = 0;          // of the record's type byte in the file
   int16_t channel = -1;         // VOR: 0..194; NDB: -1
   SymbolKind kind = SymbolKind::VOR;
+  uint8_t ident_length = 0;     // strlen of the three texts
+  uint8_t name_length = 0;
+  uint8_t frequency_length = 0;
 
   const char* ident() const { return texts; }
   const char* name() const { return after(ident()); }

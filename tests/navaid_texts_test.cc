@@ -190,6 +190,31 @@ TEST(NdbFrequencyText, ComposesExactlyWhatPrintfWould) {
   }
 }
 
+// The maps copy the frequency text into their markup as it stands: no
+// character of it, for any channel or any BCD bytes, is one that XML, HTML
+// or JSON escapes.
+TEST(FrequencyTexts, NeedNoEscapeInAnyMarkup) {
+  const auto plain = [](const NavaidTexts& texts) {
+    if (texts.freq_length != std::strlen(texts.freq_text)) return false;
+    for (size_t i = 0; i < texts.freq_length; ++i) {
+      if (std::strchr("0123456789ABCDEF.-", texts.freq_text[i]) == nullptr) return false;
+    }
+    return true;
+  };
+  for (int channel = 0; channel < 195; ++channel) {
+    NavaidTexts texts;
+    vor_frequency_text(channel, texts);
+    ASSERT_TRUE(plain(texts)) << channel;
+  }
+  for (unsigned bytes = 0; bytes < (1u << 24); ++bytes) {
+    const uint8_t bcd[3] = {static_cast<uint8_t>(bytes), static_cast<uint8_t>(bytes >> 8),
+                            static_cast<uint8_t>(bytes >> 16)};
+    NavaidTexts texts;
+    ndb_frequency_text(bcd, texts);
+    ASSERT_TRUE(plain(texts)) << bytes;
+  }
+}
+
 }  // namespace
 
 namespace {

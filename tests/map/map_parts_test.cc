@@ -3,6 +3,7 @@
 // limit, the texts, and the options a map refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -478,6 +479,141 @@ TEST(Thinning, SymbolsKeepApartAndTheFirstInPriorityWins) {
   EXPECT_EQ(apart.whole, (std::vector<bool>{true, true}));
 }
 
+// The thinning and the label places as their rules say, by looking at
+// every pair: what the grids of cells find must be exactly this.
+int64_t spacing_cell(double coordinate) {
+  return static_cast<int64_t>(std::floor(coordinate / SYMBOL_SPACING));
+}
+
+Thinning thinning_by_pairs(const std::vector<MapPoint>& points) {
+  Thinning thinning;
+  thinning.whole.assign(points.size(), false);
+  thinning.crowd.assign(points.size(), 0);
+  for (size_t i = 0; i < points.size(); ++i) {
+    const MapPoint& p = points[i];
+    // The crowd: the points of the cell of p moved a cell each way, which
+    // are the 3 x 3 cells about it.
+    for (const int dy : {-1, 0, 1}) {
+      for (const int dx : {-1, 0, 1}) {
+        const int64_t column = spacing_cell(p.x + dx * SYMBOL_SPACING);
+        const int64_t row = spacing_cell(p.y + dy * SYMBOL_SPACING);
+        for (const MapPoint& q : points) {
+          if (spacing_cell(q.x) == column && spacing_cell(q.y) == row) ++thinning.crowd[i];
+        }
+      }
+    }
+    bool free = true;
+    for (size_t j = 0; j < i && free; ++j) {
+      if (thinning.whole[j] &&
+          std::hypot(points[j].x - p.x, points[j].y - p.y) < SYMBOL_SPACING)
+        free = false;
+    }
+    thinning.whole[i] = free;
+  }
+  return thinning;
+}
+
+std::vector<int> places_by_pairs(const std::vector<LabelSpot>& spots,
+                                 const std::vector<LabelBox>& obstacles, double width,
+                                 double height) {
+  std::vector<LabelBox> taken = obstacles;
+  std::vector<int> chosen(spots.size(), -1);
+  for (size_t i = 0; i < spots.size(); ++i) {
+    if (spots[i].width <= 0) continue;
+    for (int p = 0; p < LABEL_PLACE_COUNT; ++p) {
+      const LabelBox box = label_box(spots[i], LABEL_PLACES[p]);
+      if (box.left < 0 || box.top < 0 || box.right > width || box.bottom > height) continue;
+      bool free = true;
+      for (const LabelBox& other : taken) free = free && !box.overlaps(other);
+      if (!free) continue;
+      chosen[i] = p;
+      taken.push_back(box);
+      break;
+    }
+  }
+  return chosen;
+}
+
+TEST(Thinning, TheGridFindsWhatEveryPairSays) {
+  std::mt19937 random(24);
+  struct Case {
+    double width, height;  // of the area the points lie in
+    int count;
+  };
+  // Crowded and sparse, in a map's area and spread so far that the grid
+  // keeps only the cells that hold points; points on the cells' edges and
+  // exactly the spacing apart, or a hair either side of it.
+  const Case cases[] = {{400, 300, 600}, {1200, 600, 300}, {3000, 200000, 400},
+                        {5e6, 5e6, 300}, {60, 60, 200}};
+  for (const Case& c : cases) {
+    std::uniform_real_distribution<double> x(-20, c.width), y(-20, c.height);
+    std::vector<MapPoint> points;
+    for (int i = 0; i < c.count; ++i) {
+      const MapPoint p{x(random), y(random)};
+      points.push_back(p);
+      switch (i % 6) {
+        case 0:
+          points.push_back({std::floor(p.x / SYMBOL_SPACING) * SYMBOL_SPACING,
+                            std::floor(p.y / SYMBOL_SPACING) * SYMBOL_SPACING});
+          break;
+        case 1:
+          points.push_back({p.x + SYMBOL_SPACING, p.y});
+          break;
+        case 2: {
+          // 0.6 and 0.8 of the spacing across and down: the spacing apart in
+          // exact arithmetic.
+          const double across = 0.6 * SYMBOL_SPACING;
+          const double down = 0.8 * SYMBOL_SPACING;
+          points.push_back({p.x + across, p.y + down});
+          points.push_back({p.x + std::nextafter(across, 0.0), p.y + down});
+          points.push_back({p.x - std::nextafter(across, 20.0), p.y - down});
+          break;
+        }
+        case 3:
+          points.push_back(p);  // the same place twice
+          break;
+        default:
+          break;
+      }
+    }
+    std::shuffle(points.begin(), points.end(), random);
+    const Thinning thinning = thin_symbols(points);
+    const Thinning expected = thinning_by_pairs(points);
+    ASSERT_EQ(thinning.whole, expected.whole) << c.width;
+    ASSERT_EQ(thinning.crowd, expected.crowd) << c.width;
+  }
+  EXPECT_TRUE(thin_symbols({}).whole.empty());
+}
+
+TEST(Labels, TheGridFindsWhatEveryPairSays) {
+  std::mt19937 random(25);
+  // A map's size, one far taller than wide (the grid's cells grow), and a
+  // tiny one; symbols and obstacles partly off the map.
+  const double sizes[][2] = {{400, 300}, {1200, 600}, {300, 19000}, {40, 30}};
+  for (const auto& size : sizes) {
+    const double width = size[0], height = size[1];
+    std::uniform_real_distribution<double> x(-30, width + 30), y(-30, height + 30);
+    std::uniform_int_distribution<size_t> letters(0, 5);
+    std::vector<LabelSpot> spots;
+    std::vector<LabelBox> obstacles;
+    for (int i = 0; i < 700; ++i) {
+      const double px = x(random), py = y(random);
+      const double half = i % 3 == 0 ? DOT_HALF : SYMBOL_HALF;
+      obstacles.push_back({px - half, py - half, px + half, py + half});
+      if (i % 3 != 0) spots.push_back({px, py, label_width(std::string(letters(random), 'W'))});
+    }
+    // Long boxes like the degree labels, and one over the whole map.
+    for (int i = 0; i < 10; ++i) {
+      const double px = x(random), py = y(random);
+      obstacles.push_back({px, py, px + 60, py + 12});
+    }
+    obstacles.push_back({-5, -5, width + 5, 2});
+    ASSERT_EQ(place_labels(spots, obstacles, width, height),
+              places_by_pairs(spots, obstacles, width, height))
+        << width << " x " << height;
+  }
+}
+
 TEST(Labels, LabelsThatOnlyMeetAtAnEdgeAreBothPlaced) {
   // A label's box is LABEL_ASCENT + LABEL_DESCENT high: the right-hand
   // labels of two stations that far apart, one above the other, meet along
@@ -510,6 +646,9 @@ Station station_of(StationKind kind, bool ils, const char* ident, const char* na
   std::snprintf(station.name, sizeof station.name, "%s", name);
   std::snprintf(station.frequency_text, sizeof station.frequency_text, "%s",
                 kind == StationKind::VOR ? "108.40" : "352.5");
+  station.ident_length = static_cast<uint8_t>(std::strlen(station.ident));
+  station.name_length = static_cast<uint8_t>(std::strlen(station.name));
+  station.frequency_text_length = static_cast<uint8_t>(std::strlen(station.frequency_text));
   station.latitude = lat;
   station.longitude = lon;
   station.channel = kind == StationKind::VOR ? 4 : -1;
