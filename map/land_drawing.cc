@@ -18,60 +18,34 @@ constexpr long long TENTHS = 10;
 // Points closer than this to the last one drawn add nothing to see.
 constexpr long long LEAST_STEP_TENTHS = 3;
 
-// The outlines' digits (the base64 alphabet) and their values, -1 for any
-// other byte.
-constexpr std::array<int8_t, 256> DIGIT_VALUES = [] {
-  std::array<int8_t, 256> values{};
-  for (auto& value : values) value = -1;
-  for (int c = 'A'; c <= 'Z'; ++c) values[static_cast<size_t>(c)] = static_cast<int8_t>(c - 'A');
-  for (int c = 'a'; c <= 'z'; ++c) values[static_cast<size_t>(c)] = static_cast<int8_t>(c - 'a' + 26);
-  for (int c = '0'; c <= '9'; ++c) values[static_cast<size_t>(c)] = static_cast<int8_t>(c - '0' + 52);
-  values['+'] = 62;
-  values['/'] = 63;
-  return values;
-}();
+// Reads a ring's steps in order.
+struct StepReader {
+  const int16_t* at;
 
-int digit_value(char c) { return DIGIT_VALUES[static_cast<uint8_t>(c)]; }
-
-// A step of one digit (no continuation bit) decoded whole, by its byte;
-// NOT_ONE_DIGIT for every other byte.
-constexpr int8_t NOT_ONE_DIGIT = INT8_MIN;
-constexpr std::array<int8_t, 256> ONE_DIGIT_STEPS = [] {
-  std::array<int8_t, 256> steps{};
-  for (size_t c = 0; c < steps.size(); ++c) {
-    const int value = DIGIT_VALUES[c];
-    steps[c] = value >= 0 && (value & 32) == 0
-                   ? static_cast<int8_t>((value & 1) != 0 ? -(value >> 1) - 1 : value >> 1)
-                   : NOT_ONE_DIGIT;
+  // Adds the next point's steps.
+  void next_point(long long& x, long long& y) {
+    const int16_t step_x = at[0];
+    const int16_t step_y = at[1];
+    if (step_x != OUTLINE_ESCAPE && step_y != OUTLINE_ESCAPE) {  // nearly every point
+      at += 2;
+      x += step_x;
+      y += step_y;
+      return;
+    }
+    x += next();
+    y += next();
   }
-  return steps;
-}();
-
-struct DigitReader {
-  const char* at;
 
   long long next() {
-    // Most steps are one digit; the loop below reads those alike.
-    const int8_t one_digit = ONE_DIGIT_STEPS[static_cast<uint8_t>(*at)];
-    if (one_digit != NOT_ONE_DIGIT) {
+    const int16_t step = *at;
+    if (step != OUTLINE_ESCAPE) {  // nearly every step
       ++at;
-      return one_digit;
+      return step;
     }
-    unsigned long long zigzag = 0;
-    int shift = 0;
-    while (*at != '\0' && shift < 60) {
-      const int value = digit_value(*at++);
-      if (value < 0) break;
-      zigzag |= static_cast<unsigned long long>(value & 31) << shift;
-      shift += 5;
-      if ((value & 32) == 0) break;
-    }
-    return decoded(zigzag);
-  }
-
-  static long long decoded(unsigned long long zigzag) {
-    const auto half = static_cast<long long>(zigzag >> 1);
-    return (zigzag & 1) != 0 ? -half - 1 : half;
+    const uint32_t bits = static_cast<uint32_t>(static_cast<uint16_t>(at[1])) << 16 |
+                          static_cast<uint16_t>(at[2]);
+    at += 3;
+    return static_cast<int32_t>(bits);
   }
 };
 
@@ -103,6 +77,48 @@ std::vector<GeoPoint> clip_edge(const std::vector<GeoPoint>& ring, Inside inside
   return out;
 }
 
+// Which edges of a box clip_ring_edges cuts along, in the order it does.
+struct ClipEdges {
+  bool west, east, south, north;
+};
+constexpr ClipEdges ALL_EDGES{true, true, true, true};
+
+std::vector<GeoPoint> clip_ring_edges(const std::vector<GeoPoint>& ring, const GeoBox& box,
+                                      ClipEdges edges) {
+  std::vector<GeoPoint> out = ring;
+  if (edges.west) {
+    out = clip_edge(
+        out, [&](const GeoPoint& p) { return p.longitude >= box.west; },
+        [&](const GeoPoint& a, const GeoPoint& b) { return crossing_x(a, b, box.west); });
+  }
+  if (edges.east) {
+    out = clip_edge(
+        out, [&](const GeoPoint& p) { return p.longitude <= box.east; },
+        [&](const GeoPoint& a, const GeoPoint& b) { return crossing_x(a, b, box.east); });
+  }
+  if (edges.south) {
+    out = clip_edge(
+        out, [&](const GeoPoint& p) { return p.latitude >= box.south; },
+        [&](const GeoPoint& a, const GeoPoint& b) { return crossing_y(a, b, box.south); });
+  }
+  if (edges.north) {
+    out = clip_edge(
+        out, [&](const GeoPoint& p) { return p.latitude <= box.north; },
+        [&](const GeoPoint& a, const GeoPoint& b) { return crossing_y(a, b, box.north); });
+  }
+  return out;
+}
+
+// The edges of `cut` that a ring inside `ring_box` may reach. A cut along
+// an edge beyond every point, and beyond every point an earlier cut adds
+// (which lie between two points, within rounding), gives the ring back as
+// it is, so it is left out; the margin is far beyond that rounding.
+ClipEdges edges_reached(const GeoBox& ring_box, const GeoBox& cut) {
+  constexpr double MARGIN = 1e-9;
+  return {ring_box.west < cut.west + MARGIN, ring_box.east > cut.east - MARGIN,
+          ring_box.south < cut.south + MARGIN, ring_box.north > cut.north - MARGIN};
+}
+
 // The text of tenths below SHORT_TENTHS, as put_tenths writes them.
 constexpr long long SHORT_TENTHS = 1000;
 struct TenthsText {
@@ -124,74 +140,111 @@ constexpr std::array<TenthsText, SHORT_TENTHS> SHORT_TENTHS_TEXTS = [] {
   return texts;
 }();
 
-// Path data composed in a buffer of its own and appended to the document's
-// text in pieces.
+// The same texts signed, each led by what SVG needs before it in a run of
+// numbers: a blank before one that starts with a digit, none before a minus.
+// Index SHORT_TENTHS - 1 + tenths, for tenths within +-(SHORT_TENTHS - 1).
+constexpr std::array<TenthsText, 2 * SHORT_TENTHS - 1> LED_TENTHS_TEXTS = [] {
+  std::array<TenthsText, 2 * SHORT_TENTHS - 1> texts{};
+  for (long long t = -(SHORT_TENTHS - 1); t < SHORT_TENTHS; ++t) {
+    TenthsText& text = texts[static_cast<size_t>(t + SHORT_TENTHS - 1)];
+    const TenthsText& digits = SHORT_TENTHS_TEXTS[static_cast<size_t>(t < 0 ? -t : t)];
+    text.chars[0] = t < 0 ? '-' : ' ';
+    for (uint8_t c = 0; c < digits.length; ++c) text.chars[c + 1] = digits.chars[c];
+    text.length = static_cast<uint8_t>(digits.length + 1);
+  }
+  return texts;
+}();
+
+// Tenths as path text, written at `at`; each returns the end of what it
+// wrote, and may write up to 8 bytes past it.
+char* put_tenths(char* at, long long tenths) {
+  uint64_t magnitude = static_cast<uint64_t>(tenths);
+  if (tenths < 0) {
+    *at++ = '-';
+    magnitude = 0 - magnitude;
+  }
+  if (magnitude < SHORT_TENTHS) {  // most steps
+    const TenthsText& text = SHORT_TENTHS_TEXTS[magnitude];
+    std::memcpy(at, &text, sizeof text);
+    return at + text.length;
+  }
+  at = put_decimal(at, magnitude / TENTHS);
+  if (magnitude % TENTHS != 0) {
+    *at++ = '.';
+    *at++ = static_cast<char>('0' + magnitude % TENTHS);
+  }
+  return at;
+}
+
+// A blank or a minus, then the tenths.
+char* put_led_tenths(char* at, long long tenths) {
+  const auto index = static_cast<uint64_t>(tenths + (SHORT_TENTHS - 1));
+  if (index < LED_TENTHS_TEXTS.size()) {  // most steps
+    const TenthsText& text = LED_TENTHS_TEXTS[index];
+    std::memcpy(at, &text, sizeof text);
+    return at + text.length;
+  }
+  if (tenths >= 0) *at++ = ' ';
+  return put_tenths(at, tenths);
+}
+
+// "dx dy" in tenths, with the blank SVG needs before a number that starts
+// with a digit; the first step after "l" needs none.
+char* put_step(char* at, long long dx, long long dy, bool first) {
+  at = first ? put_tenths(at, dx) : put_led_tenths(at, dx);
+  return put_led_tenths(at, dy);
+}
+
+// Path data composed in a buffer of its own and handed to the sink in
+// pieces. A drawing loop may take the cursor and write through it itself,
+// asking for room before each piece, so that it stays in a register.
 class PathWriter {
  public:
+  // The most one piece writes, with put_decimal's spare bytes.
+  static constexpr size_t PIECE_MOST = 96;
+  static constexpr size_t BUFFER_SIZE = 8192;
+
   explicit PathWriter(PathSink sink) : sink_(sink) {}
   PathWriter(const PathWriter&) = delete;
   PathWriter& operator=(const PathWriter&) = delete;
   ~PathWriter() { flush(); }
 
+  // The cursor with room for `pieces` pieces at it.
+  char* room(char* at, size_t pieces = 1) {
+    if (static_cast<size_t>(buffer_ + sizeof buffer_ - at) >= pieces * PIECE_MOST) return at;
+    at_ = at;
+    flush();
+    return at_;
+  }
+  char* cursor() const { return at_; }
+  void set_cursor(char* at) { at_ = at; }
+
   // "Mx y" and the start of the relative steps after it.
   void move(long long x, long long y) {
-    make_room();
-    *at_++ = 'M';
-    put_tenths(x);
-    *at_++ = ' ';
-    put_tenths(y);
-    *at_++ = 'l';
+    char* at = room(at_);
+    *at++ = 'M';
+    at = put_tenths(at, x);
+    *at++ = ' ';
+    at = put_tenths(at, y);
+    *at++ = 'l';
+    at_ = at;
   }
-  // "dx dy" in tenths, with the space SVG needs before a number that
-  // starts with a digit.
-  void step(long long dx, long long dy, bool first) {
-    make_room();
-    if (!first && dx >= 0) *at_++ = ' ';
-    put_tenths(dx);
-    if (dy >= 0) *at_++ = ' ';
-    put_tenths(dy);
-  }
-  void no_step() {
-    make_room();
-    at_ = put_literal(at_, "0 0");
-  }
+  void step(long long dx, long long dy, bool first) { at_ = put_step(room(at_), dx, dy, first); }
+  void no_step() { at_ = put_literal(room(at_), "0 0"); }
   void close() {
-    make_room();
-    *at_++ = 'z';
+    char* at = room(at_);
+    *at++ = 'z';
+    at_ = at;
   }
 
  private:
-  // The most one call above writes, with put_decimal's spare bytes.
-  static constexpr size_t CALL_MOST = 96;
-
-  void make_room() {
-    if (static_cast<size_t>(buffer_ + sizeof buffer_ - at_) < CALL_MOST) flush();
-  }
   void flush() {
     if (at_ != buffer_) sink_.put(sink_.context, buffer_, static_cast<size_t>(at_ - buffer_));
     at_ = buffer_;
   }
-  void put_tenths(long long tenths) {
-    uint64_t magnitude = static_cast<uint64_t>(tenths);
-    if (tenths < 0) {
-      *at_++ = '-';
-      magnitude = 0 - magnitude;
-    }
-    if (magnitude < SHORT_TENTHS) {  // most steps
-      const TenthsText& text = SHORT_TENTHS_TEXTS[magnitude];
-      std::memcpy(at_, &text, sizeof text);
-      at_ += text.length;
-      return;
-    }
-    at_ = put_decimal(at_, magnitude / TENTHS);
-    if (magnitude % TENTHS != 0) {
-      *at_++ = '.';
-      *at_++ = static_cast<char>('0' + magnitude % TENTHS);
-    }
-  }
 
   PathSink sink_;
-  char buffer_[8192];
+  char buffer_[BUFFER_SIZE];
   char* at_ = buffer_;
 };
 
@@ -202,6 +255,17 @@ bool narrow(const MapView& view) {
 }
 
 // Tenths of a pixel from the view's top left corner.
+// rounded() of a value known to lie within 32 bits, all in doubles until
+// the last step so that a compiler can run the loops below on two points an
+// instruction (every double here is a whole number, exact).
+inline int32_t rounded_32(double value) {
+  const double whole = static_cast<double>(static_cast<int32_t>(value));
+  const double fraction = value - whole;
+  const double up = fraction >= 0.5 ? 1.0 : 0.0;
+  const double down = fraction <= -0.5 ? 1.0 : 0.0;
+  return static_cast<int32_t>(whole + up - down);
+}
+
 class TenthsGrid {
  public:
   // The view's values held here, where no write of path text can reach
@@ -210,15 +274,60 @@ class TenthsGrid {
       : west_(view.west), across_(view.east - view.west), width_(view.width),
         north_(view.north), down_(view.north - view.south), height_(view.height) {}
 
-  long long x(double longitude) const {
-    return rounded((longitude - west_) / across_ * width_ * static_cast<double>(TENTHS));
+  long long x(double longitude) const { return rounded(x_tenths(longitude)); }
+  long long y(double latitude) const { return rounded(y_tenths(latitude)); }
+
+  // x() and y() of `count` points of an outline's grid, turned `turn`
+  // degrees east, or of points in degrees: the same expressions, rounded
+  // as rounded() rounds, for points within the view's cut box. Where every
+  // such place has its tenths in 32 bits (all but the tallest and widest
+  // views), in loops a compiler runs on two points an instruction.
+  void place(const int32_t* grid_xs, const int32_t* grid_ys, long long* xs, long long* ys,
+             size_t count, const LandOutlines& land, double turn) const {
+    const double scale_x = land.scale_x;
+    const double translate_x = land.translate_x;
+    const double scale_y = land.scale_y;
+    const double translate_y = land.translate_y;
+    if (small_numbers_) {
+      for (size_t i = 0; i < count; ++i) {
+        xs[i] = rounded_32(x_tenths(static_cast<double>(grid_xs[i]) * scale_x + translate_x + turn));
+      }
+      for (size_t i = 0; i < count; ++i) {
+        ys[i] = rounded_32(y_tenths(static_cast<double>(grid_ys[i]) * scale_y + translate_y));
+      }
+      return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+      xs[i] = rounded(x_tenths(static_cast<double>(grid_xs[i]) * scale_x + translate_x + turn));
+      ys[i] = rounded(y_tenths(static_cast<double>(grid_ys[i]) * scale_y + translate_y));
+    }
   }
-  long long y(double latitude) const {
-    return rounded((north_ - latitude) / down_ * height_ * static_cast<double>(TENTHS));
+  void place(const GeoPoint* points, long long* xs, long long* ys, size_t count) const {
+    if (small_numbers_) {
+      for (size_t i = 0; i < count; ++i) {
+        xs[i] = rounded_32(x_tenths(points[i].longitude));
+        ys[i] = rounded_32(y_tenths(points[i].latitude));
+      }
+      return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+      xs[i] = x(points[i].longitude);
+      ys[i] = y(points[i].latitude);
+    }
   }
 
  private:
+  double x_tenths(double longitude) const {
+    return (longitude - west_) / across_ * width_ * static_cast<double>(TENTHS);
+  }
+  double y_tenths(double latitude) const {
+    return (north_ - latitude) / down_ * height_ * static_cast<double>(TENTHS);
+  }
+
   double west_, across_, width_, north_, down_, height_;
+  // Whether every place within the cut box has its tenths in 32 bits.
+  bool small_numbers_ = width_ * static_cast<double>(TENTHS) < 2e9 &&
+                        height_ * static_cast<double>(TENTHS) < 2e9;
 };
 
 // The view's box widened by the cut margin, in degrees.
@@ -249,7 +358,7 @@ void for_each_ring_point(const LandOutlines& land, size_t r, Take take) {
   const double scale_y = land.scale_y;
   const double translate_x = land.translate_x;
   const double translate_y = land.translate_y;
-  DigitReader reader{land.rings[r]};
+  StepReader reader{land.steps + land.ring_starts[r]};
   long long x = 0;
   long long y = 0;
   for (uint32_t p = 0; p < size; ++p) {
@@ -260,41 +369,107 @@ void for_each_ring_point(const LandOutlines& land, size_t r, Take take) {
   }
 }
 
-// One ring's path from its points in order: "M" at the first, then the
-// steps to each point that moves far enough from the last one drawn.
-class RingPath {
- public:
-  RingPath(PathWriter& path, const TenthsGrid& grid) : path_(path), grid_(grid) {}
+// An outline's path from its points placed on the grid, handed over a
+// chunk at a time: "M" at the first point, then a step to each point that
+// moves far enough from the last one drawn; a line also to its last point,
+// a ring closed.
+enum class Shape { RING, LINE };
+constexpr uint32_t CHUNK = 64;
+static_assert(CHUNK * PathWriter::PIECE_MOST <= PathWriter::BUFFER_SIZE);
 
-  void add(const GeoPoint& point) {
-    const long long px = grid_.x(point.longitude);
-    const long long py = grid_.y(point.latitude);
+template <Shape SHAPE>
+class ChunkedPath {
+ public:
+  explicit ChunkedPath(PathWriter& path) : path_(path) {}
+
+  // The next `count` points (at most CHUNK); `last` when they end the outline.
+  void add(const long long* xs, const long long* ys, uint32_t count, bool last) {
+    if (count == 0) return;
+    uint32_t i = 0;
     if (!started_) {
-      path_.move(px, py);
+      x_ = xs[0];
+      y_ = ys[0];
+      path_.move(x_, y_);
       started_ = true;
-    } else if (std::llabs(px - x_) < LEAST_STEP_TENTHS && std::llabs(py - y_) < LEAST_STEP_TENTHS) {
-      return;
-    } else {
-      path_.step(px - x_, py - y_, first_);
-      first_ = false;
+      i = 1;
     }
-    x_ = px;
-    y_ = py;
+    long long x = x_;
+    long long y = y_;
+    bool first = first_;
+    char* at = path_.room(path_.cursor(), count);  // a piece a point at most
+    const uint32_t keep_last = SHAPE == Shape::LINE && last ? count - 1 : count;
+    for (; i < count; ++i) {
+      const long long dx = xs[i] - x;
+      const long long dy = ys[i] - y;
+      if (std::llabs(dx) < LEAST_STEP_TENTHS && std::llabs(dy) < LEAST_STEP_TENTHS && i != keep_last) {
+        continue;
+      }
+      at = put_step(at, dx, dy, first);
+      first = false;
+      x = xs[i];
+      y = ys[i];
+    }
+    path_.set_cursor(at);
+    x_ = x;
+    y_ = y;
+    first_ = first;
   }
 
-  void close() {
+  void finish() {
+    if (!started_) return;
     if (first_) path_.no_step();
-    path_.close();
+    if (SHAPE == Shape::RING) path_.close();
   }
 
  private:
   PathWriter& path_;
-  const TenthsGrid& grid_;
   long long x_ = 0;
   long long y_ = 0;
   bool started_ = false;
   bool first_ = true;
 };
+
+// Outline r drawn whole, `turn` degrees to the east, as its points are
+// read. Adding a turn of 0 changes no point's place on the grid (at most -0
+// to +0, which rounds alike), so it is added to every point.
+template <Shape SHAPE>
+void put_whole_outline(PathWriter& path, const TenthsGrid& grid, const LandOutlines& land, size_t r,
+                       double turn) {
+  int32_t grid_xs[CHUNK];
+  int32_t grid_ys[CHUNK];
+  long long xs[CHUNK];
+  long long ys[CHUNK];
+  const uint32_t size = land.ring_sizes[r];
+  StepReader reader{land.steps + land.ring_starts[r]};
+  long long grid_x = 0;
+  long long grid_y = 0;
+  ChunkedPath<SHAPE> drawn(path);
+  for (uint32_t start = 0; start < size; start += CHUNK) {
+    const uint32_t count = std::min(CHUNK, size - start);
+    for (uint32_t i = 0; i < count; ++i) {
+      reader.next_point(grid_x, grid_y);
+      grid_xs[i] = static_cast<int32_t>(grid_x);
+      grid_ys[i] = static_cast<int32_t>(grid_y);
+    }
+    grid.place(grid_xs, grid_ys, xs, ys, count, land, turn);
+    drawn.add(xs, ys, count, start + count == size);
+  }
+  drawn.finish();
+}
+
+// A ring's points in degrees (within the cut box) drawn in order.
+void put_ring_points(PathWriter& path, const TenthsGrid& grid, const std::vector<GeoPoint>& points) {
+  long long xs[CHUNK];
+  long long ys[CHUNK];
+  ChunkedPath<Shape::RING> drawn(path);
+  const auto size = static_cast<uint32_t>(points.size());
+  for (uint32_t start = 0; start < size; start += CHUNK) {
+    const uint32_t count = std::min(CHUNK, size - start);
+    grid.place(points.data() + start, xs, ys, count);
+    drawn.add(xs, ys, count, start + count == size);
+  }
+  drawn.finish();
+}
 
 void put_rings_path(PathSink sink, const MapView& view, const LandOutlines& land) {
   const GeoBox cut = cut_box(view);
@@ -309,17 +484,12 @@ void put_rings_path(PathSink sink, const MapView& view, const LandOutlines& land
     // need a ring a turn to the east or west of where it is stored.
     for (const double turn : {-360.0, 0.0, 360.0}) {
       if (box.east + turn < cut.west || box.west + turn > cut.east) continue;
-      RingPath drawn(path, grid);
       // Most rings lie wholly in the view: their box holds every point
       // (the grid's box, mapped as the points are), so that clipping would
       // give them back as they are, and they are drawn as they are read.
       if (ring.empty() && box.west + turn >= cut.west && box.east + turn <= cut.east &&
           box.south >= cut.south && box.north <= cut.north) {
-        for_each_ring_point(land, r, [&](GeoPoint point) {
-          if (turn != 0) point.longitude += turn;
-          drawn.add(point);
-        });
-        drawn.close();
+        put_whole_outline<Shape::RING>(path, grid, land, r, turn);
         continue;
       }
       if (ring.empty()) ring = land_ring(land, r);
@@ -331,11 +501,13 @@ void put_rings_path(PathSink sink, const MapView& view, const LandOutlines& land
       }
       const bool within = ring_within(*placed, cut);
       std::vector<GeoPoint> clipped;
-      if (!within) clipped = clip_ring(*placed, cut.west, cut.east, cut.south, cut.north);
+      if (!within) {
+        const GeoBox placed_box{box.south, box.north, box.west + turn, box.east + turn};
+        clipped = clip_ring_edges(*placed, cut, edges_reached(placed_box, cut));
+      }
       const std::vector<GeoPoint>& part = within ? *placed : clipped;
       if (part.size() < 3) continue;
-      for (const GeoPoint& point : part) drawn.add(point);
-      drawn.close();
+      put_ring_points(path, grid, part);
     }
   }
 }
@@ -369,19 +541,7 @@ GeoBox land_ring_box(const LandOutlines& land, size_t r) {
 
 std::vector<GeoPoint> clip_ring(const std::vector<GeoPoint>& ring, double west, double east,
                                 double south, double north) {
-  std::vector<GeoPoint> out = clip_edge(
-      ring, [&](const GeoPoint& p) { return p.longitude >= west; },
-      [&](const GeoPoint& a, const GeoPoint& b) { return crossing_x(a, b, west); });
-  out = clip_edge(
-      out, [&](const GeoPoint& p) { return p.longitude <= east; },
-      [&](const GeoPoint& a, const GeoPoint& b) { return crossing_x(a, b, east); });
-  out = clip_edge(
-      out, [&](const GeoPoint& p) { return p.latitude >= south; },
-      [&](const GeoPoint& a, const GeoPoint& b) { return crossing_y(a, b, south); });
-  out = clip_edge(
-      out, [&](const GeoPoint& p) { return p.latitude <= north; },
-      [&](const GeoPoint& a, const GeoPoint& b) { return crossing_y(a, b, north); });
-  return out;
+  return clip_ring_edges(ring, {south, north, west, east}, ALL_EDGES);
 }
 
 void put_land_path(PathSink sink, const MapView& view, Detail detail) {
@@ -419,6 +579,13 @@ void put_borders_path(PathSink sink, const MapView& view, Detail detail) {
     std::vector<GeoPoint> line;
     for (const double turn : {-360.0, 0.0, 360.0}) {
       if (box.east + turn < cut.west || box.west + turn > cut.east) continue;
+      // Most lines lie wholly in the view: every segment is drawn, as the
+      // points are read.
+      if (line.empty() && box.west + turn >= cut.west && box.east + turn <= cut.east &&
+          box.south >= cut.south && box.north <= cut.north) {
+        put_whole_outline<Shape::LINE>(path, grid, lines, r, turn);
+        continue;
+      }
       if (line.empty()) line = land_ring(lines, r);
       // A segment is drawn when either end is near the view; the map's
       // frame cuts what lies beyond.

@@ -10,17 +10,20 @@
 // latitude = y * scale_y + translate_y. A ring is continuous in longitude
 // (one across the 180th meridian goes on past 180 degrees), starts within
 // [-180, 180) at its westernmost point, and one round a pole is closed along
-// it. A ring's string holds its points one after another, each as the
-// change of x and then of y from the one before (the first from 0, 0),
-// zigzag-coded and written in base-64 digits of 5 bits, the sixth bit
-// telling that more digits follow; a string for each ring.
+// it. A ring's points are its steps, each the change of x and then of y from
+// the point before (the first from 0, 0): a 16-bit number the maps add as it
+// is, or OUTLINE_ESCAPE and then the high and the low 16 bits of a step
+// beyond 16 bits. The rings' steps lie one after another.
 struct LandOutlines {
-  const uint32_t* ring_sizes;  // points of each ring
-  const int32_t* ring_boxes;   // west, south, east, north of each ring, on the grid
-  const char* const* rings;    // the points of each ring
+  const uint32_t* ring_sizes;   // points of each ring
+  const int32_t* ring_boxes;    // west, south, east, north of each ring, on the grid
+  const uint32_t* ring_starts;  // where each ring's steps begin
+  const int16_t* steps;
   size_t ring_count;
   double scale_x, scale_y, translate_x, translate_y;
 };
+
+constexpr int16_t OUTLINE_ESCAPE = INT16_MIN;
 
 extern const LandOutlines LAND_110M;  // 1:110m, for wide views
 extern const LandOutlines LAND_50M;   // 1:50m

@@ -11,12 +11,11 @@
 // Beyond 2^62 (no map comes near) llround itself.
 inline long long rounded(double value) {
   constexpr double SAFE = 4611686018427387904.0;  // 2^62
-  if (!(value < SAFE && value > -SAFE)) return std::llround(value);
-  auto whole = static_cast<long long>(value);
+  if (!(std::fabs(value) < SAFE)) return std::llround(value);
+  const auto whole = static_cast<long long>(value);
   const double fraction = value - static_cast<double>(whole);
-  if (fraction >= 0.5) ++whole;
-  if (fraction <= -0.5) --whole;
-  return whole;
+  // Without branches: most values are drawn points, rounded either way.
+  return whole + static_cast<long long>(fraction >= 0.5) - static_cast<long long>(fraction <= -0.5);
 }
 
 // The most put_number and the put_*_dm below write, with spare bytes.

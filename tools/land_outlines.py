@@ -11,7 +11,8 @@ stitched from its arcs, made continuous in longitude (a ring across the 180th
 meridian goes on past 180 degrees instead of jumping back), and a ring that
 goes once round a pole (Antarctica) is closed along that pole, so that a
 plane map can fill it. Points stay on the package's own integer grid and are
-written as deltas in a compact text of base-64 digits, a string a ring.
+written as steps from one point to the next, 16-bit numbers the maps add up
+as they are read (a longer step escaped as three), the rings one after another.
 """
 import argparse
 import base64
@@ -28,10 +29,9 @@ VERSION = "2.0.2"
 INTEGRITY = ("sha512-IXfV0qwlKXpckz1FhwXVwKRjiIhOnWttOskm5CtxMsjgE/MXAYRHWJqgXOpM8IkcPBoXnyTU5lFHcYa5ChG0LQ==")
 DATASETS = [("LAND_110M", "land-110m.json", "1:110m"), ("LAND_50M", "land-50m.json", "1:50m")]
 
-DIGITS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
-DATA_BITS = 5           # each digit carries 5 bits of the number...
-MORE = 1 << DATA_BITS   # ...and this bit when more digits follow
-LINE_DIGITS = 100
+# A step beyond 16 bits: this number, then the high and the low 16 bits.
+ESCAPE = -32768
+NUMBERS_A_LINE = 20
 
 
 def read_package(path):
@@ -125,32 +125,25 @@ def convert(name, raw, label):
     }
 
 
-def digits(value):
-    zigzag = value * 2 if value >= 0 else -value * 2 - 1
-    out = ""
-    while True:
-        part = zigzag & (MORE - 1)
-        zigzag >>= DATA_BITS
-        if zigzag:
-            out += DIGITS[part | MORE]
-        else:
-            return out + DIGITS[part]
-
-
-# What a string literal may hold: compilers need support no longer ones.
-MOST_LITERAL = 65535
+def as_int16(value):
+    return value - 65536 if value >= 32768 else value
 
 
 def encode(ring):
-    text = []
+    """The ring's steps: x and then y from the point before (the first from 0, 0)."""
+    steps = []
     x = y = 0
     for px, py in ring:
-        text.append(digits(px - x) + digits(py - y))
+        for step in (px - x, py - y):
+            if ESCAPE < step <= 32767:
+                steps.append(step)
+            else:
+                if not -2**31 <= step < 2**31:
+                    raise ValueError("a step beyond 32 bits")
+                bits = step & 0xFFFFFFFF
+                steps += [ESCAPE, as_int16(bits >> 16), as_int16(bits & 0xFFFF)]
         x, y = px, py
-    text = "".join(text)
-    if len(text) > MOST_LITERAL:
-        raise ValueError("a ring too long for one string literal")
-    return text
+    return steps
 
 
 def source(datasets, notice):
@@ -175,20 +168,29 @@ def source(datasets, notice):
             ys = [y for _, y in ring]
             w(f"    {min(xs)}, {min(ys)}, {max(xs)}, {max(ys)},\n")
         w("};\n\n")
-        w(f"constexpr const char* {d['name']}_RINGS[] = {{\n")
+        starts = []
+        steps = []
         for ring in d["rings"]:
-            text = encode(ring)
-            lines = [text[i:i + LINE_DIGITS] for i in range(0, len(text), LINE_DIGITS)]
-            w("".join(f'    "{line}"\n' for line in lines[:-1]) + f'    "{lines[-1]}",\n')
+            starts.append(len(steps))
+            steps += encode(ring)
+        w(f"// Where each ring's steps begin.\n"
+          f"constexpr uint32_t {d['name']}_RING_STARTS[] = {{\n")
+        for i in range(0, len(starts), 16):
+            w("    " + ", ".join(str(s) for s in starts[i:i + 16]) + ",\n")
+        w("};\n\n")
+        w(f"constexpr int16_t {d['name']}_STEPS[] = {{\n")
+        for i in range(0, len(steps), NUMBERS_A_LINE):
+            w("    " + ",".join(str(s) for s in steps[i:i + NUMBERS_A_LINE]) + ",\n")
         w("};\n\n")
     w("}  // namespace\n\n")
     for d in datasets:
         (sx, sy), (tx, ty) = d["scale"], d["translate"]
         n = d["name"]
         w(f"const LandOutlines {n} = {{\n"
-          f"    {n}_RING_SIZES, {n}_RING_BOXES, {n}_RINGS, sizeof {n}_RINGS / sizeof {n}_RINGS[0],\n"
+          f"    {n}_RING_SIZES, {n}_RING_BOXES, {n}_RING_STARTS, {n}_STEPS,\n"
+          f"    sizeof {n}_RING_SIZES / sizeof {n}_RING_SIZES[0],\n"
           f"    {sx!r}, {sy!r}, {float(tx)!r}, {float(ty)!r},\n}};\n")
-        w(f"static_assert(sizeof {n}_RINGS / sizeof {n}_RINGS[0] ==\n"
+        w(f"static_assert(sizeof {n}_RING_STARTS / sizeof {n}_RING_STARTS[0] ==\n"
           f"              sizeof {n}_RING_SIZES / sizeof {n}_RING_SIZES[0]);\n")
     return out.getvalue()
 
