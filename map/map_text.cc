@@ -25,9 +25,8 @@ constexpr auto kDegreesTexts = [] {
   std::array<DegreesText, 181> texts{};
   for (size_t degrees = 0; degrees < texts.size(); ++degrees) {
     DegreesText& text = texts[degrees];
-    if (degrees >= 100) text.chars[text.length++] = static_cast<char>('0' + degrees / 100);
-    if (degrees >= 10) text.chars[text.length++] = static_cast<char>('0' + degrees / 10 % 10);
-    text.chars[text.length++] = static_cast<char>('0' + degrees % 10);
+    const SmallDecimal& digits = kSmallDecimals[degrees];
+    for (size_t k = 0; k < digits.length; ++k) text.chars[text.length++] = digits.chars[k];
     for (const char c : DEGREE) text.chars[text.length++] = c;
   }
   return texts;
