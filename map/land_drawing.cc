@@ -369,6 +369,28 @@ void for_each_ring_point(const LandOutlines& land, size_t r, Take take) {
   }
 }
 
+// The led steps to each of `count` points that moves far enough from the
+// last one drawn (x, y, brought up to date), and to the one at `keep`
+// whatever its distance. Kept out of line, where its few values stay in
+// registers.
+[[gnu::noinline]] char* put_led_steps(char* at, const long long* xs, const long long* ys,
+                                      uint32_t count, uint32_t keep, long long& x_drawn,
+                                      long long& y_drawn) {
+  long long x = x_drawn;
+  long long y = y_drawn;
+  for (uint32_t i = 0; i < count; ++i) {
+    const long long dx = xs[i] - x;
+    const long long dy = ys[i] - y;
+    if (std::llabs(dx) < LEAST_STEP_TENTHS && std::llabs(dy) < LEAST_STEP_TENTHS && i != keep) continue;
+    at = put_led_tenths(put_led_tenths(at, dx), dy);
+    x = xs[i];
+    y = ys[i];
+  }
+  x_drawn = x;
+  y_drawn = y;
+  return at;
+}
+
 // An outline's path from its points placed on the grid, handed over a
 // chunk at a time: "M" at the first point, then a step to each point that
 // moves far enough from the last one drawn; a line also to its last point,
@@ -393,26 +415,24 @@ class ChunkedPath {
       started_ = true;
       i = 1;
     }
-    long long x = x_;
-    long long y = y_;
-    bool first = first_;
     char* at = path_.room(path_.cursor(), count);  // a piece a point at most
     const uint32_t keep_last = SHAPE == Shape::LINE && last ? count - 1 : count;
-    for (; i < count; ++i) {
-      const long long dx = xs[i] - x;
-      const long long dy = ys[i] - y;
-      if (std::llabs(dx) < LEAST_STEP_TENTHS && std::llabs(dy) < LEAST_STEP_TENTHS && i != keep_last) {
-        continue;
+    if (first_) {  // the first step, after which every step is led
+      for (; i < count; ++i) {
+        const long long dx = xs[i] - x_;
+        const long long dy = ys[i] - y_;
+        if (std::llabs(dx) < LEAST_STEP_TENTHS && std::llabs(dy) < LEAST_STEP_TENTHS && i != keep_last) {
+          continue;
+        }
+        at = put_step(at, dx, dy, true);
+        first_ = false;
+        x_ = xs[i];
+        y_ = ys[i];
+        ++i;
+        break;
       }
-      at = put_step(at, dx, dy, first);
-      first = false;
-      x = xs[i];
-      y = ys[i];
     }
-    path_.set_cursor(at);
-    x_ = x;
-    y_ = y;
-    first_ = first;
+    path_.set_cursor(put_led_steps(at, xs + i, ys + i, count - i, keep_last - i, x_, y_));
   }
 
   void finish() {
