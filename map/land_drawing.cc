@@ -255,17 +255,6 @@ bool narrow(const MapView& view) {
 }
 
 // Tenths of a pixel from the view's top left corner.
-// rounded() of a value known to lie within 32 bits, all in doubles until
-// the last step so that a compiler can run the loops below on two points an
-// instruction (every double here is a whole number, exact).
-inline int32_t rounded_32(double value) {
-  const double whole = static_cast<double>(static_cast<int32_t>(value));
-  const double fraction = value - whole;
-  const double up = fraction >= 0.5 ? 1.0 : 0.0;
-  const double down = fraction <= -0.5 ? 1.0 : 0.0;
-  return static_cast<int32_t>(whole + up - down);
-}
-
 class TenthsGrid {
  public:
   // The view's values held here, where no write of path text can reach

@@ -78,6 +78,37 @@ TEST(MapText, IntegerRoundingAndNumbersAgreeWithTheLibrary) {
   }
 }
 
+// The outlines' rounding of values within 32 bits, where it matters most:
+// at and beside every kind of half, at the edges of binades, and at random.
+TEST(MapText, ThirtyTwoBitRoundingAgreesWithTheLibrary) {
+  std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 0.49999999999999994, -0.49999999999999994,
+                                2147483647.0, -2147483647.0, 2147483646.5, -2147483646.5};
+  const auto beside = [&](double value) {
+    values.push_back(value);
+    values.push_back(std::nextafter(value, HUGE_VAL));
+    values.push_back(std::nextafter(value, -HUGE_VAL));
+  };
+  for (int power = -60; power < 31; ++power) {
+    const double edge = std::ldexp(1.0, power);
+    for (const double value : {edge, edge - 0.5, edge + 0.5}) {
+      beside(value);
+      beside(-value);
+    }
+  }
+  std::mt19937_64 random(32);
+  std::uniform_int_distribution<int64_t> halves(-4294967290, 4294967290);
+  std::uniform_real_distribution<double> wide(-2.1e9, 2.1e9);
+  std::uniform_real_distribution<double> near(-40.0, 40.0);
+  for (int i = 0; i < 300000; ++i) {
+    beside(static_cast<double>(halves(random)) / 2.0);
+    values.push_back(wide(random));
+    values.push_back(near(random));
+  }
+  for (const double value : values) {
+    ASSERT_EQ(rounded_32(value), std::llround(value)) << std::hexfloat << value;
+  }
+}
+
 TEST(MapText, CountsHaveThousandsSeparators) {
   const std::pair<int64_t, const char*> cases[] = {
       {0, "0"}, {7, "7"}, {999, "999"}, {1000, "1,000"}, {5855, "5,855"}, {1950000, "1,950,000"}};
