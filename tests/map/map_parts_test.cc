@@ -412,16 +412,11 @@ TEST(Land, ClippingKeepsWhatLiesInTheBox) {
   EXPECT_DOUBLE_EQ(area(clip_ring(u, -1, 11, -1, 5)), 2 * 3 * 5);
 }
 
-TEST(Land, ThePathOfAViewAcrossThe180thMeridianHoldsBothSides) {
-  // Fiji lies either side of the meridian; Chukotka too.
-  std::string path;
-  append_land_path(path, make_view(GeoBox{50, 72, 160, -160}, 1000));
-  EXPECT_FALSE(path.empty());
-  // Every point of the path is on the map, give or take its cut margin.
-  const MapView view = make_view(GeoBox{50, 72, 160, -160}, 1000);
+// The points of a path in pixels, from its "M x y l dx dy ... z" data.
+std::vector<std::pair<double, double>> path_points(const std::string& path) {
+  std::vector<std::pair<double, double>> points;
   double x = 0, y = 0;
   bool relative = false;
-  size_t numbers = 0;
   for (size_t i = 0; i < path.size();) {
     const char c = path[i];
     if (c == 'M' || c == 'l' || c == 'z') {
@@ -441,13 +436,31 @@ TEST(Land, ThePathOfAViewAcrossThe180thMeridianHoldsBothSides) {
     i += used;
     x = relative ? x + dx : dx;
     y = relative ? y + dy : dy;
-    ++numbers;
-    ASSERT_GE(x, -4);
-    ASSERT_LE(x, view.width + 4);
-    ASSERT_GE(y, -4);
-    ASSERT_LE(y, view.height + 4);
+    points.emplace_back(x, y);
   }
-  EXPECT_GT(numbers, 100u);
+  return points;
+}
+
+TEST(Land, ThePathOfAViewAcrossThe180thMeridianHoldsBothSides) {
+  // Fiji lies either side of the meridian; Chukotka too. The widest view's
+  // tenths of a pixel lie beyond 32 bits, which the drawing works out
+  // otherwise.
+  for (const int width : {1000, 300000000}) {
+    const MapView view = make_view(GeoBox{50, 72, 160, -160}, width);
+    for (const auto append : {append_land_path, append_lakes_path}) {
+      std::string path;
+      append(path, view, Detail::FOR_VIEW);
+      // Every point of the path is on the map, give or take its cut margin.
+      const auto points = path_points(path);
+      for (const auto& [x, y] : points) {
+        ASSERT_GE(x, -4) << width;
+        ASSERT_LE(x, view.width + 4) << width;
+        ASSERT_GE(y, -4) << width;
+        ASSERT_LE(y, view.height + 4) << width;
+      }
+      EXPECT_GT(points.size(), 20u) << width;
+    }
+  }
 }
 
 // --- labels ----------------------------------------------------------------
