@@ -255,17 +255,6 @@ bool narrow(const MapView& view) {
 }
 
 // Tenths of a pixel from the view's top left corner.
-// rounded() of a value known to lie within 32 bits, all in doubles until
-// the last step so that a compiler can run the loops below on two points an
-// instruction (every double here is a whole number, exact).
-inline int32_t rounded_32(double value) {
-  const double whole = static_cast<double>(static_cast<int32_t>(value));
-  const double fraction = value - whole;
-  const double up = fraction >= 0.5 ? 1.0 : 0.0;
-  const double down = fraction <= -0.5 ? 1.0 : 0.0;
-  return static_cast<int32_t>(whole + up - down);
-}
-
 class TenthsGrid {
  public:
   // The view's values held here, where no write of path text can reach
@@ -277,39 +266,42 @@ class TenthsGrid {
   long long x(double longitude) const { return rounded(x_tenths(longitude)); }
   long long y(double latitude) const { return rounded(y_tenths(latitude)); }
 
+  // Whether every place within the view's cut box has its tenths in 32
+  // bits (all views but the tallest and the widest).
+  bool small_numbers() const { return small_numbers_; }
+
   // x() and y() of `count` points of an outline's grid, turned `turn`
   // degrees east, or of points in degrees: the same expressions, rounded
-  // as rounded() rounds, for points within the view's cut box. Where every
-  // such place has its tenths in 32 bits (all but the tallest and widest
-  // views), in loops a compiler runs on two points an instruction.
-  void place(const int32_t* grid_xs, const int32_t* grid_ys, long long* xs, long long* ys,
-             size_t count, const LandOutlines& land, double turn) const {
+  // as rounded() rounds, for points within the view's cut box. In 32 bits
+  // only where small_numbers(), in loops a compiler runs on two points an
+  // instruction.
+  void place(const int32_t* grid_xs, const int32_t* grid_ys, int32_t* xs, int32_t* ys, size_t count,
+             const LandOutlines& land, double turn) const {
     const double scale_x = land.scale_x;
     const double translate_x = land.translate_x;
     const double scale_y = land.scale_y;
     const double translate_y = land.translate_y;
-    if (small_numbers_) {
-      for (size_t i = 0; i < count; ++i) {
-        xs[i] = rounded_32(x_tenths(static_cast<double>(grid_xs[i]) * scale_x + translate_x + turn));
-      }
-      for (size_t i = 0; i < count; ++i) {
-        ys[i] = rounded_32(y_tenths(static_cast<double>(grid_ys[i]) * scale_y + translate_y));
-      }
-      return;
+    for (size_t i = 0; i < count; ++i) {
+      xs[i] = rounded_32(x_tenths(static_cast<double>(grid_xs[i]) * scale_x + translate_x + turn));
     }
     for (size_t i = 0; i < count; ++i) {
-      xs[i] = rounded(x_tenths(static_cast<double>(grid_xs[i]) * scale_x + translate_x + turn));
-      ys[i] = rounded(y_tenths(static_cast<double>(grid_ys[i]) * scale_y + translate_y));
+      ys[i] = rounded_32(y_tenths(static_cast<double>(grid_ys[i]) * scale_y + translate_y));
+    }
+  }
+  void place(const int32_t* grid_xs, const int32_t* grid_ys, long long* xs, long long* ys,
+             size_t count, const LandOutlines& land, double turn) const {
+    for (size_t i = 0; i < count; ++i) {
+      xs[i] = x(static_cast<double>(grid_xs[i]) * land.scale_x + land.translate_x + turn);
+      ys[i] = y(static_cast<double>(grid_ys[i]) * land.scale_y + land.translate_y);
+    }
+  }
+  void place(const GeoPoint* points, int32_t* xs, int32_t* ys, size_t count) const {
+    for (size_t i = 0; i < count; ++i) {
+      xs[i] = rounded_32(x_tenths(points[i].longitude));
+      ys[i] = rounded_32(y_tenths(points[i].latitude));
     }
   }
   void place(const GeoPoint* points, long long* xs, long long* ys, size_t count) const {
-    if (small_numbers_) {
-      for (size_t i = 0; i < count; ++i) {
-        xs[i] = rounded_32(x_tenths(points[i].longitude));
-        ys[i] = rounded_32(y_tenths(points[i].latitude));
-      }
-      return;
-    }
     for (size_t i = 0; i < count; ++i) {
       xs[i] = x(points[i].longitude);
       ys[i] = y(points[i].latitude);
@@ -373,9 +365,9 @@ void for_each_ring_point(const LandOutlines& land, size_t r, Take take) {
 // last one drawn (x, y, brought up to date), and to the one at `keep`
 // whatever its distance. Kept out of line, where its few values stay in
 // registers.
-[[gnu::noinline]] char* put_led_steps(char* at, const long long* xs, const long long* ys,
-                                      uint32_t count, uint32_t keep, long long& x_drawn,
-                                      long long& y_drawn) {
+template <typename Tenths>
+[[gnu::noinline]] char* put_led_steps(char* at, const Tenths* xs, const Tenths* ys, uint32_t count,
+                                      uint32_t keep, long long& x_drawn, long long& y_drawn) {
   long long x = x_drawn;
   long long y = y_drawn;
   for (uint32_t i = 0; i < count; ++i) {
@@ -399,13 +391,13 @@ enum class Shape { RING, LINE };
 constexpr uint32_t CHUNK = 64;
 static_assert(CHUNK * PathWriter::PIECE_MOST <= PathWriter::BUFFER_SIZE);
 
-template <Shape SHAPE>
+template <Shape SHAPE, typename Tenths>
 class ChunkedPath {
  public:
   explicit ChunkedPath(PathWriter& path) : path_(path) {}
 
   // The next `count` points (at most CHUNK); `last` when they end the outline.
-  void add(const long long* xs, const long long* ys, uint32_t count, bool last) {
+  void add(const Tenths* xs, const Tenths* ys, uint32_t count, bool last) {
     if (count == 0) return;
     uint32_t i = 0;
     if (!started_) {
@@ -452,18 +444,18 @@ class ChunkedPath {
 // Outline r drawn whole, `turn` degrees to the east, as its points are
 // read. Adding a turn of 0 changes no point's place on the grid (at most -0
 // to +0, which rounds alike), so it is added to every point.
-template <Shape SHAPE>
+template <Shape SHAPE, typename Tenths>
 void put_whole_outline(PathWriter& path, const TenthsGrid& grid, const LandOutlines& land, size_t r,
                        double turn) {
   int32_t grid_xs[CHUNK];
   int32_t grid_ys[CHUNK];
-  long long xs[CHUNK];
-  long long ys[CHUNK];
+  Tenths xs[CHUNK];
+  Tenths ys[CHUNK];
   const uint32_t size = land.ring_sizes[r];
   StepReader reader{land.steps + land.ring_starts[r]};
   long long grid_x = 0;
   long long grid_y = 0;
-  ChunkedPath<SHAPE> drawn(path);
+  ChunkedPath<SHAPE, Tenths> drawn(path);
   for (uint32_t start = 0; start < size; start += CHUNK) {
     const uint32_t count = std::min(CHUNK, size - start);
     for (uint32_t i = 0; i < count; ++i) {
@@ -477,11 +469,22 @@ void put_whole_outline(PathWriter& path, const TenthsGrid& grid, const LandOutli
   drawn.finish();
 }
 
+template <Shape SHAPE>
+void put_whole_outline(PathWriter& path, const TenthsGrid& grid, const LandOutlines& land, size_t r,
+                       double turn) {
+  if (grid.small_numbers()) {
+    put_whole_outline<SHAPE, int32_t>(path, grid, land, r, turn);
+  } else {
+    put_whole_outline<SHAPE, long long>(path, grid, land, r, turn);
+  }
+}
+
 // A ring's points in degrees (within the cut box) drawn in order.
+template <typename Tenths>
 void put_ring_points(PathWriter& path, const TenthsGrid& grid, const std::vector<GeoPoint>& points) {
-  long long xs[CHUNK];
-  long long ys[CHUNK];
-  ChunkedPath<Shape::RING> drawn(path);
+  Tenths xs[CHUNK];
+  Tenths ys[CHUNK];
+  ChunkedPath<Shape::RING, Tenths> drawn(path);
   const auto size = static_cast<uint32_t>(points.size());
   for (uint32_t start = 0; start < size; start += CHUNK) {
     const uint32_t count = std::min(CHUNK, size - start);
@@ -527,7 +530,11 @@ void put_rings_path(PathSink sink, const MapView& view, const LandOutlines& land
       }
       const std::vector<GeoPoint>& part = within ? *placed : clipped;
       if (part.size() < 3) continue;
-      put_ring_points(path, grid, part);
+      if (grid.small_numbers()) {
+        put_ring_points<int32_t>(path, grid, part);
+      } else {
+        put_ring_points<long long>(path, grid, part);
+      }
     }
   }
 }

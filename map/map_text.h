@@ -18,6 +18,19 @@ inline long long rounded(double value) {
   return whole + static_cast<long long>(fraction >= 0.5) - static_cast<long long>(fraction <= -0.5);
 }
 
+// rounded() of a value within 32 bits, in two steps a compiler can run on
+// two values an instruction. The largest double below a half, added with
+// the value's sign, carries a value across its next whole number exactly
+// when the value lies at or beyond the half before it: the sum is exact
+// within the value's binade, and a sum carried into the next binade lies
+// at least a unit of the value's last place from any whole number it does
+// not reach, more than half the next binade's. (A half itself would carry
+// 0.49999999999999994 to 1.)
+inline int32_t rounded_32(double value) {
+  constexpr double BELOW_HALF = 0x1.fffffffffffffp-2;
+  return static_cast<int32_t>(value + std::copysign(BELOW_HALF, value));
+}
+
 // The most put_number and the put_*_dm below write, with spare bytes.
 constexpr int NUMBER_TEXT_ROOM = 72;
 constexpr int DM_TEXT_ROOM = 40;

@@ -78,6 +78,37 @@ TEST(MapText, IntegerRoundingAndNumbersAgreeWithTheLibrary) {
   }
 }
 
+// The outlines' rounding of values within 32 bits, where it matters most:
+// at and beside every kind of half, at the edges of binades, and at random.
+TEST(MapText, ThirtyTwoBitRoundingAgreesWithTheLibrary) {
+  std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 0.49999999999999994, -0.49999999999999994,
+                                2147483647.0, -2147483647.0, 2147483646.5, -2147483646.5};
+  const auto beside = [&](double value) {
+    values.push_back(value);
+    values.push_back(std::nextafter(value, HUGE_VAL));
+    values.push_back(std::nextafter(value, -HUGE_VAL));
+  };
+  for (int power = -60; power < 31; ++power) {
+    const double edge = std::ldexp(1.0, power);
+    for (const double value : {edge, edge - 0.5, edge + 0.5}) {
+      beside(value);
+      beside(-value);
+    }
+  }
+  std::mt19937_64 random(32);
+  std::uniform_int_distribution<int64_t> halves(-4294967290, 4294967290);
+  std::uniform_real_distribution<double> wide(-2.1e9, 2.1e9);
+  std::uniform_real_distribution<double> near(-40.0, 40.0);
+  for (int i = 0; i < 300000; ++i) {
+    beside(static_cast<double>(halves(random)) / 2.0);
+    values.push_back(wide(random));
+    values.push_back(near(random));
+  }
+  for (const double value : values) {
+    ASSERT_EQ(rounded_32(value), std::llround(value)) << std::hexfloat << value;
+  }
+}
+
 TEST(MapText, CountsHaveThousandsSeparators) {
   const std::pair<int64_t, const char*> cases[] = {
       {0, "0"}, {7, "7"}, {999, "999"}, {1000, "1,000"}, {5855, "5,855"}, {1950000, "1,950,000"}};
@@ -443,16 +474,11 @@ TEST(Land, ClippingKeepsWhatLiesInTheBox) {
   EXPECT_DOUBLE_EQ(area(clip_ring(u, -1, 11, -1, 5)), 2 * 3 * 5);
 }
 
-TEST(Land, ThePathOfAViewAcrossThe180thMeridianHoldsBothSides) {
-  // Fiji lies either side of the meridian; Chukotka too.
-  std::string path;
-  append_land_path(path, make_view(GeoBox{50, 72, 160, -160}, 1000));
-  EXPECT_FALSE(path.empty());
-  // Every point of the path is on the map, give or take its cut margin.
-  const MapView view = make_view(GeoBox{50, 72, 160, -160}, 1000);
+// The points of a path in pixels, from its "M x y l dx dy ... z" data.
+std::vector<std::pair<double, double>> path_points(const std::string& path) {
+  std::vector<std::pair<double, double>> points;
   double x = 0, y = 0;
   bool relative = false;
-  size_t numbers = 0;
   for (size_t i = 0; i < path.size();) {
     const char c = path[i];
     if (c == 'M' || c == 'l' || c == 'z') {
@@ -472,13 +498,31 @@ TEST(Land, ThePathOfAViewAcrossThe180thMeridianHoldsBothSides) {
     i += used;
     x = relative ? x + dx : dx;
     y = relative ? y + dy : dy;
-    ++numbers;
-    ASSERT_GE(x, -4);
-    ASSERT_LE(x, view.width + 4);
-    ASSERT_GE(y, -4);
-    ASSERT_LE(y, view.height + 4);
+    points.emplace_back(x, y);
   }
-  EXPECT_GT(numbers, 100u);
+  return points;
+}
+
+TEST(Land, ThePathOfAViewAcrossThe180thMeridianHoldsBothSides) {
+  // Fiji lies either side of the meridian; Chukotka too. The widest view's
+  // tenths of a pixel lie beyond 32 bits, which the drawing works out
+  // otherwise.
+  for (const int width : {1000, 300000000}) {
+    const MapView view = make_view(GeoBox{50, 72, 160, -160}, width);
+    for (const auto append : {append_land_path, append_lakes_path}) {
+      std::string path;
+      append(path, view, Detail::FOR_VIEW);
+      // Every point of the path is on the map, give or take its cut margin.
+      const auto points = path_points(path);
+      for (const auto& [x, y] : points) {
+        ASSERT_GE(x, -4) << width;
+        ASSERT_LE(x, view.width + 4) << width;
+        ASSERT_GE(y, -4) << width;
+        ASSERT_LE(y, view.height + 4) << width;
+      }
+      EXPECT_GT(points.size(), 20u) << width;
+    }
+  }
 }
 
 // --- labels ----------------------------------------------------------------
