@@ -220,13 +220,14 @@ class CellTable {
 // a box outside takes the cells at the edge. Whether two boxes overlap
 // needs a point of both, and a point's cell is in the range of cells of
 // each box (a division rounds monotonically), so the answer never depends
-// on the cells' size: they are made large enough that the grid has about
-// as many cells as boxes at most.
+// on the cells' size: they are about a label high, so that a look goes
+// over few boxes, and grow where the grid would have many more cells than
+// there are boxes.
 class BoxGrid {
  public:
   BoxGrid(double width, double height, size_t expected) {
     const double most = 4.0 * static_cast<double>(expected) + 4096;
-    cell_ = 4 * LABEL_FONT_SIZE;
+    cell_ = 1.5 * LABEL_FONT_SIZE;
     while ((std::floor(width / cell_) + 1) * (std::floor(height / cell_) + 1) > most) cell_ *= 2;
     last_column_ = std::floor(width / cell_);
     last_row_ = std::floor(height / cell_);
