@@ -1,5 +1,7 @@
 #include "cp437.h"
 
+#include <bit>
+
 #include "byte_words.h"
 
 namespace {
@@ -111,10 +113,20 @@ char* put_cp437_field_as_utf8(char* out, const char* text, size_t limit) {
     else
       out = put_utf8(out, cp437_code_point(byte));
   }
-  // A blank is one byte in either, and no other character ends in one.
+  // A blank is one byte in either, and no other character ends in one:
+  // whole words of blanks, then those that end the last word left, counted
+  // from its end.
   constexpr uint64_t blanks = ' ' * EVERY_BYTE;
   while (out - start >= 8 && load_word(out - 8) == blanks) out -= 8;
-  while (out > start && out[-1] == ' ') --out;
+  if (out - start >= 8) {
+    const uint64_t others = load_word(out - 8) ^ blanks;  // not 0: not all blanks
+    if constexpr (std::endian::native == std::endian::little)
+      out -= std::countl_zero(others) / 8;
+    else
+      out -= std::countr_zero(others) / 8;
+  } else {
+    while (out > start && out[-1] == ' ') --out;
+  }
   *out = '\0';
   return out;
 }

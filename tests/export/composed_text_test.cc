@@ -145,7 +145,9 @@ TEST(ComposedText, TakesARecordsTextFieldAsTheCodePageHasIt) {
   // letters, blanks and zeros.
   for (size_t limit : {size_t{4}, size_t{24}}) {
     for (const char* filler : {"ABCDEFGHIJKLMNOPQRSTUVWX", "AB  CD      EF          ",
-                               "ABCDEFGH                "}) {
+                               "ABCDEFGH                ", "ABCDEFGHIJKLM           ",
+                               "ABCDEFGHIJKLMNOPQRSTUVW ", "A                       ",
+                               "                        "}) {
       for (int byte = 0; byte < 256; ++byte) {
         for (size_t at = 0; at < limit; ++at) {
           std::string field(filler, limit);
