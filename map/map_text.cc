@@ -92,7 +92,9 @@ char* put_hundredths(char* out, uint64_t units) {
 }
 
 // Any value: the exact decimal from the library, trailing zeros dropped.
-char* put_number_exactly(char* out, double value, int decimals) {
+// Out of line, so that its buffer does not give every number a guard of
+// the stack.
+[[gnu::noinline]] char* put_number_exactly(char* out, double value, int decimals) {
   char buffer[64];
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
