@@ -336,7 +336,7 @@ void thin_in(const std::vector<MapPoint>& points, Cells& cells, Thinning& thinni
       if (found != nullptr) free = whole.each(*found, apart);
     }
     if (free) {
-      thinning.whole[i] = true;
+      thinning.whole[i] = 1;
       whole.add(cells.at(columns[1], rows[1]), i);
     }
   }
@@ -419,7 +419,7 @@ std::vector<int> place_labels(const std::vector<LabelSpot>& spots,
 
 Thinning thin_symbols(const std::vector<MapPoint>& points) {
   Thinning thinning;
-  thinning.whole.assign(points.size(), false);
+  thinning.whole.assign(points.size(), 0);
   thinning.crowd.assign(points.size(), 0);
   if (points.empty()) return thinning;
   // The cells' range from the points' (the cell rounds monotonically).

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -76,7 +77,7 @@ std::vector<int> place_labels(const std::vector<LabelSpot>& spots,
 // dot; and for each, how many stations lie near it (within about twice the
 // spacing), the crowd that makes a label wait for the isolated.
 struct Thinning {
-  std::vector<bool> whole;
+  std::vector<uint8_t> whole;  // 1: whole; a byte each, read at every station
   std::vector<int> crowd;
 };
 struct MapPoint {

@@ -577,12 +577,12 @@ TEST(Labels, WidthsHoldForTheWidestFaceOfSansSerif) {
 TEST(Thinning, SymbolsKeepApartAndTheFirstInPriorityWins) {
   // Three stations in a row 4 px apart and one far off.
   const Thinning thinning = thin_symbols({{100, 100}, {104, 100}, {108, 100}, {300, 300}});
-  EXPECT_EQ(thinning.whole, (std::vector<bool>{true, false, false, true}));
+  EXPECT_EQ(thinning.whole, (std::vector<uint8_t>{1, 0, 0, 1}));
   EXPECT_EQ(thinning.crowd[0], 3);
   EXPECT_EQ(thinning.crowd[3], 1);
   // Exactly the spacing apart: both whole.
   const Thinning apart = thin_symbols({{0, 0}, {SYMBOL_SPACING, 0}});
-  EXPECT_EQ(apart.whole, (std::vector<bool>{true, true}));
+  EXPECT_EQ(apart.whole, (std::vector<uint8_t>{1, 1}));
 }
 
 // The thinning and the label places as their rules say, by looking at
@@ -593,7 +593,7 @@ int64_t spacing_cell(double coordinate) {
 
 Thinning thinning_by_pairs(const std::vector<MapPoint>& points) {
   Thinning thinning;
-  thinning.whole.assign(points.size(), false);
+  thinning.whole.assign(points.size(), 0);
   thinning.crowd.assign(points.size(), 0);
   for (size_t i = 0; i < points.size(); ++i) {
     const MapPoint& p = points[i];
@@ -614,7 +614,7 @@ Thinning thinning_by_pairs(const std::vector<MapPoint>& points) {
           std::hypot(points[j].x - p.x, points[j].y - p.y) < SYMBOL_SPACING)
         free = false;
     }
-    thinning.whole[i] = free;
+    thinning.whole[i] = free ? 1 : 0;
   }
   return thinning;
 }
