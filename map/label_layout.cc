@@ -96,12 +96,40 @@ class DenseCells {
                   static_cast<uint64_t>(column - first_column_)];
   }
 
+  // Once the counts are in: the sums of the counts of every cell up to and
+  // including each, a column and a row more each way with none, so that
+  // the count of any 3 x 3 cells is four looks.
+  void sum_counts() {
+    const uint64_t width = columns_ + 3;
+    sums_.assign(width * (rows_ + 3), 0);
+    for (uint64_t y = 0; y < rows_; ++y) {
+      int32_t row_sum = 0;
+      for (uint64_t x = 0; x < columns_; ++x) {
+        row_sum += cells_[y * columns_ + x].count;
+        sums_[(y + 2) * width + x + 2] = sums_[(y + 1) * width + x + 2] + row_sum;
+      }
+      for (uint64_t x = columns_; x < columns_ + 1; ++x)
+        sums_[(y + 2) * width + x + 2] = sums_[(y + 2) * width + x + 1];
+    }
+    for (uint64_t x = 0; x < width; ++x) sums_[(rows_ + 2) * width + x] = sums_[(rows_ + 1) * width + x];
+  }
+
+  // The count of the points in the 3 x 3 cells about the given one.
+  int32_t count_around(int64_t column, int64_t row) const {
+    const uint64_t width = columns_ + 3;
+    const auto x = static_cast<uint64_t>(column - first_column_);
+    const auto y = static_cast<uint64_t>(row - first_row_);
+    return sums_[(y + 3) * width + x + 3] - sums_[y * width + x + 3] - sums_[(y + 3) * width + x] +
+           sums_[y * width + x];
+  }
+
  private:
   int64_t first_column_;
   int64_t first_row_;
   uint64_t columns_;
   uint64_t rows_;
   std::vector<GridCell> cells_;
+  std::vector<int32_t> sums_;
 };
 
 // The cells of a grid by column and row, only those that hold a point:
@@ -119,6 +147,18 @@ class CellTable {
       if (!found.used) return nullptr;
       if (found.key == key) return &found.cell;
     }
+  }
+
+  void sum_counts() {}
+
+  int32_t count_around(int64_t column, int64_t row) const {
+    int32_t count = 0;
+    for (int64_t y = row - 1; y <= row + 1; ++y) {
+      for (int64_t x = column - 1; x <= column + 1; ++x) {
+        if (const GridCell* found = find(x, y)) count += found->count;
+      }
+    }
+    return count;
   }
 
   GridCell& at(int64_t column, int64_t row) {
@@ -220,12 +260,11 @@ class BoxGrid {
   }
 
  private:
-  // The column or row of a coordinate, kept within the grid.
+  // The column or row of a coordinate, kept within the grid (a coordinate
+  // that is not a number in the first).
   size_t place(double coordinate, double last) const {
-    const double at = coordinate / cell_;
-    if (!(at >= 0)) return 0;
-    // The conversion to a signed integer is the cheaper one.
-    return static_cast<size_t>(static_cast<int64_t>(at >= last ? last : at));
+    const double at = std::min(last, std::max(0.0, coordinate / cell_));
+    return static_cast<size_t>(static_cast<int64_t>(at));
   }
 
   double cell_ = 0;
@@ -256,33 +295,45 @@ bool nearer_than_spacing(double across, double down) {
 template <typename Cells>
 void thin_in(const std::vector<MapPoint>& points, Cells& cells, Thinning& thinning) {
   for (const MapPoint& p : points) ++cells.at(spacing_cell(p.x), spacing_cell(p.y)).count;
+  cells.sum_counts();
   CellEntries whole;
   for (size_t i = 0; i < points.size(); ++i) {
     const MapPoint& p = points[i];
-    // The cells of the point moved a cell each way.
+    // The cells of the point moved a cell each way: the 3 x 3 cells about
+    // its own, but where a rounding makes a move land beside that.
     const int64_t columns[3] = {spacing_cell(p.x - SYMBOL_SPACING), spacing_cell(p.x),
                                 spacing_cell(p.x + SYMBOL_SPACING)};
     const int64_t rows[3] = {spacing_cell(p.y - SYMBOL_SPACING), spacing_cell(p.y),
                              spacing_cell(p.y + SYMBOL_SPACING)};
-    bool free = true;
     int near = 0;
-    for (const int64_t row : rows) {
-      for (const int64_t column : columns) {
-        const GridCell* found = cells.find(column, row);
-        if (found == nullptr) continue;
-        near += found->count;
-        if (!free) continue;
-        free = whole.each(*found, [&](size_t other) {
-          const double across = points[other].x - p.x;
-          const double down = points[other].y - p.y;
-          // hypot is never below the larger leg: only a point nearer than
-          // the spacing on both axes needs it.
-          if (std::fabs(across) >= SYMBOL_SPACING || std::fabs(down) >= SYMBOL_SPACING) return true;
-          return !nearer_than_spacing(across, down);
-        });
+    if (columns[0] == columns[1] - 1 && columns[2] == columns[1] + 1 && rows[0] == rows[1] - 1 &&
+        rows[2] == rows[1] + 1) {
+      near = cells.count_around(columns[1], rows[1]);
+    } else {
+      for (const int64_t row : rows) {
+        for (const int64_t column : columns) {
+          if (const GridCell* found = cells.find(column, row)) near += found->count;
+        }
       }
     }
     thinning.crowd[i] = near;
+    // A whole symbol nearer than the spacing in any of them, its own cell
+    // first, where one is likeliest.
+    const auto apart = [&](size_t other) {
+      const double across = points[other].x - p.x;
+      const double down = points[other].y - p.y;
+      // hypot is never below the larger leg: only a point nearer than the
+      // spacing on both axes needs it.
+      if (std::fabs(across) >= SYMBOL_SPACING || std::fabs(down) >= SYMBOL_SPACING) return true;
+      return !nearer_than_spacing(across, down);
+    };
+    const GridCell* own = cells.find(columns[1], rows[1]);
+    bool free = whole.each(*own, apart);
+    for (int k = 0; k < 9 && free; ++k) {
+      if (k == 4) continue;
+      const GridCell* found = cells.find(columns[k % 3], rows[k / 3]);
+      if (found != nullptr) free = whole.each(*found, apart);
+    }
     if (free) {
       thinning.whole[i] = true;
       whole.add(cells.at(columns[1], rows[1]), i);
@@ -370,15 +421,16 @@ Thinning thin_symbols(const std::vector<MapPoint>& points) {
   thinning.whole.assign(points.size(), false);
   thinning.crowd.assign(points.size(), 0);
   if (points.empty()) return thinning;
-  int64_t first_column = spacing_cell(points[0].x), last_column = first_column;
-  int64_t first_row = spacing_cell(points[0].y), last_row = first_row;
+  // The cells' range from the points' (the cell rounds monotonically).
+  double least_x = points[0].x, most_x = least_x, least_y = points[0].y, most_y = least_y;
   for (const MapPoint& p : points) {
-    const int64_t column = spacing_cell(p.x), row = spacing_cell(p.y);
-    first_column = std::min(first_column, column);
-    last_column = std::max(last_column, column);
-    first_row = std::min(first_row, row);
-    last_row = std::max(last_row, row);
+    least_x = std::min(least_x, p.x);
+    most_x = std::max(most_x, p.x);
+    least_y = std::min(least_y, p.y);
+    most_y = std::max(most_y, p.y);
   }
+  const int64_t first_column = spacing_cell(least_x), last_column = spacing_cell(most_x);
+  const int64_t first_row = spacing_cell(least_y), last_row = spacing_cell(most_y);
   // A table of every cell where that takes no more than a few times the
   // room of the points; else the cells that hold points, by their keys.
   const uint64_t columns = static_cast<uint64_t>(last_column) - static_cast<uint64_t>(first_column) + 1;

@@ -279,6 +279,7 @@ static_assert(2 * (IDENT_UTF8_SIZE + NAME_UTF8_SIZE + FREQUENCY_TEXT_SIZE) * XML
                   4 * NUMBER_TEXT_ROOM + 2 * DM_TEXT_ROOM + 2 * DEGREES_TEXT_ROOM +
                   2 * DECIMAL_TEXT_ROOM + 512 <=
               STATION_TEXT_MOST);
+static_assert(STATION_TEXT_MOST <= DocumentOutput::ROOM_MOST);
 
 char* put_attribute_number(char* out, double value) {
   out = put_number(out, value, POSITION_DECIMALS);
@@ -286,7 +287,8 @@ char* put_attribute_number(char* out, double value) {
   return out;
 }
 
-void write_station(DocumentOutput& output, const MapView& view, const MapStation& station,
+// The station's element, its place on the map at `point`.
+void write_station(DocumentOutput& output, const MapPoint& point, const MapStation& station,
                    bool page, bool whole) {
   const SymbolStyle& style = SYMBOLS[static_cast<int>(station.kind)];
   // The three texts follow each other, each ended by a zero byte.
@@ -297,14 +299,14 @@ void write_station(DocumentOutput& output, const MapView& view, const MapStation
   const char* const frequency = name + name_length + 1;
   const size_t frequency_length = station.frequency_length;
   const bool ndb = station.kind == SymbolKind::NDB;
-  char text[STATION_TEXT_MOST];
+  char* const text = output.room(STATION_TEXT_MOST);
   char* at = put_literal(text, "<use xlink:href=\"#");
   at = put_bytes(at, style.id.data(), style.id.size());
   if (!whole) at = put_literal(at, "-dot");
   at = put_literal(at, "\" x=\"");
-  at = put_attribute_number(at, map_x(view, station.longitude));
+  at = put_attribute_number(at, point.x);
   at = put_literal(at, " y=\"");
-  at = put_attribute_number(at, map_y(view, station.latitude));
+  at = put_attribute_number(at, point.y);
   at = put_literal(at, " data-ident=\"");
   // Each text escaped once; the title copies what its attribute holds.
   const char* const escaped_ident = at;
@@ -357,7 +359,11 @@ void write_station(DocumentOutput& output, const MapView& view, const MapStation
     at = put_longitude_dm(at, station.longitude);
     at = put_literal(at, "</title></use>\n");
   }
-  output.append(text, static_cast<size_t>(at - text));
+  output.commit(at);
+}
+
+MapPoint map_point(const MapView& view, const MapStation& station) {
+  return {map_x(view, station.longitude), map_y(view, station.latitude)};
 }
 
 int kind_rank(SymbolKind kind) { return kind == SymbolKind::NDB ? 1 : 0; }
@@ -378,11 +384,13 @@ void write_stations(DocumentOutput& output, const MapView& view, const MapStatio
       if (kind_rank(kept[i]->kind) == rank) priority.push_back(i);
     }
   }
+  // Each station's place, in the stations' order and in priority order.
+  std::vector<MapPoint> positions;
+  positions.reserve(kept.size());
+  for (const MapStation* station : kept) positions.push_back(map_point(view, *station));
   std::vector<MapPoint> points;
   points.reserve(kept.size());
-  for (const size_t i : priority) {
-    points.push_back({map_x(view, kept[i]->longitude), map_y(view, kept[i]->latitude)});
-  }
+  for (const size_t i : priority) points.push_back(positions[i]);
   const Thinning thinning = thin_symbols(points);
 
   std::string& out = output.text();
@@ -390,12 +398,12 @@ void write_stations(DocumentOutput& output, const MapView& view, const MapStatio
   std::vector<uint8_t> whole(kept.size(), 0);
   for (size_t p = 0; p < priority.size(); ++p) whole[priority[p]] = thinning.whole[p];
   for (size_t i = 0; i < kept.size(); ++i) {
-    if (!whole[i]) write_station(output, view, *kept[i], false, false);
+    if (!whole[i]) write_station(output, positions[i], *kept[i], false, false);
   }
   for (const int rank : {1, 0}) {
     for (size_t i = 0; i < kept.size(); ++i) {
       if (whole[i] && kind_rank(kept[i]->kind) == rank) {
-        write_station(output, view, *kept[i], false, true);
+        write_station(output, positions[i], *kept[i], false, true);
       }
     }
   }
@@ -403,6 +411,7 @@ void write_stations(DocumentOutput& output, const MapView& view, const MapStatio
 
   // Labels for whole symbols: VORs first, the isolated before the crowded.
   std::vector<size_t> order;
+  order.reserve(priority.size());
   for (size_t p = 0; p < priority.size(); ++p) {
     if (thinning.whole[p]) order.push_back(p);
   }
@@ -413,6 +422,7 @@ void write_stations(DocumentOutput& output, const MapView& view, const MapStatio
     return thinning.crowd[a] < thinning.crowd[b];
   });
   std::vector<LabelBox> obstacles;
+  obstacles.reserve(points.size() + degrees.size());
   for (size_t p = 0; p < points.size(); ++p) {
     const double half = thinning.whole[p] ? SYMBOL_HALF : DOT_HALF;
     obstacles.push_back({points[p].x - half, points[p].y - half, points[p].x + half,
@@ -546,7 +556,29 @@ void DocumentOutput::append(const char* text, size_t length) {
   if (text_.size() >= PIECE) finish();
 }
 
+void DocumentOutput::write_buffer() {
+  if (used_ > 0) std::fwrite(buffer_.get(), 1, used_, out_);
+  used_ = 0;
+}
+
+char* DocumentOutput::room(size_t most) {
+  if (!text_.empty()) {
+    // What text() gathered goes first: into the buffer where it fits.
+    if (PIECE + ROOM_MOST - used_ >= text_.size()) {
+      std::memcpy(buffer_.get() + used_, text_.data(), text_.size());
+      used_ += text_.size();
+      text_.clear();
+      if (used_ >= PIECE) write_buffer();
+    } else {
+      finish();
+    }
+  }
+  if (PIECE + ROOM_MOST - used_ < most) write_buffer();
+  return buffer_.get() + used_;
+}
+
 void DocumentOutput::finish() {
+  write_buffer();
   std::fwrite(text_.data(), 1, text_.size(), out_);
   text_.clear();
 }
@@ -676,7 +708,7 @@ void write_map_svg(DocumentOutput& output, const MapDocument& document,
     }
     out += "<g id=\"navaids\">\n";
     for (const MapStation& station : stations.kept()) {
-      write_station(output, view, station, true, true);
+      write_station(output, map_point(view, station), station, true, true);
     }
     out += "</g>\n</svg>\n</svg>\n";
     return;

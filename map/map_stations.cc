@@ -25,7 +25,7 @@ SymbolKind symbol_kind(const Station& station) {
 const char* MapStations::keep_texts(const Station& station) {
   constexpr size_t MOST = sizeof station.ident + sizeof station.name + sizeof station.frequency_text;
   if (blocks_.empty() || TEXT_BLOCK_SIZE - block_used_ < MOST) {
-    blocks_.push_back(std::make_unique<char[]>(TEXT_BLOCK_SIZE));
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(TEXT_BLOCK_SIZE));
     block_used_ = 0;
   }
   char* const texts = blocks_.back().get() + block_used_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace {
@@ -13,6 +14,56 @@ constexpr double TURN = 360.0;
 double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 double margin(double span) { return std::max(MARGIN_DEGREES, MARGIN_SHARE * span); }
+
+// Sorts values: into as many buckets as values by where each lies from
+// the least to the most (a step that rounds monotonically, so the buckets
+// come in order), then by insertion, which moves a value only within its
+// bucket. Linear for values spread over their range, as the stations are;
+// a plain sort where a bucket holds many.
+void sort_spread(std::vector<double>& values) {
+  const size_t count = values.size();
+  constexpr size_t FEW = 64;
+  constexpr uint32_t MOST_IN_A_BUCKET = 16;
+  if (count < FEW) {
+    std::sort(values.begin(), values.end());
+    return;
+  }
+  const auto [least, most] = std::minmax_element(values.begin(), values.end());
+  const double low = *least;
+  const double range = *most - low;
+  if (!(range > 0) || !std::isfinite(range)) {
+    std::sort(values.begin(), values.end());
+    return;
+  }
+  const size_t last = count - 1;
+  const double scale = static_cast<double>(last) / range;
+  const auto bucket = [&](double value) {
+    return std::min(last, static_cast<size_t>((value - low) * scale));
+  };
+  std::vector<uint32_t> starts(count + 1, 0);
+  for (const double value : values) ++starts[bucket(value) + 1];
+  uint32_t fullest = 0;
+  for (size_t b = 1; b <= count; ++b) {
+    fullest = std::max(fullest, starts[b]);
+    starts[b] += starts[b - 1];
+  }
+  if (fullest > MOST_IN_A_BUCKET) {
+    std::sort(values.begin(), values.end());
+    return;
+  }
+  std::vector<double> sorted(count);
+  for (const double value : values) sorted[starts[bucket(value)]++] = value;
+  for (size_t i = 1; i < count; ++i) {
+    const double value = sorted[i];
+    size_t to = i;
+    while (to > 0 && value < sorted[to - 1]) {
+      sorted[to] = sorted[to - 1];
+      --to;
+    }
+    sorted[to] = value;
+  }
+  values = std::move(sorted);
+}
 
 }  // namespace
 
@@ -44,7 +95,7 @@ GeoBox stations_box(std::vector<double>& longitudes, double south_most, double n
 
   // The narrowest arc holding every longitude leaves out the widest gap
   // between neighbours round the circle.
-  std::sort(longitudes.begin(), longitudes.end());
+  sort_spread(longitudes);
   double gap = longitudes.front() + TURN - longitudes.back();
   double west = longitudes.front();
   for (size_t i = 1; i < longitudes.size(); ++i) {

@@ -144,6 +144,42 @@ TEST(MapText, PositionsInDegreesAndMinutes) {
   }
 }
 
+// Positions over the globe and past it, and the ties of their hundredths
+// of a minute, against printf of what llround makes of them.
+TEST(MapText, PositionsAgreeWithPrintfOfTheRoundedMinutes) {
+  std::mt19937_64 random(26);
+  std::uniform_real_distribution<double> anywhere(-200, 200);
+  std::uniform_int_distribution<int> hundredths(-1200000, 1200000);
+  std::vector<double> values = {0.0, -0.0, 90, -90, 180, -180, 179.99999, 1e-9, -1e-9};
+  for (int i = 0; i < 300000; ++i) {
+    values.push_back(anywhere(random));
+    values.push_back(hundredths(random) / 6000.0);
+    values.push_back((hundredths(random) + 0.5) / 6000.0);
+  }
+  for (const double value : values) {
+    for (const bool latitude : {true, false}) {
+      double shown = value;
+      if (!latitude) {
+        while (shown > 180.0) shown -= 360.0;
+        while (shown < -180.0) shown += 360.0;
+      }
+      const long long total = std::llround(std::fabs(shown) * 60.0 * 100.0);
+      char expected[64];
+      std::snprintf(expected, sizeof expected, "%lld\u00b0%02lld.%02lld\u2032", total / 6000,
+                    total % 6000 / 100, total % 100);
+      std::string text = expected;
+      if (total != 0) text += shown < 0 ? (latitude ? 'S' : 'W') : (latitude ? 'N' : 'E');
+      std::string out;
+      if (latitude) {
+        append_latitude_dm(out, value);
+      } else {
+        append_longitude_dm(out, value);
+      }
+      ASSERT_EQ(out, text) << value;
+    }
+  }
+}
+
 TEST(MapText, DegreeLabels) {
   const std::pair<double, const char*> latitudes[] = {
       {30, "30°N"}, {-60, "60°S"}, {0, "0°"}, {41.5, "41.5°N"}};
@@ -262,6 +298,32 @@ TEST(MapView, TheBoxAroundTheStations) {
   {
     SCOPED_TRACE("the west edge past -180 degrees crosses the meridian");
     expect_box(box_around({-179.5}, 0, 0), -2, 2, 178.5, -177.5);
+  }
+}
+
+// The box's search sorts the longitudes, as spread over the globe or
+// crowded in a few places, few or many.
+TEST(MapView, TheLongitudesAreSortedHoweverTheyLie) {
+  std::mt19937 random(27);
+  std::uniform_real_distribution<double> anywhere(-180, 180);
+  std::uniform_int_distribution<int> raw(-(1 << 23), 1 << 23);
+  for (const size_t count : {size_t{1}, size_t{10}, size_t{63}, size_t{64}, size_t{1000},
+                             size_t{20000}}) {
+    for (int layout = 0; layout < 4; ++layout) {
+      std::vector<double> longitudes;
+      for (size_t i = 0; i < count; ++i) {
+        switch (layout) {
+          case 0: longitudes.push_back(anywhere(random)); break;
+          case 1: longitudes.push_back(raw(random) / 8388608.0 * 180.0); break;
+          case 2: longitudes.push_back(i % 2 == 0 ? 10 + anywhere(random) * 1e-9 : -170.5); break;
+          default: longitudes.push_back(i % 7 == 0 ? anywhere(random) : 42.0); break;
+        }
+      }
+      std::vector<double> expected = longitudes;
+      std::sort(expected.begin(), expected.end());
+      stations_box(longitudes, 0, 1);
+      ASSERT_EQ(longitudes, expected) << count << " " << layout;
+    }
   }
 }
 
