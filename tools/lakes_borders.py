@@ -12,7 +12,7 @@ and world_50m.json, each ring stitched from its arcs as the land's are; the
 borders are the arcs of countries-110m.json and countries-50m.json that two
 countries share (a coast belongs to one country only), made continuous in
 longitude across the 180th meridian, written as open lines in the land's
-compact coding.
+16-bit steps.
 """
 import argparse
 import io
