@@ -59,9 +59,18 @@ GeoPoint crossing_y(const GeoPoint& a, const GeoPoint& b, double y) {
   return {a.longitude + t * (b.longitude - a.longitude), y};
 }
 
-// One edge of Sutherland-Hodgman: keeps what lies on the inner side.
-template <typename Inside, typename Cross>
-std::vector<GeoPoint> clip_edge(const std::vector<GeoPoint>& ring, Inside inside, Cross cross) {
+// The sides of a box Sutherland-Hodgman cuts along, in its order.
+enum class Edge { WEST, EAST, SOUTH, NORTH };
+
+// One cut of Sutherland-Hodgman: keeps what lies on the inner side of the
+// edge at `bound`, with the points where the ring crosses it.
+template <Edge EDGE>
+std::vector<GeoPoint> clip_edge(const std::vector<GeoPoint>& ring, double bound) {
+  constexpr bool MERIDIAN = EDGE == Edge::WEST || EDGE == Edge::EAST;
+  const auto inside = [bound](const GeoPoint& p) {
+    const double along = MERIDIAN ? p.longitude : p.latitude;
+    return EDGE == Edge::WEST || EDGE == Edge::SOUTH ? along >= bound : along <= bound;
+  };
   std::vector<GeoPoint> out;
   if (ring.empty()) return out;
   out.reserve(ring.size() + 4);
@@ -69,7 +78,9 @@ std::vector<GeoPoint> clip_edge(const std::vector<GeoPoint>& ring, Inside inside
   bool previous_in = inside(previous);
   for (const GeoPoint& point : ring) {
     const bool in = inside(point);
-    if (in != previous_in) out.push_back(cross(previous, point));
+    if (in != previous_in) {
+      out.push_back(MERIDIAN ? crossing_x(previous, point, bound) : crossing_y(previous, point, bound));
+    }
     if (in) out.push_back(point);
     previous = point;
     previous_in = in;
@@ -77,7 +88,7 @@ std::vector<GeoPoint> clip_edge(const std::vector<GeoPoint>& ring, Inside inside
   return out;
 }
 
-// Which edges of a box clip_ring_edges cuts along, in the order it does.
+// Which edges of a box clip_ring_edges cuts along.
 struct ClipEdges {
   bool west, east, south, north;
 };
@@ -85,27 +96,10 @@ constexpr ClipEdges ALL_EDGES{true, true, true, true};
 
 std::vector<GeoPoint> clip_ring_edges(const std::vector<GeoPoint>& ring, const GeoBox& box,
                                       ClipEdges edges) {
-  std::vector<GeoPoint> out = ring;
-  if (edges.west) {
-    out = clip_edge(
-        out, [&](const GeoPoint& p) { return p.longitude >= box.west; },
-        [&](const GeoPoint& a, const GeoPoint& b) { return crossing_x(a, b, box.west); });
-  }
-  if (edges.east) {
-    out = clip_edge(
-        out, [&](const GeoPoint& p) { return p.longitude <= box.east; },
-        [&](const GeoPoint& a, const GeoPoint& b) { return crossing_x(a, b, box.east); });
-  }
-  if (edges.south) {
-    out = clip_edge(
-        out, [&](const GeoPoint& p) { return p.latitude >= box.south; },
-        [&](const GeoPoint& a, const GeoPoint& b) { return crossing_y(a, b, box.south); });
-  }
-  if (edges.north) {
-    out = clip_edge(
-        out, [&](const GeoPoint& p) { return p.latitude <= box.north; },
-        [&](const GeoPoint& a, const GeoPoint& b) { return crossing_y(a, b, box.north); });
-  }
+  std::vector<GeoPoint> out = edges.west ? clip_edge<Edge::WEST>(ring, box.west) : ring;
+  if (edges.east) out = clip_edge<Edge::EAST>(out, box.east);
+  if (edges.south) out = clip_edge<Edge::SOUTH>(out, box.south);
+  if (edges.north) out = clip_edge<Edge::NORTH>(out, box.north);
   return out;
 }
 
