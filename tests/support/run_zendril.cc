@@ -343,16 +343,37 @@ RunResult run_program(Program program, const SceneryImage& image,
   return result;
 }
 
+// Under wine, now and then on a busy machine, a run fails before the
+// program starts: a status, and nothing on either output. Neither program
+// ever does that (zendril reports on standard output, zendril-export on
+// standard error), so such a run is tried again, and the retry is said.
+RunResult run_program_once_started(Program program, const SceneryImage& image,
+                                   const std::vector<std::string>& args, const RunOptions& options) {
+  RunResult result = run_program(program, image, args, options);
+  const bool may_retry = test_emulator(program) != nullptr && options.stdout_path.empty() &&
+                         options.stderr_path.empty() && !options.stdout_closed &&
+                         !options.after_run && options.reader_gone_after == 0 &&
+                         options.signal_after_ms <= 0;
+  for (int retry = 1; retry <= 2 && may_retry && !result.timed_out && result.status != 0 &&
+                      result.out.empty() && result.err.empty();
+       ++retry) {
+    std::fprintf(stderr, "note: the run under wine printed nothing and ended with status %d; again\n",
+                 result.status);
+    result = run_program(program, image, args, options);
+  }
+  return result;
+}
+
 }  // namespace
 
 RunResult run_zendril(const SceneryImage& image, const std::vector<std::string>& args,
                       const RunOptions& options) {
-  return run_program(Program::ZENDRIL, image, args, options);
+  return run_program_once_started(Program::ZENDRIL, image, args, options);
 }
 
 RunResult run_zendril_export(const SceneryImage& image, const std::vector<std::string>& args,
                              const RunOptions& options) {
-  return run_program(Program::EXPORT, image, args, options);
+  return run_program_once_started(Program::EXPORT, image, args, options);
 }
 
 bool export_under_wine() { return test_emulator(Program::EXPORT) != nullptr; }
