@@ -488,6 +488,21 @@ void put_ring_points(PathWriter& path, const TenthsGrid& grid, const std::vector
   drawn.finish();
 }
 
+void put_ring_points(PathWriter& path, const TenthsGrid& grid, const std::vector<GeoPoint>& points) {
+  if (grid.small_numbers()) {
+    put_ring_points<int32_t>(path, grid, points);
+  } else {
+    put_ring_points<long long>(path, grid, points);
+  }
+}
+
+// Whether an outline's box, `turn` degrees to the east, lies within the cut
+// box: then so does each of its points, turned alike.
+bool turned_within(const GeoBox& box, double turn, const GeoBox& cut) {
+  return box.west + turn >= cut.west && box.east + turn <= cut.east && box.south >= cut.south &&
+         box.north <= cut.north;
+}
+
 void put_rings_path(PathSink sink, const MapView& view, const LandOutlines& land) {
   const GeoBox cut = cut_box(view);
   const TenthsGrid grid(view);
@@ -504,8 +519,7 @@ void put_rings_path(PathSink sink, const MapView& view, const LandOutlines& land
       // Most rings lie wholly in the view: their box holds every point
       // (the grid's box, mapped as the points are), so that clipping would
       // give them back as they are, and they are drawn as they are read.
-      if (ring.empty() && box.west + turn >= cut.west && box.east + turn <= cut.east &&
-          box.south >= cut.south && box.north <= cut.north) {
+      if (ring.empty() && turned_within(box, turn, cut)) {
         put_whole_outline<Shape::RING>(path, grid, land, r, turn);
         continue;
       }
@@ -524,11 +538,7 @@ void put_rings_path(PathSink sink, const MapView& view, const LandOutlines& land
       }
       const std::vector<GeoPoint>& part = within ? *placed : clipped;
       if (part.size() < 3) continue;
-      if (grid.small_numbers()) {
-        put_ring_points<int32_t>(path, grid, part);
-      } else {
-        put_ring_points<long long>(path, grid, part);
-      }
+      put_ring_points(path, grid, part);
     }
   }
 }
@@ -602,8 +612,7 @@ void put_borders_path(PathSink sink, const MapView& view, Detail detail) {
       if (box.east + turn < cut.west || box.west + turn > cut.east) continue;
       // Most lines lie wholly in the view: every segment is drawn, as the
       // points are read.
-      if (line.empty() && box.west + turn >= cut.west && box.east + turn <= cut.east &&
-          box.south >= cut.south && box.north <= cut.north) {
+      if (line.empty() && turned_within(box, turn, cut)) {
         put_whole_outline<Shape::LINE>(path, grid, lines, r, turn);
         continue;
       }
