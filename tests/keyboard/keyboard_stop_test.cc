@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -175,6 +176,7 @@ class KeyboardStop : public testing::Test {
     pump(session, 100);
     ASSERT_FALSE(session.exited) << "the run ended before any key";
     type_keys(session, key);
+    ASSERT_TRUE(wait_keys_queued(session, 1, kStopTimeoutMs)) << "the key never reached the terminal";
     long pressed = now_ms();
     ASSERT_TRUE(wait_exit(session, kStopTimeoutMs)) << "the key did not stop the run";
     EXPECT_LT(now_ms() - pressed, kStopTimeoutMs);
@@ -304,9 +306,9 @@ TEST_F(KeyboardStop, OnATerminalAKeyStopsTheTraceWithinSixteenLines) {
   // key ends a /T run, a line a null record, within 16 lines. The terminal
   // is not read for a while: the program's output fills it and its write
   // waits, and what it wrote before that is known to the byte. The key is
-  // typed then, and the output read on: after the line held up in its
-  // write, at most the lines of one more write and 16 more before the key
-  // is seen. (Counted as bytes, the question comes only every 4096 lines.)
+  // typed then, and once it waits in the terminal's queue the output is
+  // read on: after the line held up in its write, at most the lines of one
+  // more write and 16 more before the key is seen. (Counted as bytes, the question comes only every 4096 lines.)
   constexpr long long kLinesBetweenQuestions = 16;
   constexpr long long kMostLinesAfter = 2 * kLinesBetweenQuestions + 8;
   for (int trial = 0; trial < 2; ++trial) {
@@ -328,11 +330,15 @@ TEST_F(KeyboardStop, OnATerminalAKeyStopsTheTraceWithinSixteenLines) {
     ASSERT_EQ(still, 15) << "the output never filled the terminal";
     ASSERT_GT(held_at, 0);
     type_keys(session, "x");
+    ASSERT_TRUE(wait_keys_queued(session, 1, kStopTimeoutMs)) << "the key never reached the terminal";
+    // Where the key is there to be seen: the same as held_at unless a
+    // starved run only looked held up (a run already gone reads as -1).
+    const long long key_at = std::max(bytes_written(session.program), held_at);
     ASSERT_TRUE(wait_exit(session, kStopTimeoutMs)) << "the key did not stop the run";
     expect_exit_zero();
     const std::string out = program_output(session);
-    ASSERT_GT(out.size(), static_cast<size_t>(held_at));
-    EXPECT_LE(count_of(out.substr(static_cast<size_t>(held_at)), "Null\n"), kMostLinesAfter);
+    ASSERT_GT(out.size(), static_cast<size_t>(key_at));
+    EXPECT_LE(count_of(out.substr(static_cast<size_t>(key_at)), "Null\n"), kMostLinesAfter);
     expect_closed_report(out);
     expect_terminal_as_found();
     EXPECT_EQ(read_left_keys(session), "x");

@@ -273,6 +273,33 @@ void command(Session& s, char c) {
   }
 }
 
+// Keys written to the master reach the terminal's input queue through a
+// kernel worker, later on a loaded machine: a key typed ahead must be there
+// before the program starts. With canonical mode off the queue counts it;
+// in canonical mode a part line counts for nothing, but the echo shows once
+// the terminal has taken the keys (and is the terminal's text, so kept).
+bool typed_keys_arrived(Session& s, const std::string& keys) {
+  termios t{};
+  if (tcgetattr(s.slave, &t) != 0) return false;
+  const bool canonical = (t.c_lflag & ICANON) != 0;
+  if (canonical && (t.c_lflag & ECHO) == 0) return true;  // nothing to tell by
+  long deadline = now_ms() + 2000;
+  for (;;) {
+    if (canonical) {
+      if (s.terminal.find(keys) != std::string::npos) return true;
+    } else {
+      int waiting = 0;
+      if (ioctl(s.slave, FIONREAD, &waiting) == 0 && waiting >= static_cast<int>(keys.size()))
+        return true;
+    }
+    if (now_ms() > deadline) return false;
+    pollfd p = {s.master, POLLIN, 0};
+    char echo[256];
+    ssize_t n = poll(&p, 1, 1) > 0 && (p.revents & POLLIN) ? read(s.master, echo, sizeof echo) : 0;
+    if (n > 0) s.terminal.append(echo, static_cast<size_t>(n));
+  }
+}
+
 }  // namespace
 
 long now_ms() {
@@ -296,8 +323,11 @@ std::string start_session(Session& s, const SessionOptions& options) {
     t.c_cc[VTIME] = 0;
     tcsetattr(s.slave, TCSANOW, &t);
   }
-  if (!options.typed_ahead.empty())
+  if (!options.typed_ahead.empty()) {
     write_all(s.master, options.typed_ahead.data(), options.typed_ahead.size());
+    if (!typed_keys_arrived(s, options.typed_ahead))
+      return "the keys typed ahead never reached the terminal";
+  }
   tcgetattr(s.master, &s.before);
 
   const int total = options.runs + options.later_runs;
@@ -438,6 +468,16 @@ bool wait_run_exit(Session& s, size_t run, int timeout_ms) {
 
 void type_keys(Session& s, const std::string& keys) {
   write_all(s.master, keys.data(), keys.size());
+}
+
+bool wait_keys_queued(const Session& s, int count, int timeout_ms) {
+  long deadline = now_ms() + timeout_ms;
+  for (;;) {
+    int waiting = 0;
+    if (ioctl(s.slave, FIONREAD, &waiting) == 0 && waiting >= count) return true;
+    if (now_ms() > deadline) return false;
+    usleep(200);
+  }
 }
 
 void to_foreground(Session& s) { command(s, 'F'); }

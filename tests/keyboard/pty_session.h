@@ -86,6 +86,14 @@ bool wait_run_exit(Session& session, size_t run, int timeout_ms);
 // Types bytes on the terminal.
 void type_keys(Session& session, const std::string& keys);
 
+// Waits until at least `count` bytes wait in the terminal's input queue, as
+// the program's FIONREAD sees them; false after timeout_ms. Typed keys reach
+// that queue through a kernel worker, which a loaded machine may hold back
+// for milliseconds: a test that counts what the program does after a key
+// counts from here. Only with canonical mode off (there a part line counts
+// for nothing); reads no output meanwhile.
+bool wait_keys_queued(const Session& session, int count, int timeout_ms);
+
 // Makes the program's process group the terminal's foreground (as fg does,
 // with no SIGCONT), or gives the terminal back to the leader (as after bg).
 void to_foreground(Session& session);
