@@ -308,7 +308,8 @@ TEST_F(KeyboardStop, OnATerminalAKeyStopsTheTraceWithinSixteenLines) {
   // waits, and what it wrote before that is known to the byte. The key is
   // typed then, and once it waits in the terminal's queue the output is
   // read on: after the line held up in its write, at most the lines of one
-  // more write and 16 more before the key is seen. (Counted as bytes, the question comes only every 4096 lines.)
+  // more write and 16 more before the key is seen. (Counted as bytes, the
+  // question comes only every 4096 lines.)
   constexpr long long kLinesBetweenQuestions = 16;
   constexpr long long kMostLinesAfter = 2 * kLinesBetweenQuestions + 8;
   for (int trial = 0; trial < 2; ++trial) {

@@ -273,31 +273,34 @@ void command(Session& s, char c) {
   }
 }
 
+// Bytes waiting in the terminal's input queue, as the program's FIONREAD
+// sees them (0 where it cannot tell).
+int keys_waiting(const Session& s) {
+  int waiting = 0;
+  return ioctl(s.slave, FIONREAD, &waiting) == 0 ? waiting : 0;
+}
+
 // Keys written to the master reach the terminal's input queue through a
 // kernel worker, later on a loaded machine: a key typed ahead must be there
 // before the program starts. With canonical mode off the queue counts it;
 // in canonical mode a part line counts for nothing, but the echo shows once
 // the terminal has taken the keys (and is the terminal's text, so kept).
 bool typed_keys_arrived(Session& s, const std::string& keys) {
+  constexpr int kArrivalMs = 2000;
   termios t{};
   if (tcgetattr(s.slave, &t) != 0) return false;
-  const bool canonical = (t.c_lflag & ICANON) != 0;
-  if (canonical && (t.c_lflag & ECHO) == 0) return true;  // nothing to tell by
-  long deadline = now_ms() + 2000;
-  for (;;) {
-    if (canonical) {
-      if (s.terminal.find(keys) != std::string::npos) return true;
-    } else {
-      int waiting = 0;
-      if (ioctl(s.slave, FIONREAD, &waiting) == 0 && waiting >= static_cast<int>(keys.size()))
-        return true;
-    }
+  if ((t.c_lflag & ICANON) == 0)
+    return wait_keys_queued(s, static_cast<int>(keys.size()), kArrivalMs);
+  if ((t.c_lflag & ECHO) == 0) return true;  // nothing to tell by
+  long deadline = now_ms() + kArrivalMs;
+  while (s.terminal.find(keys) == std::string::npos) {
     if (now_ms() > deadline) return false;
     pollfd p = {s.master, POLLIN, 0};
     char echo[256];
     ssize_t n = poll(&p, 1, 1) > 0 && (p.revents & POLLIN) ? read(s.master, echo, sizeof echo) : 0;
     if (n > 0) s.terminal.append(echo, static_cast<size_t>(n));
   }
+  return true;
 }
 
 }  // namespace
@@ -472,12 +475,11 @@ void type_keys(Session& s, const std::string& keys) {
 
 bool wait_keys_queued(const Session& s, int count, int timeout_ms) {
   long deadline = now_ms() + timeout_ms;
-  for (;;) {
-    int waiting = 0;
-    if (ioctl(s.slave, FIONREAD, &waiting) == 0 && waiting >= count) return true;
+  while (keys_waiting(s) < count) {
     if (now_ms() > deadline) return false;
     usleep(200);
   }
+  return true;
 }
 
 void to_foreground(Session& s) { command(s, 'F'); }
@@ -514,8 +516,8 @@ bool program_stopped(const Session& s) { return s.stops > 0; }
 bool program_ended(const Session& s) { return s.exited; }
 
 std::string read_left_keys(Session& s) {
-  int waiting = 0;
-  if (ioctl(s.slave, FIONREAD, &waiting) != 0 || waiting <= 0) return "";
+  int waiting = keys_waiting(s);
+  if (waiting <= 0) return "";
   std::string keys(static_cast<size_t>(waiting), '\0');
   ssize_t n = read(s.slave, keys.data(), keys.size());
   keys.resize(n > 0 ? static_cast<size_t>(n) : 0);
