@@ -285,6 +285,39 @@ def main():
         driver.find_element(By.ID, "panel-close").click()
         check(driver.find_element(By.ID, "panel").get_attribute("hidden") is not None, "Close closes the panel")
 
+        # A cluster's mark: a click lists its stations, as Enter on the map
+        # does with the mark at the middle; Escape closes the list.
+        def crowd_listed():
+            return [b.find_element(By.TAG_NAME, "strong").text
+                    for b in driver.find_elements(By.CSS_SELECTOR, ".panel-crowd button")]
+
+        state = Page(driver)
+        left, top = state.state["rect"][:2]
+        marks = [d for d in state.state["drawn"] if d[4] and 3 < len(d[4]) <= 40 and
+                 in_rect(state, (left + d[1], top + d[2]))]
+        if check(marks, "the world view draws clusters of a few stations"):
+            mark = max(marks, key=lambda d: len(d[4]))
+            members = [stations[i]["properties"]["ident"] or "?" for i in mark[4]]
+            click_at(driver, left + mark[1], top + mark[2])
+            listed = crowd_listed()
+            check(set(members) <= set(listed), "a click on a cluster of %d lists its stations: %s, %s"
+                  % (len(members), members, listed))
+            driver.find_element(By.ID, "panel-close").click()
+            driver.execute_script("const p = window.navaidMap, st = p.stations[arguments[0]]; p.centreOn(st.x, st.y);",
+                                  mark[0])
+            settle(driver)
+            viewport = driver.find_element(By.ID, "viewport")
+            driver.execute_script("arguments[0].focus()", viewport)
+            viewport.send_keys(Keys.ENTER)
+            settle(driver)
+            listed = crowd_listed()
+            check(listed[:len(members)] == members and
+                  driver.find_element(By.CSS_SELECTOR, ".panel-count").text == "%d stations here" % len(members),
+                  "Enter on a cluster's mark lists its stations: %s, %s" % (members, listed))
+            viewport.send_keys(Keys.ESCAPE)
+            check(driver.find_element(By.ID, "panel").get_attribute("hidden") is not None,
+                  "Escape closes a cluster's list")
+
         # --- a keyboard user ---
         search_for(driver, "dpa")
         # DPA moved to where the panel will lie, near the top right corner.
