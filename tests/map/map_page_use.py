@@ -13,7 +13,10 @@ next in reading order, R adds the station to the route and Escape closes
 the panel. The route's legs and total are listed and drawn; the page's
 address keeps them through a reload; its GPX route, a download made in the
 page, is valid against GPX 1.1 and read by GDAL and gpsbabel, its CSV of
-legs by Python's csv. The table shows the stations in view and the Table
+legs by Python's csv. A route across the 180th meridian takes the short
+way over the seam, its legs drawn on whichever turn of the world's map the
+view shows, from either end, their courses, distances, GPX and CSV right,
+its Print fitted to the route. The table shows the stations in view and the Table
 link leads to it. Printed to Chromium's own PDF the page takes one page,
 with or without a route, and shows no control. The dark preference and the
 switch give the night's colours and back, every text at least 4.5:1. No
@@ -99,6 +102,50 @@ def check_measure(text, a, b, what, variation=None):
     else:
         check(len(parts) > at + 4 and parts[at + 4] == "M" and course_near(parts[at + 3], (course - variation) % 360),
               "%s: %s, want %.2f° M" % (what, text, (course - variation) % 360))
+
+
+def route_legs(driver):
+    return driver.execute_script(
+        "return Array.from(document.querySelectorAll('#route-legs tbody tr'), r => Array.from(r.cells, c => c.textContent));")
+
+
+def check_legs(legs, places, what):
+    """The legs table's courses and distances, and its total, against the
+    great circles between the places."""
+    total = 0
+    for i in range(1, len(places)):
+        nm, course = great_circle(places[i - 1], places[i])
+        total += nm
+        check(abs(float(legs[i][4].split()[0]) - nm) <= 0.1 and course_near(legs[i][3].split()[0], course),
+              "%s, leg %d: %s, want %.2f nm %.2f°" % (what, i, legs[i], nm, course))
+    return total
+
+
+def unit_vector(place):
+    lat, lon = math.radians(place[0]), math.radians(place[1])
+    return (math.cos(lat) * math.cos(lon), math.cos(lat) * math.sin(lon), math.sin(lat))
+
+
+def off_arc_nm(point, a, b):
+    """How far a place lies from the great circle's short arc from a to b."""
+    p, u, v = unit_vector(point), unit_vector(a), unit_vector(b)
+    angle = lambda x, y: math.acos(max(-1, min(1, sum(i * j for i, j in zip(x, y)))))
+    n = (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
+    size = math.sqrt(sum(c * c for c in n))
+    across = abs(math.asin(max(-1, min(1, sum(i * j for i, j in zip(n, p)) / size))))
+    # Beyond an end the distance to that end.
+    if angle(u, p) + angle(p, v) > angle(u, v) + 1e-6 + 2 * across:
+        return math.degrees(min(angle(u, p), angle(p, v))) * 60
+    return math.degrees(across) * 60
+
+
+def route_paths(driver):
+    """The route's drawn lines, each a list of points on the screen."""
+    d, left, top = driver.execute_script(
+        "const r = document.getElementById('chart').getBoundingClientRect();"
+        "return [document.getElementById('route-line').getAttribute('d'), r.left, r.top];")
+    return [[(left + float(x), top + float(y)) for x, y in re.findall(r"[ML](-?[\d.]+) (-?[\d.]+)", part)]
+            for part in re.findall(r"M[^M]*", d)] if d else []
 
 
 def sea_pixel(driver, page):
@@ -204,6 +251,102 @@ def check_gpx(path, idents, schemas, schemas_required):
     check(run.returncode == 0 and names == idents, "gpsbabel reads the route's points %s: %s %s"
           % (idents, names, run.stderr[-300:]))
     return text
+
+
+# A route over the 180th meridian: Auckland, Nadi (177 E), Faleolo (172 W),
+# Pago Pago; each by its index among the example's stations.
+ACROSS_180 = [("AA", "AUCKLAND"), ("NN", "NADI"), ("FA", "FALEOLO"), ("TUT", "PAGO PAGO")]
+
+
+def check_route_across_180(driver, page, stations, downloads, schemas, schemas_required):
+    """Its legs the great circles' short way, drawn on whichever turn of the
+    world's map the view shows, on either side of the seam; its course,
+    distance, GPX, CSV and address right."""
+    indexes = [next(i for i, f in enumerate(stations) if (f["properties"]["ident"], f["properties"]["name"]) == st)
+               for st in ACROSS_180]
+    idents = [st[0] for st in ACROSS_180]
+    places = [place(stations[i]) for i in indexes]
+    address = "file://%s#route=%s" % (page, ",".join("%d.%s" % (i, st[0]) for i, st in zip(indexes, ACROSS_180)))
+    driver.get("about:blank")
+    driver.get(address)
+    settle(driver)
+    legs = route_legs(driver)
+    check([l[1].split(" ")[0] for l in legs] == idents, "across 180: the address's route %s" % legs)
+    total = check_legs(legs, places, "across 180")
+    check(abs(float(driver.find_element(By.ID, "route-total").text.split()[0]) - total) <= 0.1 and total < 2500,
+          "across 180: the total the short way, %.1f nm: %s" % (total, driver.find_element(By.ID, "route-total").text))
+
+    # The seam in the middle of the view, reached from the east end of the
+    # map and from its west end.
+    for side, seam in (("the east end", 1), ("the west end", 0)):
+        driver.execute_script("""
+          const p = window.navaidMap;
+          p.centreOn(arguments[0] * p.WIDTH, p.yOfLatitude(-27), p.WIDTH / 5);""", seam)
+        settle(driver)
+        state = Page(driver)
+        paths = route_paths(driver)
+        left, top, width, height = state.state["rect"]
+        turn_px = state.state["width"] * state.state["view"]["zoom"]
+        drawn = [(i, left + x, top + y) for i, x, y, _ in state.state["drawn"] if i in indexes]
+        vertices = [p for path in paths for p in path]
+        unmet = [stations[i]["properties"]["ident"] for i, x, y in drawn
+                 if not any(math.hypot(x - vx, y - vy) < 0.5 for vx, vy in vertices)]
+        check(len(drawn) == len(indexes) and not unmet,
+              "across 180 from %s: a leg meets each station drawn in view (%d): %s" % (side, len(drawn), unmet))
+        longest = max((math.hypot(a[0] - b[0], a[1] - b[1]) for path in paths for a, b in zip(path, path[1:])),
+                      default=0)
+        check(0 < longest < turn_px / 8, "across 180 from %s: no leg runs back across the map (%.0f px)" % (side, longest))
+        shown = [p for p in vertices if left <= p[0] <= left + width and top <= p[1] <= top + height]
+        per_pixel = 360 * 60 / turn_px
+        off = max((min(off_arc_nm(state.position(*p), a, b) for a, b in zip(places, places[1:])) for p in shown),
+                  default=None)
+        check(len(shown) > 5 and off < 2 * per_pixel,
+              "across 180 from %s: the drawn legs lie on the great circles (%d points, %.2f nm off, a pixel %.2f nm)"
+              % (side, len(shown), off if off is not None else -1, per_pixel))
+
+    # Print fits the view to the route, the short way across the seam.
+    driver.execute_script("window.printed = 0; window.print = () => { window.printed += 1; };")
+    driver.find_element(By.ID, "route-print").click()
+    for _ in range(100):
+        if driver.execute_script("return window.printed"):
+            break
+        time.sleep(0.05)
+    state = Page(driver)
+    drawn = {i for i, x, y, _ in state.state["drawn"] if i in indexes and
+             0 <= x <= state.state["rect"][2] and 0 <= y <= state.state["rect"][3]}
+    across = state.state["view"]["w"] / state.state["width"]
+    check(driver.execute_script("return window.printed") == 1 and drawn == set(indexes) and across < 0.2,
+          "across 180: Print fits the view to the route (%.2f of the map across, %d of %d in view)"
+          % (across, len(drawn), len(indexes)))
+
+    folder = os.path.join(downloads, "across-180")
+    os.mkdir(folder)
+    driver.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder})
+    driver.find_element(By.ID, "route-gpx").click()
+    gpx = wait_for_file(folder, ".gpx")
+    check(gpx is not None, "across 180: the GPX route is downloaded")
+    if gpx:
+        text = check_gpx(gpx, idents, schemas, schemas_required)
+        points = [(float(a), float(b)) for a, b in re.findall(r'<rtept lat="([^"]+)" lon="([^"]+)"', text)]
+        check(len(points) == len(places) and all(abs(a - c) < 1e-6 and abs(b - d) < 1e-6
+                                                 for (a, b), (c, d) in zip(points, places)),
+              "across 180: the GPX's points are the stations' places: %s" % points)
+    driver.find_element(By.ID, "route-csv").click()
+    legs_csv = wait_for_file(folder, ".csv")
+    check(legs_csv is not None, "across 180: the CSV of legs is downloaded")
+    if legs_csv:
+        with open(legs_csv, newline="", encoding="utf-8") as f:
+            rows = list(csv.DictReader(f))
+        want = [great_circle(a, b) for a, b in zip(places, places[1:])]
+        check([r["to"] for r in rows] == idents[1:] and
+              all(abs(float(r["distance_nm"]) - nm) <= 0.1 and abs((float(r["true_course"]) - course + 180) % 360 - 180) <= 0.1
+                  for r, (nm, course) in zip(rows, want)) and
+              [float(r["to_longitude"]) for r in rows] == [round(p[1], 6) for p in places[1:]],
+              "across 180: the CSV's legs, want %s: %s" % (want, rows))
+    driver.get("about:blank")
+    driver.get(address)
+    settle(driver)
+    check(route_legs(driver) == legs, "across 180: a reload keeps the route")
 
 
 def main():
@@ -337,18 +480,12 @@ def main():
         viewport.send_keys(Keys.ESCAPE)
 
         # --- the route: its legs, in the address, through a reload ---
-        legs = driver.execute_script(
-            "return Array.from(document.querySelectorAll('#route-legs tbody tr'), r => Array.from(r.cells, c => c.textContent));")
+        legs = route_legs(driver)
         check([l[1].split(" ")[0] for l in legs] == route, "the route lists its stations in order: %s" % legs)
         chosen = driver.execute_script(
             "const a = location.hash.slice(7).split(','); return a.map(p => Number(p.split('.')[0]));")
         places = [place(stations[i]) for i in chosen]
-        total = 0
-        for i in range(1, len(places)):
-            nm, course = great_circle(places[i - 1], places[i])
-            total += nm
-            check(abs(float(legs[i][4].split()[0]) - nm) <= 0.1 and course_near(legs[i][3].split()[0], course),
-                  "leg %d: %s, want %.2f nm %.2f°" % (i, legs[i], nm, course))
+        total = check_legs(legs, places, "the keyboard's route")
         shown_total = driver.find_element(By.ID, "route-total").text
         check(abs(float(shown_total.split()[0]) - total) <= 0.1, "the route's total %s, want %.2f" % (shown_total, total))
         check([stations[i]["properties"]["ident"] for i in chosen] == route, "the address names the route: %s" % chosen)
@@ -359,8 +496,7 @@ def main():
         driver.get("about:blank")
         driver.get(address)
         settle(driver)
-        again = driver.execute_script(
-            "return Array.from(document.querySelectorAll('#route-legs tbody tr'), r => Array.from(r.cells, c => c.textContent));")
+        again = route_legs(driver)
         check(again == legs, "a reload keeps the route: %s" % again)
 
         # Its GPX and CSV, downloads made in the page.
@@ -519,8 +655,13 @@ def main():
         x, y = feature_place(Page(driver), dpa)
         check(0 < y < sheet[1] and 0 < x < sheet[4], "the station stays in view above the sheet: %s, %s" % ((x, y), sheet))
 
-        # --- 50,000 stations: a sort within 100 ms ---
         driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+        # --- a route across the 180th meridian ---
+        check_route_across_180(driver, page, stations, downloads, args.schemas, args.schemas_required)
+
+        # --- 50,000 stations: a sort within 100 ms ---
         crowd = exporter.run(os.path.join(work, "crowd_50000.bgl"), "html")
         open_page(driver, crowd)
         for _ in range(200):
