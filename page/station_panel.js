@@ -17,6 +17,8 @@
   const MOST_LISTED = 40;       // stations of a crowd listed in the panel
   const ARC_PARTS_PER_DEGREE = 1 / 2;  // points of a leg's great circle drawn
   const PHONE = window.matchMedia("(max-width: 600px)");
+  const LEG_ROWS = 25;          // a column of the printed legs
+  const MOST_LEG_COLUMNS = 3;   // and its columns: 100 stations on one page
 
   const panel = document.getElementById("panel");
   const panelList = document.getElementById("panel-list");
@@ -303,8 +305,12 @@
     }));
     routeTotal.textContent = N.distanceText(total);
     routeSection.hidden = route.length === 0;
-    // For the printed page, which makes room for the legs.
-    document.documentElement.style.setProperty("--legs", String(route.length));
+    // For the printed card, which lays the legs out under the chart in
+    // columns of 25 rows, or up to three columns of as many as it takes,
+    // and makes the chart room for them.
+    const columns = Math.min(MOST_LEG_COLUMNS, Math.max(1, Math.ceil(route.length / LEG_ROWS)));
+    document.documentElement.style.setProperty("--leg-columns", String(columns));
+    document.documentElement.style.setProperty("--leg-rows", String(Math.ceil(route.length / columns)));
     if (shown) showStation(shown);
     drawRoute();
   }
@@ -341,8 +347,8 @@
   function routeTurns(track, v, margin) {
     if (!page.WRAPS) return [0];
     const turns = [];
-    const last = Math.ceil((v.x + v.w + margin - track.west) / page.WIDTH);
-    for (let n = Math.floor((v.x - margin - track.east) / page.WIDTH); n <= last; ++n) turns.push(n * page.WIDTH);
+    const last = Math.floor((v.x + v.w + margin - track.west) / page.WIDTH);
+    for (let n = Math.ceil((v.x - margin - track.east) / page.WIDTH); n <= last; ++n) turns.push(n * page.WIDTH);
     return turns;
   }
 

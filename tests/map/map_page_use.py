@@ -18,7 +18,9 @@ way over the seam, its legs drawn on whichever turn of the world's map the
 view shows, from either end, their courses, distances, GPX and CSV right,
 its Print fitted to the route. The table shows the stations in view and the Table
 link leads to it. Printed to Chromium's own PDF the page takes one page,
-with or without a route, and shows no control. The dark preference and the
+with or without a route, and shows no control; the Print of a route of
+up to 100 stations makes a card of one page, its chart and its legs in
+columns, every figure whole. The dark preference and the
 switch give the night's colours and back, every text at least 4.5:1. No
 window of 320 px and up scrolls sideways; on an emulated phone a tap opens
 the panel as a sheet at the foot that leaves the station in view. At
@@ -208,10 +210,28 @@ def in_rect(page, point):
     return left <= point[0] <= left + width and top <= point[1] <= top + height
 
 
-def pdf_pages(driver):
+# Paper in inches: Chromium's own Letter, and A4.
+LETTER = (8.5, 11)
+A4 = (8.27, 11.69)
+
+
+def pdf_pages(driver, paper=LETTER):
     """The pages of the page printed by Chromium to PDF (Page.printToPDF)."""
-    pdf = base64.b64decode(driver.execute_cdp_cmd("Page.printToPDF", {"printBackground": True})["data"])
+    pdf = base64.b64decode(driver.execute_cdp_cmd(
+        "Page.printToPDF", {"printBackground": True, "paperWidth": paper[0], "paperHeight": paper[1]})["data"])
     return len(re.findall(rb"/Type\s*/Page(?![s\w])", pdf))
+
+
+def print_route(driver):
+    """The route's Print button, the browser's print caught: how many times
+    the page asked to print once its view was fitted."""
+    driver.execute_script("window.printed = 0; window.print = () => { window.printed += 1; };")
+    driver.find_element(By.ID, "route-print").click()
+    for _ in range(100):
+        if driver.execute_script("return window.printed"):
+            break
+        time.sleep(0.05)
+    return driver.execute_script("return window.printed")
 
 
 def wait_for_file(folder, suffix):
@@ -305,17 +325,12 @@ def check_route_across_180(driver, page, stations, downloads, schemas, schemas_r
               % (side, len(shown), off if off is not None else -1, per_pixel))
 
     # Print fits the view to the route, the short way across the seam.
-    driver.execute_script("window.printed = 0; window.print = () => { window.printed += 1; };")
-    driver.find_element(By.ID, "route-print").click()
-    for _ in range(100):
-        if driver.execute_script("return window.printed"):
-            break
-        time.sleep(0.05)
+    printed = print_route(driver)
     state = Page(driver)
     drawn = {i for i, x, y, _ in state.state["drawn"] if i in indexes and
              0 <= x <= state.state["rect"][2] and 0 <= y <= state.state["rect"][3]}
     across = state.state["view"]["w"] / state.state["width"]
-    check(driver.execute_script("return window.printed") == 1 and drawn == set(indexes) and across < 0.2,
+    check(printed == 1 and drawn == set(indexes) and across < 0.2,
           "across 180: Print fits the view to the route (%.2f of the map across, %d of %d in view)"
           % (across, len(drawn), len(indexes)))
 
@@ -347,6 +362,54 @@ def check_route_across_180(driver, page, stations, downloads, schemas, schemas_r
     driver.get(address)
     settle(driver)
     check(route_legs(driver) == legs, "across 180: a reload keeps the route")
+
+
+# The paper the card must fit, in CSS pixels: the narrower width of Letter
+# and A4 turned landscape, and the lower height, inside the page's 10 mm
+# margins.
+PAPER = (980, 718)
+
+
+def check_kneeboard(driver, page, stations):
+    """Routes of 1 to 100 stations about the Mississippi print on one page of
+    Chromium's own PDF: the route's chart, and its legs in columns of type no
+    smaller than 7 pt, nothing past the paper's edge, no figure cut."""
+    midwest = sorted((i for i, f in enumerate(stations) if f["properties"]["kind"] == "VOR" and
+                      33 < place(f)[0] < 45 and -100 < place(f)[1] < -78), key=lambda i: place(stations[i])[1])
+    for count in (1, 10, 25, 60, 100):
+        chosen = [midwest[j * len(midwest) // count] for j in range(count)]
+        driver.get("about:blank")
+        driver.get("file://%s#route=%s" % (page, ",".join("%d.%s" % (i, stations[i]["properties"]["ident"])
+                                                         for i in chosen)))
+        settle(driver)
+        check(print_route(driver) == 1, "a route of %d stations: Print prints" % count)
+        for paper, name in ((LETTER, "Letter"), (A4, "A4")):
+            pages = pdf_pages(driver, paper)
+            check(pages == 1, "a route of %d stations prints on one page of %s (%d)" % (count, name, pages))
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": PAPER[0], "height": PAPER[1], "deviceScaleFactor": 1, "mobile": False})
+        card = driver.execute_script("""
+          const box = (el) => { const r = el.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+          const rows = Array.from(document.querySelectorAll('#route-legs tbody tr'));
+          // Every figure whole: the cells but the station's name show all they hold.
+          const cut = rows.flatMap(r => Array.from(r.cells).filter((c, i) => i !== 1 && c.scrollWidth > c.clientWidth + 0.5)
+                                                           .map(c => c.textContent));
+          const rects = rows.map(r => box(r));
+          return {bottom: box(document.querySelector('main'))[3], width: document.documentElement.scrollWidth,
+                  rows: rows.length, right: Math.max(...rects.map(r => r[2])), empty: rects.filter(r => r[3] <= r[1]).length,
+                  font: parseFloat(getComputedStyle(rows[0]).fontSize), cut,
+                  chart: box(document.getElementById('chart')), line: box(document.getElementById('route-line'))};""")
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        check(card["bottom"] <= PAPER[1] and card["width"] <= PAPER[0] and card["right"] <= PAPER[0],
+              "a route of %d stations: the card within the paper %s: %s" % (count, PAPER, card))
+        check(card["rows"] == count and card["empty"] == 0 and not card["cut"] and card["font"] >= 7 * 96 / 72 - 0.01,
+              "a route of %d stations: every leg in type of %.1f px, nothing cut: %s" % (count, card["font"], card["cut"][:6]))
+        chart, line = card["chart"], card["line"]
+        check(chart[3] - chart[1] >= 40 * 96 / 25.4 - 1 and chart[0] - 1 <= line[0] and line[2] <= chart[2] + 1 and
+              chart[1] - 1 <= line[1] and line[3] <= chart[3] + 1,
+              "a route of %d stations: the route's chart on the card, the route in it: %s %s" % (count, chart, line))
 
 
 def main():
@@ -521,15 +584,10 @@ def main():
 
         # --- print: the route's Print fits the view to the route; one page,
         # in Chromium's own PDF, the route's legs on it ---
-        driver.execute_script("window.printed = 0; window.print = () => { window.printed += 1; };")
-        driver.find_element(By.ID, "route-print").click()
-        for _ in range(100):
-            if driver.execute_script("return window.printed"):
-                break
-            time.sleep(0.05)
+        printed = print_route(driver)
         state = Page(driver)
         outside = [i for i in chosen if not in_rect(state, feature_place(state, stations[i]))]
-        check(driver.execute_script("return window.printed") == 1 and not outside,
+        check(printed == 1 and not outside,
               "Print fits the view to the route and prints: %s outside" % outside)
         leg_labels = driver.execute_script(
             "return Array.from(document.querySelectorAll('#route-labels text'), t => t.textContent)")
@@ -660,6 +718,9 @@ def main():
 
         # --- a route across the 180th meridian ---
         check_route_across_180(driver, page, stations, downloads, args.schemas, args.schemas_required)
+
+        # --- the kneeboard card: a route of up to 100 stations on one page ---
+        check_kneeboard(driver, page, stations)
 
         # --- 50,000 stations: a sort within 100 ms ---
         crowd = exporter.run(os.path.join(work, "crowd_50000.bgl"), "html")
