@@ -1239,13 +1239,19 @@
   // when taken), the pointer's moves, each frame drawn, what the search
   // finds.
   window.navaidMap = {
-    stations, viewport, overlay, hooks, palette, WIDTH, HEIGHT, LONGITUDE_SPAN,
+    stations, viewport, overlay, hooks, palette, WIDTH, HEIGHT, LONGITUDE_SPAN, WRAPS,
     redraw: requestFrame,
     drawNow: drawView,
     view: () => ({ ...view, zoom: zoom() }),
     chosen: () => chosen,
     choose, centreOn, mapPoint, chartRect, hideCard, thenAndNow,
     drawn: () => drawnSymbols,
+    // A station's place on the screen, on the world's page at the turn of
+    // the map nearest the middle of the view.
+    screenOf(st) {
+      const k = zoom();
+      return [(st.x + nearestTurn(st) - view.x) * k, (st.y - view.y) * k];
+    },
     positionAt(clientX, clientY) {
       const p = mapPoint(clientX, clientY);
       if ((!WRAPS && (p.x < 0 || p.x > WIDTH)) || p.y < 0 || p.y > HEIGHT) return null;
