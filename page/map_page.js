@@ -3,7 +3,7 @@
 // or frequency; a card with the fields of the stations under the pointer
 // (the table is station_table.js's, the panel and route
 // station_panel.js's). The chart is drawn on a canvas from the SVG map the page
-// holds (its land, symbols and stations' data attributes) and the layout
+// holds (its land and symbols), the stations of its data block and the layout
 // rules the writer puts on the viewport; labels and degrees lie over it.
 // Where things go is mapLayout's (map_layout.js, the script before this
 // one): this script wires it to the screen.
@@ -54,7 +54,6 @@
                     outside: "#d6d6d2", graticule: "rgba(0, 0, 0, 0.16)", edge: "#555" };
 
   const map = document.getElementById("map");
-  const navaids = document.getElementById("navaids");
   const chart = document.getElementById("chart");
   const context = chart.getContext("2d", { alpha: false });
   const overlay = document.getElementById("overlay");
@@ -111,38 +110,38 @@
   for (const el of legend.querySelectorAll("[data-legend^='today-']"))
     CHANGE_COLOURS[el.dataset.legend.slice("today-".length)] = el.dataset.colour;
 
-  // The stations, from their symbols' data attributes, each placed from
-  // its degrees as the SVG writer places it (the symbol's own x and y are
-  // rounded).
+  // The stations, from the page's data block: a column of texts for each
+  // field (null where a station has none), under the names of the SVG's
+  // data attributes; each placed from its degrees as the SVG writer
+  // places it.
+  const columns = JSON.parse(document.getElementById("stations").textContent);
+  const STATION_COLUMNS = ["ident", "kind", "name", "frequency", "latitude", "longitude", "channel",
+                           "offset", "variation", "position", "today", "today-name", "today-frequency",
+                           "today-position", "moved"]
+    .map((name) => columns[name] || []);
+  const [IDENTS, KINDS, NAMES, FREQUENCIES, LATITUDES, LONGITUDES, CHANNELS, OFFSETS, VARIATIONS,
+         POSITIONS, TODAYS, TODAY_NAMES, TODAY_FREQUENCIES, TODAY_POSITIONS, MOVES] =
+    STATION_COLUMNS.map((column) => (i) => (column[i] === null ? undefined : column[i]));
   const stations = [];
-  const STATION_ATTRIBUTES = ["ident", "kind", "name", "frequency", "latitude", "longitude", "channel",
-                              "offset", "variation", "position", "today", "todayName", "todayFrequency",
-                              "todayPosition", "moved"]
-    .map((key) => [key, "data-" + key.replace(/[A-Z]/g, (c) => "-" + c.toLowerCase())]);
-  for (const el of navaids.children) {
-    // Each attribute asked for by its name: at 50,000 stations the
-    // dataset's names take twice as long.
-    const d = {};
-    for (const [key, name] of STATION_ATTRIBUTES) {
-      const value = el.getAttribute(name);
-      if (value !== null) d[key] = value;
-    }
-    const place = mapLayout.stationPoint(VIEW, d.latitude, d.longitude);
+  for (let i = 0; i < (columns.ident || []).length; ++i) {
+    const latitude = LATITUDES(i);
+    const longitude = LONGITUDES(i);
+    const place = mapLayout.stationPoint(VIEW, latitude, longitude);
     const station = {
-      index: stations.length, el, ident: d.ident || "", kind: d.kind || "",
+      index: i, ident: IDENTS(i) || "", kind: KINDS(i) || "",
       x: place.x, y: place.y,
-      name: d.name || "", frequency: d.frequency || "",
-      latitude: Number(d.latitude), longitude: Number(d.longitude),
-      channel: d.channel, offset: d.offset, variation: d.variation, labelWidth: -1,
+      name: NAMES(i) || "", frequency: FREQUENCIES(i) || "",
+      latitude: Number(latitude), longitude: Number(longitude),
+      channel: CHANNELS(i), offset: OFFSETS(i), variation: VARIATIONS(i), labelWidth: -1,
       // With --against: what changed, and today's station.
-      today: d.today, todayName: d.todayName || "", todayFrequency: d.todayFrequency || "",
-      todayPosition: d.todayPosition || "", moved: d.moved || "", change: null, hidden: false,
+      today: TODAYS(i), todayName: TODAY_NAMES(i) || "", todayFrequency: TODAY_FREQUENCIES(i) || "",
+      todayPosition: TODAY_POSITIONS(i) || "", moved: MOVES(i) || "", change: null, hidden: false,
     };
     if (station.today) {
       const words = station.today.split(" ");
       station.change = CHANGE_ORDER.find((c) => words.includes(c)) || null;
     }
-    const position = (d.position || "").split(" ");
+    const position = (POSITIONS(i) || "").split(" ");
     station.latitudeText = position[0] || "";
     station.longitudeText = position[1] || "";
     station.identKey = station.ident.toLowerCase();
@@ -306,6 +305,7 @@
       : mapLayout.thinSymbols(Float64Array.from(shown, (st) => st.x), Float64Array.from(shown, (st) => st.y), spacing);
     const symbols = [];
     const clusters = [];
+    const counted = new Uint8Array(stations.length);  // 1: of a cluster
     const full = new Uint8Array(stations.length);
     const crowd = new Int32Array(stations.length);
     // Each cluster's stations, its whole one first, by priority.
@@ -321,8 +321,12 @@
       full[st.index] = thinned.whole[p];
       if (!thinned.whole[p]) return;
       const list = members.get(p);
-      if (list) clusters.push({ st, members: list, text: mapLayout.clusterCountText(list.length) });
-      else symbols.push(st);
+      if (!list) {
+        symbols.push(st);
+        return;
+      }
+      clusters.push({ st, members: list, text: mapLayout.clusterCountText(list.length) });
+      for (const m of list) counted[m.index] = 1;
     });
     // NDBs drawn first, VORs over them; the clusters' marks over the symbols.
     symbols.reverse();
@@ -331,7 +335,7 @@
     // says its count and takes none.
     const labelOrder = symbols.slice().sort((a, b) =>
       a.rank - b.rank || crowd[a.index] - crowd[b.index] || a.index - b.index);
-    found = { symbols, clusters, full, labelOrder };
+    found = { symbols, clusters, counted, full, labelOrder };
     levels.set(level, found);
     return found;
   }
@@ -364,6 +368,7 @@
   }
 
   let drawnSymbols = [];    // [station, screen x, screen y, full, a cluster's stations or null]
+  let pinned = [];          // stations drawn whole wherever they are counted
   let hitGrid = null;
   let labelledAt = null;    // the view the labels were placed in
   let settleTimer = 0;
@@ -463,7 +468,18 @@
         drawnSymbols.push([st, sx, sy, true, cluster.members]);
       }
     }
-    clusterLegend.hidden = !drawnSymbols.some((d) => d[4]);
+    if (clusterLegend) clusterLegend.hidden = !drawnSymbols.some((d) => d[4]);
+    // The route's stations whole over their clusters, as the chosen one.
+    for (const st of pinned) {
+      if (st === chosen || !thin.counted[st.index]) continue;
+      for (const turn of turnsInView(margin)) {
+        if (!inView(st, margin, turn)) continue;
+        const sx = (st.x + turn - view.x) * k;
+        const sy = (st.y - view.y) * k;
+        c.drawImage(sprites[st.kind] || sprites.VOR, Math.round(sx * ratio - half), Math.round(sy * ratio - half));
+        drawnSymbols.push([st, sx, sy, true, null]);
+      }
+    }
     // What changed since the file, as a ring of its colour.
     c.lineWidth = 2 * ratio;
     for (const [st, sx, sy, full] of drawnSymbols) {
@@ -1263,13 +1279,24 @@
   // when taken), the pointer's moves, each frame drawn, what the search
   // finds.
   window.navaidMap = {
-    stations, viewport, overlay, hooks, palette, WIDTH, HEIGHT, LONGITUDE_SPAN,
+    stations, viewport, overlay, hooks, palette, WIDTH, HEIGHT, LONGITUDE_SPAN, WRAPS,
     redraw: requestFrame,
     drawNow: drawView,
     view: () => ({ ...view, zoom: zoom() }),
     chosen: () => chosen,
     choose, centreOn, mapPoint, chartRect, hideCard, thenAndNow,
+    pin(list) {
+      pinned = list.slice();
+      requestFrame();
+    },
+    pinned: () => pinned,
     drawn: () => drawnSymbols,
+    // A station's place on the screen, on the world's page at the turn of
+    // the map nearest the middle of the view.
+    screenOf(st) {
+      const k = zoom();
+      return [(st.x + nearestTurn(st) - view.x) * k, (st.y - view.y) * k];
+    },
     positionAt(clientX, clientY) {
       const p = mapPoint(clientX, clientY);
       if ((!WRAPS && (p.x < 0 || p.x > WIDTH)) || p.y < 0 || p.y > HEIGHT) return null;
