@@ -333,8 +333,8 @@
       // Longitudes from the first station's place, so a leg across the
       // edge of a box goes on past it.
       const screen = points.map(([lat, lng]) => {
-        const x = a.x + (lng - a.longitude) / page.LONGITUDE_SPAN * page.WIDTH;
-        return [(x - v.x) * v.zoom, (page.yOfLatitude(lat) - v.y) * v.zoom];
+        const p = page.placeOf(lat, lng, a);
+        return [(p.x - v.x) * v.zoom, (p.y - v.y) * v.zoom];
       });
       parts.push(screen.map(([x, y], j) => `${j === 0 ? "M" : "L"}${x.toFixed(1)} ${y.toFixed(1)}`).join(""));
       const course = N.greatCircle(a.latitude, a.longitude, b.latitude, b.longitude).course;
