@@ -347,24 +347,67 @@ int change_shown(const MapStation& station) {
   return -1;
 }
 
-// The station's element, its place on the map at `point`.
 // A VOR's magnetic variation as the export's reading computes it.
 int32_t variation_thousandths(MagneticField& field, const MapStation& station) {
   return static_cast<int32_t>(
       std::lround(field.declination(station.latitude, station.longitude) * 1000));
 }
 
-void write_station(ComposedOutput& output, MagneticField& field_model, const MapPoint& point,
-                   const MapStation& station, bool page, bool whole) {
-  const SymbolStyle& style = SYMBOLS[static_cast<int>(station.kind)];
+// Whether a station has a value of one of the maps' fields.
+template <Field F>
+bool has_map_value(const MapStation& station) {
+  if constexpr (F == Field::CHANNEL) return station.channel >= 0;  // an NDB has none
+  if constexpr (F == Field::MAGNETIC_VARIATION) {
+    return station.kind != SymbolKind::NDB;  // no radials, no variation
+  }
+  return true;
+}
+
+// A station's value of one of the maps' fields, its texts escaped by
+// put_text for the document they go in.
+template <Field F, char* (*put_text)(char*, const char*, size_t)>
+char* put_map_value(char* at, const MapStation& station, MagneticField& field_model) {
   // The three texts follow each other, each ended by a zero byte.
   const char* const ident = station.ident();
-  const size_t ident_length = station.ident_length;
-  const char* const name = ident + ident_length + 1;
-  const size_t name_length = station.name_length;
-  const char* const frequency = name + name_length + 1;
-  const size_t frequency_length = station.frequency_length;
-  const bool ndb = station.kind == SymbolKind::NDB;
+  const char* const name = ident + station.ident_length + 1;
+  const char* const frequency = name + station.name_length + 1;
+  if constexpr (F == Field::IDENT) {
+    at = put_text(at, ident, station.ident_length);
+  } else if constexpr (F == Field::KIND) {
+    const std::string_view kind = SYMBOLS[static_cast<int>(station.kind)].kind;
+    at = put_bytes(at, kind.data(), kind.size());
+  } else if constexpr (F == Field::NAME) {
+    at = put_text(at, name, station.name_length);
+  } else if constexpr (F == Field::FREQUENCY_TEXT) {
+    // The report's frequency text is digits, hex digits, a point and a
+    // minus sign: nothing of it needs an escape.
+    at = put_bytes(at, frequency, station.frequency_length);
+    at = station.kind == SymbolKind::NDB ? put_literal(at, " kHz") : put_literal(at, " MHz");
+  } else if constexpr (F == Field::LATITUDE) {
+    // Decimal degrees as the other formats give them.
+    at = put_latitude_degrees(at, station.latitude_raw);
+  } else if constexpr (F == Field::LONGITUDE) {
+    at = put_longitude_degrees(at, station.longitude_raw);
+  } else if constexpr (F == Field::CHANNEL) {
+    at = put_decimal(at, static_cast<uint64_t>(station.channel));
+  } else if constexpr (F == Field::OFFSET) {
+    at = put_decimal(at, station.offset);
+  } else if constexpr (F == Field::MAGNETIC_VARIATION) {
+    // The map keeps no variation of its own: the same field of the same
+    // epoch at the same place gives the other formats' value.
+    at = put_thousandths(at, variation_thousandths(field_model, station));
+  }
+  // Any other row on the map has a value the map does not keep: an empty
+  // text, which the tests of the maps' fields find.
+  return at;
+}
+
+// The station's element, its place on the map at `point`: a symbol whole
+// or a dot of a thinned station, with every field the maps carry as its
+// data attributes, for tools, and its title.
+void write_station(ComposedOutput& output, MagneticField& field_model, const MapPoint& point,
+                   const MapStation& station, bool whole) {
+  const SymbolStyle& style = SYMBOLS[static_cast<int>(station.kind)];
   char* const text = output.room(STATION_TEXT_MOST);
   char* at = put_literal(text, "<use xlink:href=\"#");
   at = put_bytes(at, style.id.data(), style.id.size());
@@ -376,10 +419,9 @@ void write_station(ComposedOutput& output, MagneticField& field_model, const Map
   at = put_key(at, MAP_KEY<Field::IDENT>);
   // Each text escaped once; the title copies what its attribute holds.
   const char* const escaped_ident = at;
-  at = put_xml_text(at, ident, ident_length);
+  at = put_map_value<Field::IDENT, put_xml_text>(at, station, field_model);
   const auto escaped_ident_length = static_cast<size_t>(at - escaped_ident);
   *at++ = '"';
-  // Every field the maps carry, for the page and for tools.
   const char* escaped_name = at;
   size_t escaped_name_length = 0;
   // Unrolled when compiled, as for_each_field is: each attribute's field
@@ -388,66 +430,33 @@ void write_station(ComposedOutput& output, MagneticField& field_model, const Map
     (
         [&] {
           constexpr Field field = MAP_ATTRIBUTES[I];
-          if (field == Field::CHANNEL && station.channel < 0) return;  // an NDB has none
-          if (field == Field::MAGNETIC_VARIATION && ndb) return;       // no radials, no variation
+          if (!has_map_value<field>(station)) return;
           at = put_key(at, MAP_KEY<field>);
-          if constexpr (field == Field::KIND) {
-            at = put_bytes(at, style.kind.data(), style.kind.size());
-          } else if constexpr (field == Field::NAME) {
-            escaped_name = at;
-            at = put_xml_text(at, name, name_length);
+          if constexpr (field == Field::NAME) escaped_name = at;
+          at = put_map_value<field, put_xml_text>(at, station, field_model);
+          if constexpr (field == Field::NAME)
             escaped_name_length = static_cast<size_t>(at - escaped_name);
-          } else if constexpr (field == Field::FREQUENCY_TEXT) {
-            // The report's frequency text is digits, hex digits, a point
-            // and a minus sign: nothing of it needs an escape.
-            at = put_bytes(at, frequency, frequency_length);
-            at = ndb ? put_literal(at, " kHz") : put_literal(at, " MHz");
-          } else if constexpr (field == Field::LATITUDE) {
-            // Decimal degrees as the other formats give them.
-            at = put_latitude_degrees(at, station.latitude_raw);
-          } else if constexpr (field == Field::LONGITUDE) {
-            at = put_longitude_degrees(at, station.longitude_raw);
-          } else if constexpr (field == Field::CHANNEL) {
-            at = put_decimal(at, static_cast<uint64_t>(station.channel));
-          } else if constexpr (field == Field::OFFSET) {
-            at = put_decimal(at, station.offset);
-          } else if constexpr (field == Field::MAGNETIC_VARIATION) {
-            // The map keeps no variation of its own: the same field of the
-            // same epoch at the same place gives the other formats' value.
-            at = put_thousandths(at, variation_thousandths(field_model, station));
-          }
-          // Any other row on the map has a value the map does not keep: an
-          // empty attribute, which the tests of the maps' fields find.
           *at++ = '"';
         }(),
         ...);
   }
   (std::make_index_sequence<MAP_ATTRIBUTES.size()>{});
   if (station.today != nullptr) at = put_today_attributes(at, station.today);
-  if (page) {
-    // The page shows the position in its card and table.
-    at = put_literal(at, " data-position=\"");
-    at = put_latitude_dm(at, station.latitude);
-    *at++ = ' ';
-    at = put_longitude_dm(at, station.longitude);
-    at = put_literal(at, "\"/>\n");
-  } else {
-    // The title's lines, which a browser shows on hover: ident and name;
-    // kind and frequency; position.
-    at = put_literal(at, "><title>");
-    at = put_bytes(at, escaped_ident, escaped_ident_length);
-    *at++ = ' ';
-    at = put_bytes(at, escaped_name, escaped_name_length);
-    *at++ = '\n';
-    at = put_bytes(at, style.words.data(), style.words.size());
-    *at++ = ' ';
-    at = put_bytes(at, frequency, frequency_length);
-    at = ndb ? put_literal(at, " kHz\n") : put_literal(at, " MHz\n");
-    at = put_latitude_dm(at, station.latitude);
-    *at++ = ' ';
-    at = put_longitude_dm(at, station.longitude);
-    at = put_literal(at, "</title></use>\n");
-  }
+  // The title's lines, which a browser shows on hover: ident and name;
+  // kind and frequency; position.
+  at = put_literal(at, "><title>");
+  at = put_bytes(at, escaped_ident, escaped_ident_length);
+  *at++ = ' ';
+  at = put_bytes(at, escaped_name, escaped_name_length);
+  *at++ = '\n';
+  at = put_bytes(at, style.words.data(), style.words.size());
+  *at++ = ' ';
+  at = put_map_value<Field::FREQUENCY_TEXT, put_xml_text>(at, station, field_model);
+  *at++ = '\n';
+  at = put_latitude_dm(at, station.latitude);
+  *at++ = ' ';
+  at = put_longitude_dm(at, station.longitude);
+  at = put_literal(at, "</title></use>\n");
   output.commit(at);
 }
 
@@ -659,14 +668,14 @@ void write_stations(ComposedOutput& output, MagneticField& field, const MapView&
   for (const int rank : {1, 0}) {
     for (size_t i = 0; i < kept.size(); ++i) {
       if (!whole[i] && kind_rank(kept[i]->kind) == rank) {
-        write_station(output, field, positions[i], *kept[i], false, false);
+        write_station(output, field, positions[i], *kept[i], false);
       }
     }
   }
   for (const int rank : {1, 0}) {
     for (size_t i = 0; i < kept.size(); ++i) {
       if (whole[i] && kind_rank(kept[i]->kind) == rank) {
-        write_station(output, field, positions[i], *kept[i], false, true);
+        write_station(output, field, positions[i], *kept[i], true);
       }
     }
   }
@@ -994,7 +1003,6 @@ void write_map_svg(ComposedOutput& output, const MapDocument& document,
                    const MapStations& stations) {
   const MapView& view = document.view;
   const bool page = !document.standalone;
-  MagneticField field(document.epoch);
   std::string& out = output.text();
   // In the page, the title and legend are the page's own and the page
   // draws the graticule, labels and frame for its view.
@@ -1090,14 +1098,12 @@ void write_map_svg(ComposedOutput& output, const MapDocument& document,
       fine.height *= FINE_SCALE;
       write_outlines(output, fine, "-fine", close_page ? Detail::CLOSE : Detail::FINEST);
     }
-    out += "<g id=\"navaids\">\n";
-    for (const MapStation& station : stations.kept()) {
-      write_station(output, field, map_point(view, station), station, true, true);
-    }
-    out += "</g>\n</svg>\n</svg>\n";
+    // The page's stations are its data block's (write_page_stations).
+    out += "</svg>\n</svg>\n";
     return;
   }
   const std::vector<DegreeLabel> degrees = degree_labels(view, lines);
+  MagneticField field(document.epoch);
   write_stations(output, field, view, stations, degrees, document.labels);
   if (stations.compared()) write_change_rings(out, view, stations);
   write_degrees(out, degrees);
@@ -1109,4 +1115,73 @@ void write_map_svg(ComposedOutput& output, const MapDocument& document,
   out += "/>\n</svg>\n";
   write_legend(out, view, stations);
   out += "</svg>\n";
+}
+
+void write_page_stations(ComposedOutput& output, const MapDocument& document,
+                         const MapStations& stations) {
+  MagneticField field_model(document.epoch);
+  const std::deque<MapStation>& kept = stations.kept();
+  // One column of texts, each station's as put (null where it has none).
+  bool first_column = true;
+  const auto column = [&](std::string_view key, const auto& has, const auto& put) {
+    std::string& out = output.text();
+    out += first_column ? "\"" : ",\"";
+    first_column = false;
+    out += key;
+    out += "\":[";
+    bool first = true;
+    for (const MapStation& station : kept) {
+      char* at = output.room(STATION_TEXT_MOST);
+      if (!first) *at++ = ',';
+      first = false;
+      if (has(station)) {
+        *at++ = '"';
+        at = put(at, station);
+        *at++ = '"';
+      } else {
+        at = put_literal(at, "null");
+      }
+      output.commit(at);
+    }
+    output.text() += ']';
+  };
+  output.text() += '{';
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    (
+        [&] {
+          constexpr Field field = I == 0 ? Field::IDENT : MAP_ATTRIBUTES[I - 1];
+          column(
+              map_name(field_row(field)),
+              [](const MapStation& station) { return has_map_value<field>(station); },
+              [&](char* at, const MapStation& station) {
+                return put_map_value<field, put_json_in_html_text>(at, station, field_model);
+              });
+        }(),
+        ...);
+  }
+  (std::make_index_sequence<MAP_ATTRIBUTES.size() + 1>{});
+  // The page's own: the position in degrees and minutes its card and table
+  // show.
+  column(
+      "position", [](const MapStation&) { return true; },
+      [](char* at, const MapStation& station) {
+        at = put_latitude_dm(at, station.latitude);
+        *at++ = ' ';
+        return put_longitude_dm(at, station.longitude);
+      });
+  // With --against, what the comparison found, as put_today_attributes.
+  if (stations.compared()) {
+    static constexpr std::string_view KEYS[] = {"today", "today-name", "today-frequency",
+                                                "today-position", "moved"};
+    for (size_t k = 0; k < std::size(KEYS); ++k) {
+      column(
+          KEYS[k], [](const MapStation& station) { return station.today != nullptr; },
+          [k](char* at, const MapStation& station) {
+            const char* text = station.today;
+            for (size_t skipped = 0; skipped < k; ++skipped) text += std::strlen(text) + 1;
+            return put_json_in_html_text(at, text, std::strlen(text));
+          });
+    }
+  }
+  output.text() += '}';
 }

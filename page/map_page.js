@@ -3,7 +3,7 @@
 // or frequency; a card with the fields of the stations under the pointer
 // (the table is station_table.js's, the panel and route
 // station_panel.js's). The chart is drawn on a canvas from the SVG map the page
-// holds (its land, symbols and stations' data attributes) and the layout
+// holds (its land and symbols), the stations of its data block and the layout
 // rules the writer puts on the viewport; labels and degrees lie over it.
 // Where things go is mapLayout's (map_layout.js, the script before this
 // one): this script wires it to the screen.
@@ -52,7 +52,6 @@
                     outside: "#d6d6d2", graticule: "rgba(0, 0, 0, 0.16)", edge: "#555" };
 
   const map = document.getElementById("map");
-  const navaids = document.getElementById("navaids");
   const chart = document.getElementById("chart");
   const context = chart.getContext("2d", { alpha: false });
   const overlay = document.getElementById("overlay");
@@ -109,38 +108,38 @@
   for (const el of legend.querySelectorAll("[data-legend^='today-']"))
     CHANGE_COLOURS[el.dataset.legend.slice("today-".length)] = el.dataset.colour;
 
-  // The stations, from their symbols' data attributes, each placed from
-  // its degrees as the SVG writer places it (the symbol's own x and y are
-  // rounded).
+  // The stations, from the page's data block: a column of texts for each
+  // field (null where a station has none), under the names of the SVG's
+  // data attributes; each placed from its degrees as the SVG writer
+  // places it.
+  const columns = JSON.parse(document.getElementById("stations").textContent);
+  const STATION_COLUMNS = ["ident", "kind", "name", "frequency", "latitude", "longitude", "channel",
+                           "offset", "variation", "position", "today", "today-name", "today-frequency",
+                           "today-position", "moved"]
+    .map((name) => columns[name] || []);
+  const [IDENTS, KINDS, NAMES, FREQUENCIES, LATITUDES, LONGITUDES, CHANNELS, OFFSETS, VARIATIONS,
+         POSITIONS, TODAYS, TODAY_NAMES, TODAY_FREQUENCIES, TODAY_POSITIONS, MOVES] =
+    STATION_COLUMNS.map((column) => (i) => (column[i] === null ? undefined : column[i]));
   const stations = [];
-  const STATION_ATTRIBUTES = ["ident", "kind", "name", "frequency", "latitude", "longitude", "channel",
-                              "offset", "variation", "position", "today", "todayName", "todayFrequency",
-                              "todayPosition", "moved"]
-    .map((key) => [key, "data-" + key.replace(/[A-Z]/g, (c) => "-" + c.toLowerCase())]);
-  for (const el of navaids.children) {
-    // Each attribute asked for by its name: at 50,000 stations the
-    // dataset's names take twice as long.
-    const d = {};
-    for (const [key, name] of STATION_ATTRIBUTES) {
-      const value = el.getAttribute(name);
-      if (value !== null) d[key] = value;
-    }
-    const place = mapLayout.stationPoint(VIEW, d.latitude, d.longitude);
+  for (let i = 0; i < (columns.ident || []).length; ++i) {
+    const latitude = LATITUDES(i);
+    const longitude = LONGITUDES(i);
+    const place = mapLayout.stationPoint(VIEW, latitude, longitude);
     const station = {
-      index: stations.length, el, ident: d.ident || "", kind: d.kind || "",
+      index: i, ident: IDENTS(i) || "", kind: KINDS(i) || "",
       x: place.x, y: place.y,
-      name: d.name || "", frequency: d.frequency || "",
-      latitude: Number(d.latitude), longitude: Number(d.longitude),
-      channel: d.channel, offset: d.offset, variation: d.variation, labelWidth: -1,
+      name: NAMES(i) || "", frequency: FREQUENCIES(i) || "",
+      latitude: Number(latitude), longitude: Number(longitude),
+      channel: CHANNELS(i), offset: OFFSETS(i), variation: VARIATIONS(i), labelWidth: -1,
       // With --against: what changed, and today's station.
-      today: d.today, todayName: d.todayName || "", todayFrequency: d.todayFrequency || "",
-      todayPosition: d.todayPosition || "", moved: d.moved || "", change: null, hidden: false,
+      today: TODAYS(i), todayName: TODAY_NAMES(i) || "", todayFrequency: TODAY_FREQUENCIES(i) || "",
+      todayPosition: TODAY_POSITIONS(i) || "", moved: MOVES(i) || "", change: null, hidden: false,
     };
     if (station.today) {
       const words = station.today.split(" ");
       station.change = CHANGE_ORDER.find((c) => words.includes(c)) || null;
     }
-    const position = (d.position || "").split(" ");
+    const position = (POSITIONS(i) || "").split(" ");
     station.latitudeText = position[0] || "";
     station.longitudeText = position[1] || "";
     station.identKey = station.ident.toLowerCase();

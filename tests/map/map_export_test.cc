@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 
+#include "export_runs.h"
 #include "file_bytes.h"
 #include "run_zendril.h"
 
@@ -127,11 +128,38 @@ TEST(MapExport, PastAHundredThousandStationsThePageIsRefusedAndTheSvgDrawn) {
   EXPECT_EQ(count_of(svg.out, "data-kind=\"NDB\""), 1u);
 }
 
+TEST(MapExport, ThePagesStationsHoldAnyTextAsItIsAndNothingEndsTheirBlock) {
+  // Texts that would end the block, open a comment or a script in it, or
+  // end its strings, and every byte of the code page.
+  const SceneryImage image = markup_file();
+  const RunResult page = run_zendril_export(image, {"-f", "html"});
+  ASSERT_EQ(page.status, 0) << page.err;
+  const std::vector<Row> rows = export_rows(run_zendril_export(image, {"-f", "csv"}));
+  const JsonValue stations = page_stations(page.out);
+  ASSERT_EQ(stations["name"].size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(stations["ident"][i].as_string(), rows[i].at("ident"));
+    EXPECT_EQ(stations["name"][i].as_string(), rows[i].at("name"));
+  }
+  // Between the block's start and its end no '<' at all, nor a control
+  // character.
+  const std::string open = "<script type=\"application/json\" id=\"stations\">";
+  const size_t start = page.out.find(open) + open.size();
+  const std::string block = page.out.substr(start, page.out.find("</script>", start) - start);
+  EXPECT_EQ(block.find('<'), std::string::npos);
+  EXPECT_EQ(std::count_if(block.begin(), block.end(), [](char c) { return c >= 0 && c < 0x20; }),
+            0);
+}
+
 TEST(MapExport, AHundredThousandStationsStillMakeAPage) {
   const RunResult page = run_zendril_export(chain_of_vors(99999), {"-f", "html"});
   EXPECT_EQ(page.status, 0) << page.err;
-  EXPECT_EQ(count_of(page.out, "data-kind=\"VOR\""), 99999u);
-  EXPECT_EQ(count_of(page.out, "data-kind=\"NDB\""), 1u);
+  const JsonValue kinds = page_stations(page.out)["kind"];
+  ASSERT_EQ(kinds.size(), 100000u);
+  EXPECT_EQ(std::count_if(kinds.items.begin(), kinds.items.end(),
+                          [](const JsonValue& kind) { return kind.as_string() == "VOR"; }),
+            99999);
+  EXPECT_EQ(kinds[99999].as_string(), "NDB");
 }
 
 TEST(MapExport, AWidthFrom16To16384PixelsIsDrawnAndOnePastIsRefused) {

@@ -12,6 +12,9 @@
 // (map_fixtures DIR COUNT writes DIR/crowd_COUNT.bgl alone).
 // DIR/random_N.bgl (N = 0..7): stations anywhere on the globe, with names of
 //   any characters, from a fixed seed.
+// DIR/markup.bgl: stations whose idents and names are markup that would end
+//   a script or a comment of a page, or open one, quotes and escapes, and
+//   names of every byte (export_runs.h's markup_file).
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +25,7 @@
 #include <random>
 #include <string>
 
+#include "export_runs.h"
 #include "scenery_image.h"
 
 namespace {
@@ -168,6 +172,7 @@ int main(int argc, char** argv) {
   }
   bool written =
       written_to(dir + "/places.bgl", places()) && written_to(dir + "/empty.bgl", empty());
+  written = written && written_to(dir + "/markup.bgl", markup_file());
   for (unsigned n = 0; n < 8; ++n)
     written = written && written_to(dir + "/random_" + std::to_string(n) + ".bgl", random_file(n));
   written = written && written_to(dir + "/crowd_50000.bgl", crowd_file(50000));

@@ -478,8 +478,8 @@ def main():
               "41°53.42′N 88°21.01′W", "DPA's position in degrees and minutes: %r" % lines.get("panel-position"))
         def variation(ident):
             v = driver.execute_script(
-                "return document.querySelector('#navaids > use[data-ident=' + arguments[0] + ']').dataset.variation",
-                ident)
+                "const c = JSON.parse(document.getElementById('stations').textContent);"
+                "return c.variation[c.ident.indexOf(arguments[0])];", ident)
             return None if v is None else float(v)
 
         check_measure(lines.get("panel-from", ""), place(enw), place(dpa), "from ENW to DPA", variation("ENW"))
