@@ -880,7 +880,7 @@
   // name, the frequency and ident, and the Morse code as strokes.
   function stationBox(st, left, top, width, height) {
     const colour = SYMBOL_COLOURS[st.kind] || SYMBOL_COLOURS.VOR;
-    const g = svgElement("g", { "data-ident": st.ident, "data-box": "" });
+    const g = svgElement("g", { "data-ident": st.ident, "data-box": "", "data-kind": st.kind });
     g.append(svgElement("rect", { x: left + 0.5, y: top + 0.5, width: width - 1, height: height - 1,
                                   rx: 2, class: "box", stroke: colour }));
     const x = left + BOX_PAD + LABEL_PAD;
