@@ -450,6 +450,24 @@ def check_label_detail(page, stations, what):
     return detail
 
 
+def rose_mark_angles(driver, x, y):
+    """The angles (-180..180, clockwise from up) at which the canvas shows
+    a rose's north mark round the point x, y of the chart."""
+    return driver.execute_script("""
+      const [x, y] = arguments;
+      const chart = document.getElementById('chart');
+      const ratio = chart.width / chart.getBoundingClientRect().width;
+      const c = chart.getContext('2d');
+      const found = [];
+      for (let step = 0; step < 720; ++step) {
+        const a = step / 2 * Math.PI / 180;
+        const px = Math.floor((x + 31 * Math.sin(a)) * ratio), py = Math.floor((y - 31 * Math.cos(a)) * ratio);
+        const [r, g, b] = c.getImageData(px, py, 1, 1).data;
+        if (Math.abs(r - 0xc0) + Math.abs(g - 0x1c) + Math.abs(b - 0x28) < 60) found.push(step / 2 < 180 ? step / 2 : step / 2 - 360);
+      }
+      return found;""", x, y)
+
+
 def check_roses(driver, exporter, example):
     """A box's page close in: a compass rose round each VOR, its north mark
     as the canvas shows it pointing the station's variation east of north."""
@@ -458,20 +476,9 @@ def check_roses(driver, exporter, example):
     vors = [f for f in exporter.stations(example, box) if f["properties"]["kind"] == "VOR"]
     roses = driver.execute_script("return document.getElementById('chart').drawnRoses()")
     check(len(roses) == len(vors) > 0, "round Anchorage: a rose for each of its %d VORs (%d)" % (len(vors), len(roses)))
-    for index, x, y, variation in roses:
-        angles = driver.execute_script("""
-          const [x, y] = arguments;
-          const chart = document.getElementById('chart');
-          const ratio = chart.width / chart.getBoundingClientRect().width;
-          const c = chart.getContext('2d');
-          const found = [];
-          for (let step = 0; step < 720; ++step) {
-            const a = step / 2 * Math.PI / 180;
-            const px = Math.floor((x + 31 * Math.sin(a)) * ratio), py = Math.floor((y - 31 * Math.cos(a)) * ratio);
-            const [r, g, b] = c.getImageData(px, py, 1, 1).data;
-            if (Math.abs(r - 0xc0) + Math.abs(g - 0x1c) + Math.abs(b - 0x28) < 60) found.push(step / 2 < 180 ? step / 2 : step / 2 - 360);
-          }
-          return found;""", x, y)
+    for index, x, y, variation, turn in roses:
+        check(turn == variation, "in Mercator a rose is turned by its variation alone (%s, %s)" % (turn, variation))
+        angles = rose_mark_angles(driver, x, y)
         measured = sum(angles) / len(angles) if angles else None
         check(measured is not None and abs(measured - variation) < 2,
               "the page's rose at %.0f, %.0f points %s degrees, its variation %.2f" % (x, y, measured, variation))
