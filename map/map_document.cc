@@ -102,9 +102,70 @@ struct Graticule {
   int latitude_step = 0;
 };
 
+bool is_polar(const MapView& view) { return view.projection != Projection::MERCATOR; }
+
 Graticule graticule_of(const MapView& view) {
-  return {graticule_lines(view.west, view.east), graticule_lines(view.south, view.north),
-          graticule_step(view.east - view.west), graticule_step(view.north - view.south)};
+  if (!is_polar(view)) {
+    return {graticule_lines(view.west, view.east), graticule_lines(view.south, view.north),
+            graticule_step(view.east - view.west), graticule_step(view.north - view.south)};
+  }
+  // A polar view's lines over all the degrees its frame reaches: round
+  // the pole each meridian once, and no parallel at the pole itself.
+  const LandFrame reach = land_frame(view);
+  Graticule lines{graticule_lines(reach.west, reach.east),
+                  {},
+                  graticule_step(reach.east - reach.west),
+                  graticule_step(reach.north - reach.south)};
+  if (reach.east - reach.west >= 360 && lines.meridians.size() > 1 &&
+      lines.meridians.back() - lines.meridians.front() >= 360 * 60) {
+    lines.meridians.pop_back();
+  }
+  for (const int64_t minutes : graticule_lines(reach.south, reach.north)) {
+    if (minutes != 90 * 60 && minutes != -90 * 60) lines.parallels.push_back(minutes);
+  }
+  return lines;
+}
+
+// A polar view's meridians, straight from the pole (or the frame's
+// nearest parallel) out past its farthest corner, and its parallels,
+// circles round the pole.
+void write_polar_graticule(std::string& out, const MapView& view, const Graticule& lines) {
+  const LandFrame reach = land_frame(view);
+  const bool north = view.projection == Projection::NORTH_POLAR;
+  const double inner = north ? reach.north : reach.south;
+  const double outer = north ? reach.south : reach.north;
+  for (const int64_t minutes : lines.meridians) {
+    const double longitude = static_cast<double>(minutes) / 60;
+    const ViewPoint from = view_point(view, longitude, inner);
+    const ViewPoint to = view_point(view, longitude, outer);
+    out += 'M';
+    number(out, from.x);
+    out += ' ';
+    number(out, from.y);
+    out += 'L';
+    number(out, to.x);
+    out += ' ';
+    number(out, to.y);
+  }
+  const ViewPoint pole = pole_point(view);
+  for (const int64_t minutes : lines.parallels) {
+    const double r = polar_radius(view, static_cast<double>(minutes) / 60) * plane_scale(view);
+    // Two half circles from the east end to the west and back.
+    out += 'M';
+    number(out, pole.x + r);
+    out += ' ';
+    number(out, pole.y);
+    for (const double x : {pole.x - r, pole.x + r}) {
+      out += 'A';
+      number(out, r);
+      out += ' ';
+      number(out, r);
+      out += " 0 1 0 ";
+      number(out, x);
+      out += ' ';
+      number(out, pole.y);
+    }
+  }
 }
 
 void write_graticule(std::string& out, const MapView& view, const Graticule& lines) {
@@ -115,6 +176,11 @@ void write_graticule(std::string& out, const MapView& view, const Graticule& lin
   out +=
       "\" fill=\"none\" stroke=\"#000\" stroke-opacity=\".16\" stroke-width=\".6\" "
       "vector-effect=\"non-scaling-stroke\" d=\"";
+  if (is_polar(view)) {
+    write_polar_graticule(out, view, lines);
+    out += "\"/>\n";
+    return;
+  }
   for (const int64_t minutes : lines.meridians) {
     out += 'M';
     number(out, map_x(view, static_cast<double>(minutes) / 60));
@@ -177,10 +243,97 @@ void thin_edge(std::vector<DegreeLabel>& labels, const std::vector<int64_t>& min
   }
 }
 
+// Where a ray from a point inside or outside a rectangle of the map
+// leaves it: the farthest point of the ray within it, or none.
+bool ray_exit(ViewPoint from, double dx, double dy, double width, double height, ViewPoint& exit) {
+  double enter = 0;
+  double leave = HUGE_VAL;
+  const double starts[] = {from.x, from.y};
+  const double steps[] = {dx, dy};
+  const double ends[] = {width, height};
+  for (int axis = 0; axis < 2; ++axis) {
+    if (std::fabs(steps[axis]) < 1e-12) {
+      if (starts[axis] < 0 || starts[axis] > ends[axis]) return false;
+      continue;
+    }
+    double a = (0 - starts[axis]) / steps[axis];
+    double b = (ends[axis] - starts[axis]) / steps[axis];
+    if (a > b) std::swap(a, b);
+    enter = std::max(enter, a);
+    leave = std::min(leave, b);
+  }
+  if (!(leave > enter)) return false;
+  exit = {from.x + leave * dx, from.y + leave * dy};
+  return true;
+}
+
+// A polar view's degrees: a meridian's near the edge where it leaves the
+// frame, a parallel's beside the middle meridian on the side away from
+// the pole; thinned as the edges' are, a parallel's left out where it
+// would touch a meridian's.
+std::vector<DegreeLabel> polar_degree_labels(const MapView& view, const Graticule& lines) {
+  const double scale = DEGREE_FONT_SIZE / LABEL_FONT_SIZE;
+  const double ascent = LABEL_ASCENT * scale;
+  const double descent = LABEL_DESCENT * scale;
+  const bool north = view.projection == Projection::NORTH_POLAR;
+  const ViewPoint pole = pole_point(view);
+  constexpr double INSET = 4;
+  std::vector<DegreeLabel> around;
+  std::vector<int64_t> around_minutes;
+  for (const int64_t minutes : lines.meridians) {
+    const double turn = (static_cast<double>(minutes) / 60 - view.central) * std::numbers::pi / 180;
+    const double dx = std::sin(turn);
+    const double dy = north ? std::cos(turn) : -std::cos(turn);
+    ViewPoint exit;
+    if (!ray_exit(pole, dx, dy, view.width, view.height, exit)) continue;
+    if ((exit.x < DEGREE_CLEAR || exit.x > view.width - DEGREE_CLEAR) &&
+        (exit.y < DEGREE_CLEAR || exit.y > view.height - DEGREE_CLEAR)) {
+      continue;  // too near a corner to read
+    }
+    DegreeLabel label;
+    append_longitude_line(label.text, minutes);
+    const double half = label_width(label.text) * scale / 2;
+    const double high = ascent + descent;
+    // The box inside the frame at the exit, then the text in it.
+    const double left = std::max(INSET, std::min(view.width - INSET - 2 * half, exit.x - half));
+    const double top = std::max(INSET, std::min(view.height - INSET - high, exit.y - high / 2));
+    label.box = {left, top, left + 2 * half, top + high};
+    label.x = left + half;
+    label.y = top + ascent;
+    label.middle = true;
+    around.push_back(std::move(label));
+    around_minutes.push_back(minutes);
+  }
+  thin_edge(around, around_minutes, lines.longitude_step);
+  std::vector<DegreeLabel> beside;
+  std::vector<int64_t> beside_minutes;
+  for (const int64_t minutes : lines.parallels) {
+    const double r = polar_radius(view, static_cast<double>(minutes) / 60) * plane_scale(view);
+    const double y = north ? pole.y + r : pole.y - r;
+    if (y < DEGREE_CLEAR || y > view.height - DEGREE_CLEAR) continue;
+    DegreeLabel label;
+    append_latitude_line(label.text, minutes);
+    label.x = view.width / 2 + 3;
+    label.y = y - 2;
+    label.box = {label.x, label.y - ascent, label.x + label_width(label.text) * scale,
+                 label.y + descent};
+    const bool touches = std::any_of(around.begin(), around.end(), [&](const DegreeLabel& other) {
+      return other.box.overlaps(label.box);
+    });
+    if (touches) continue;
+    beside.push_back(std::move(label));
+    beside_minutes.push_back(minutes);
+  }
+  thin_edge(beside, beside_minutes, lines.latitude_step);
+  for (DegreeLabel& label : beside) around.push_back(std::move(label));
+  return around;
+}
+
 // Degrees along the bottom edge for the meridians, the left edge for the
 // parallels, leaving out lines too near a corner to read, and thinned where
 // the lines lie closer than their labels are wide (or high).
 std::vector<DegreeLabel> degree_labels(const MapView& view, const Graticule& lines) {
+  if (is_polar(view)) return polar_degree_labels(view, lines);
   const double scale = DEGREE_FONT_SIZE / LABEL_FONT_SIZE;
   const double ascent = LABEL_ASCENT * scale;
   const double descent = LABEL_DESCENT * scale;
@@ -484,18 +637,15 @@ void write_station(ComposedOutput& output, MagneticField& field_model, const Map
 }
 
 MapPoint map_point(const MapView& view, const MapStation& station) {
-  return {map_x(view, station.longitude), map_y(view, station.latitude)};
+  const ViewPoint point = view_point(view, station.longitude, station.latitude);
+  return {point.x, point.y};
 }
 
 int kind_rank(SymbolKind kind) { return kind == SymbolKind::NDB ? 1 : 0; }
 
-// The nautical miles a pixel measures at the view's middle latitude: a
-// minute of arc of the equator is a mile, and Mercator's scale there is
-// cos(latitude) of it.
+// The nautical miles a pixel measures at the view's middle latitude.
 double middle_miles_per_pixel(const MapView& view) {
-  constexpr double RADIANS = 3.14159265358979323846 / 180;
-  const double latitude = view_latitude(view, view.height / 2);
-  return (view.east - view.west) / view.width * 60 * std::cos(latitude * RADIANS);
+  return miles_per_pixel(view, middle_latitude(view));
 }
 
 // The detail of the labels: --labels's, else by the miles a pixel
@@ -621,7 +771,8 @@ const std::string ROSE_SHAPE = "<g id=\"rose\"><circle r=\"34\" fill=\"none\"/><
                                ROSE_NORTH_COLOUR + "\" stroke=\"none\" data-north=\"\"/></g>";
 
 // The roses of the whole VORs, by priority, below the symbols.
-void write_roses(ComposedOutput& output, MagneticField& field, const std::vector<MapPoint>& points,
+void write_roses(ComposedOutput& output, MagneticField& field, const MapView& view,
+                 const std::vector<MapPoint>& points,
                  const std::vector<const MapStation*>& stations, const Thinning& thinning) {
   std::string& out = output.text();
   out += "<g id=\"roses\" stroke=\"";
@@ -641,8 +792,10 @@ void write_roses(ComposedOutput& output, MagneticField& field, const std::vector
     number(out, at.x);
     out += ' ';
     number(out, at.y);
+    // Turned so that its north is the magnetic north: true north at the
+    // station (up, or its meridian's way to the pole) and the variation.
     out += ") rotate(";
-    append_number(out, variation / 1000.0, 3);
+    append_number(out, variation / 1000.0 + north_turn(view, stations[p]->longitude), 3);
     out += ")\" data-variation=\"";
     append_number(out, variation / 1000.0, 3);
     out += "\"/>";
@@ -729,7 +882,7 @@ size_t write_stations(ComposedOutput& output, MagneticField& field, const MapVie
     std::vector<const MapStation*> by_priority;
     by_priority.reserve(priority.size());
     for (const size_t i : priority) by_priority.push_back(kept[i]);
-    write_roses(output, field, points, by_priority, thinning);
+    write_roses(output, field, view, points, by_priority, thinning);
   }
   std::string& out = output.text();
   // Each cluster's stations, by priority, its whole one first.
@@ -920,7 +1073,7 @@ void write_change_rings(std::string& out, const MapView& view, const MapStations
 // from the equator), which it says; in the legend from x where there is
 // room. Returns where the legend goes on.
 double write_scale_bar(std::string& out, const MapView& view, double x, double middle) {
-  const double latitude = view_latitude(view, view.height / 2);
+  const double latitude = middle_latitude(view);
   const double miles_per_pixel = middle_miles_per_pixel(view);
   const double target = std::min(160.0, view.width / 10) * miles_per_pixel;
   if (!(target > 0)) return x;

@@ -263,6 +263,44 @@ def glob_fixtures(work, prefix):
     return [os.path.join(work, n) for n in os.listdir(work) if n.startswith(prefix) and n.endswith(".bgl")]
 
 
+# Wheel steps in, one a frame, faster than a level's thinning at 50,000
+# stations: each frame's level drawn and the view's own.
+FAST_ZOOM = """
+const done = arguments[0];
+const viewport = document.getElementById('viewport'), chart = document.getElementById('chart');
+const r = viewport.getBoundingClientRect();
+const levels = [];
+let n = 0;
+function frame() {
+  if (n > 0) levels.push(chart.levels());
+  if (n === 8) { done(levels); return; }
+  viewport.dispatchEvent(new WheelEvent('wheel', {deltaY: -160, clientX: r.left + r.width * 0.3,
+    clientY: r.top + r.height * 0.4, bubbles: true, cancelable: true}));
+  ++n;
+  requestAnimationFrame(frame);
+}
+requestAnimationFrame(frame);
+"""
+
+
+def check_fast_zoom(driver, what):
+    """Zoomed faster than its levels are thinned, the page draws the nearest
+    level worked out meanwhile; once the view rests it draws, and labels,
+    its own level's thinning, each station whole just where that keeps it."""
+    levels = driver.execute_async_script(FAST_ZOOM)
+    check(any(drawn != own for drawn, own in levels),
+          "%s: a zoom faster than the thinning draws a level worked out meanwhile: %s" % (what, levels))
+    settle(driver)
+    (drawn_level, own), drawn, whole = driver.execute_script(
+        "const c = document.getElementById('chart');"
+        "return [c.levels(), c.drawnSymbols(), c.wholeAt(c.view().zoom)];")
+    wrong = [d for d in drawn if bool(whole[d[0]]) != d[3]]
+    check(drawn_level == own and drawn and not wrong,
+          "%s: at rest the view's own level is drawn (%s, %s), %d stations of it whole or dots as it keeps"
+          " them (%d not: %s)" % (what, drawn_level, own, len(drawn), len(wrong), wrong[:3]))
+    check(Page(driver).state["labels"], "%s: at rest, labels" % what)
+
+
 def in_chart(page, x, y, margin=0.0):
     left, top, width, height = page.state["rect"]
     return left - margin <= x <= left + width + margin and top - margin <= y <= top + height + margin
@@ -441,6 +479,24 @@ def check_label_detail(page, stations, what):
     return detail
 
 
+def rose_mark_angles(driver, x, y):
+    """The angles (-180..180, clockwise from up) at which the canvas shows
+    a rose's north mark round the point x, y of the chart."""
+    return driver.execute_script("""
+      const [x, y] = arguments;
+      const chart = document.getElementById('chart');
+      const ratio = chart.width / chart.getBoundingClientRect().width;
+      const c = chart.getContext('2d');
+      const found = [];
+      for (let step = 0; step < 720; ++step) {
+        const a = step / 2 * Math.PI / 180;
+        const px = Math.floor((x + 31 * Math.sin(a)) * ratio), py = Math.floor((y - 31 * Math.cos(a)) * ratio);
+        const [r, g, b] = c.getImageData(px, py, 1, 1).data;
+        if (Math.abs(r - 0xc0) + Math.abs(g - 0x1c) + Math.abs(b - 0x28) < 60) found.push(step / 2 < 180 ? step / 2 : step / 2 - 360);
+      }
+      return found;""", x, y)
+
+
 def check_roses(driver, exporter, example):
     """A box's page close in: a compass rose round each VOR, its north mark
     as the canvas shows it pointing the station's variation east of north."""
@@ -449,20 +505,9 @@ def check_roses(driver, exporter, example):
     vors = [f for f in exporter.stations(example, box) if f["properties"]["kind"] == "VOR"]
     roses = driver.execute_script("return document.getElementById('chart').drawnRoses()")
     check(len(roses) == len(vors) > 0, "round Anchorage: a rose for each of its %d VORs (%d)" % (len(vors), len(roses)))
-    for index, x, y, variation in roses:
-        angles = driver.execute_script("""
-          const [x, y] = arguments;
-          const chart = document.getElementById('chart');
-          const ratio = chart.width / chart.getBoundingClientRect().width;
-          const c = chart.getContext('2d');
-          const found = [];
-          for (let step = 0; step < 720; ++step) {
-            const a = step / 2 * Math.PI / 180;
-            const px = Math.floor((x + 31 * Math.sin(a)) * ratio), py = Math.floor((y - 31 * Math.cos(a)) * ratio);
-            const [r, g, b] = c.getImageData(px, py, 1, 1).data;
-            if (Math.abs(r - 0xc0) + Math.abs(g - 0x1c) + Math.abs(b - 0x28) < 60) found.push(step / 2 < 180 ? step / 2 : step / 2 - 360);
-          }
-          return found;""", x, y)
+    for index, x, y, variation, turn in roses:
+        check(turn == variation, "in Mercator a rose is turned by its variation alone (%s, %s)" % (turn, variation))
+        angles = rose_mark_angles(driver, x, y)
         measured = sum(angles) / len(angles) if angles else None
         check(measured is not None and abs(measured - variation) < 2,
               "the page's rose at %.0f, %.0f points %s degrees, its variation %.2f" % (x, y, measured, variation))
@@ -1062,6 +1107,8 @@ def main():
             "return document.getElementById('chart').drawnSymbols().filter(d => !d[4]).map(d => kinds[d[0]]);"))
         check(whole_kinds == {"VOR", "NDB"}, "50,000 stations: VORs and NDBs both have symbols: %s" % whole_kinds)
         check_labels(driver, "50,000 stations", 0.01)
+        check_fast_zoom(driver, "50,000 stations")
+        check_labels(driver, "50,000 stations zoomed in fast", 0.01)
 
         # --- names of every byte ---
         stations = check_names_page(driver, exporter, os.path.join(work, "all_bytes.bgl"), "names of every byte")

@@ -194,6 +194,11 @@ for (const id of ['labels', 'degrees', 'route-labels']) {
   const s = getComputedStyle(document.getElementById(id));
   worst.push([ratio(parse(s.fill), parse(s.stroke)), id, 'fill on halo']);
 }
+// A station box's frequency, in its kind's colour, on the box.
+for (const box of document.querySelectorAll('#labels [data-box]')) {
+  const text = getComputedStyle(box.querySelector('.frequency')).fill;
+  worst.push([ratio(parse(text), parse(getComputedStyle(box.querySelector('rect')).fill)), 'box', text]);
+}
 worst.sort((a, b) => a[0] - b[0]);
 return worst;
 """
@@ -203,6 +208,24 @@ def check_contrast(driver, what):
     shown = driver.execute_script(CONTRAST)
     low = [w for w in shown if w[0] < 4.5]
     check(len(shown) > 10 and not low, "%s: every text of %d at least 4.5:1 (WCAG AA): %s" % (what, len(shown), low[:5]))
+
+
+def check_box_contrast(driver, what):
+    """Close in on DPA, where labels are station boxes of every kind about
+    it, and every text's contrast."""
+    search_for(driver, "dpa")
+    driver.find_element(By.ID, "search").send_keys(Keys.ESCAPE)
+    for _ in range(6):
+        kinds = driver.execute_script(
+            "return Array.from(new Set(Array.from(document.querySelectorAll('#labels [data-box]'), b => b.dataset.kind)))")
+        if len(kinds) >= 2:
+            break
+        driver.find_element(By.ID, "zoom-in").click()
+        settle(driver)
+    check(len(kinds) >= 2, "%s: station boxes of VORs and NDBs: %s" % (what, kinds))
+    check_contrast(driver, what)
+    driver.find_element(By.ID, "whole-map").click()
+    settle(driver)
 
 
 def in_rect(page, point):
@@ -686,6 +709,7 @@ def main():
         sea = sea_pixel(driver, Page(driver))
         check(max(sea) < 80 and sea != [0, 0, 0], "at night the chart's sea is dark: %s" % (sea,))
         check_contrast(driver, "at night")
+        check_box_contrast(driver, "at night, close in")
         driver.find_element(By.ID, "night").click()
         settle(driver)
         check(driver.execute_script("return document.documentElement.dataset.scheme") == "light" and
@@ -694,6 +718,7 @@ def main():
         sea = sea_pixel(driver, Page(driver))
         check(min(sea) > 120, "by day the chart's sea is light: %s" % (sea,))
         check_contrast(driver, "by day")
+        check_box_contrast(driver, "by day, close in")
         driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
 
         # --- small windows and phones: nothing wider than the window, the
@@ -707,11 +732,17 @@ def main():
                                     return [r.left, r.top, r.right, r.bottom]; };
               const title = document.querySelector('h1');
               return [document.documentElement.scrollWidth, innerWidth, visualViewport.scale,
+                      Math.max(...Array.from(document.querySelectorAll('.controls > *'),
+                                             e => e.getBoundingClientRect().right)),
                       title.getBoundingClientRect().width, getComputedStyle(title).textOverflow,
                       box('legend'), box('readout'),
                       Array.from(document.querySelectorAll('#degrees text'), t => {
                         const r = t.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; })];""")
-            check(wide[0] <= wide[1] and wide[2] == 1, "no sideways scroll at %d px: %s" % (width, wide[:3]))
+            # A page wider than the phone widens the window it lays out
+            # (innerWidth) past the screen's width.
+            scroll_width = wide.pop(0)
+            check(scroll_width <= width and wide[0] == width and wide[1] == 1 and wide[2] <= width,
+                  "no sideways scroll at %d px, every control on the screen: %s" % (width, [scroll_width] + wide[:3]))
             check(wide[3] >= 0.9 * width - 20 and wide[4] == "ellipsis",
                   "at %d px the title has the width, cut with an ellipsis: %s" % (width, wide[3:5]))
             legend, readout = wide[5], wide[6]
