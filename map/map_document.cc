@@ -101,9 +101,70 @@ struct Graticule {
   int latitude_step = 0;
 };
 
+bool is_polar(const MapView& view) { return view.projection != Projection::MERCATOR; }
+
 Graticule graticule_of(const MapView& view) {
-  return {graticule_lines(view.west, view.east), graticule_lines(view.south, view.north),
-          graticule_step(view.east - view.west), graticule_step(view.north - view.south)};
+  if (!is_polar(view)) {
+    return {graticule_lines(view.west, view.east), graticule_lines(view.south, view.north),
+            graticule_step(view.east - view.west), graticule_step(view.north - view.south)};
+  }
+  // A polar view's lines over all the degrees its frame reaches: round
+  // the pole each meridian once, and no parallel at the pole itself.
+  const LandFrame reach = land_frame(view);
+  Graticule lines{graticule_lines(reach.west, reach.east),
+                  {},
+                  graticule_step(reach.east - reach.west),
+                  graticule_step(reach.north - reach.south)};
+  if (reach.east - reach.west >= 360 && lines.meridians.size() > 1 &&
+      lines.meridians.back() - lines.meridians.front() >= 360 * 60) {
+    lines.meridians.pop_back();
+  }
+  for (const int64_t minutes : graticule_lines(reach.south, reach.north)) {
+    if (minutes != 90 * 60 && minutes != -90 * 60) lines.parallels.push_back(minutes);
+  }
+  return lines;
+}
+
+// A polar view's meridians, straight from the pole (or the frame's
+// nearest parallel) out past its farthest corner, and its parallels,
+// circles round the pole.
+void write_polar_graticule(std::string& out, const MapView& view, const Graticule& lines) {
+  const LandFrame reach = land_frame(view);
+  const bool north = view.projection == Projection::NORTH_POLAR;
+  const double inner = north ? reach.north : reach.south;
+  const double outer = north ? reach.south : reach.north;
+  for (const int64_t minutes : lines.meridians) {
+    const double longitude = static_cast<double>(minutes) / 60;
+    const ViewPoint from = view_point(view, longitude, inner);
+    const ViewPoint to = view_point(view, longitude, outer);
+    out += 'M';
+    number(out, from.x);
+    out += ' ';
+    number(out, from.y);
+    out += 'L';
+    number(out, to.x);
+    out += ' ';
+    number(out, to.y);
+  }
+  const ViewPoint pole = pole_point(view);
+  for (const int64_t minutes : lines.parallels) {
+    const double r = polar_radius(view, static_cast<double>(minutes) / 60) * plane_scale(view);
+    // Two half circles from the east end to the west and back.
+    out += 'M';
+    number(out, pole.x + r);
+    out += ' ';
+    number(out, pole.y);
+    for (const double x : {pole.x - r, pole.x + r}) {
+      out += 'A';
+      number(out, r);
+      out += ' ';
+      number(out, r);
+      out += " 0 1 0 ";
+      number(out, x);
+      out += ' ';
+      number(out, pole.y);
+    }
+  }
 }
 
 void write_graticule(std::string& out, const MapView& view, const Graticule& lines) {
@@ -114,6 +175,11 @@ void write_graticule(std::string& out, const MapView& view, const Graticule& lin
   out +=
       "\" fill=\"none\" stroke=\"#000\" stroke-opacity=\".16\" stroke-width=\".6\" "
       "vector-effect=\"non-scaling-stroke\" d=\"";
+  if (is_polar(view)) {
+    write_polar_graticule(out, view, lines);
+    out += "\"/>\n";
+    return;
+  }
   for (const int64_t minutes : lines.meridians) {
     out += 'M';
     number(out, map_x(view, static_cast<double>(minutes) / 60));
@@ -176,10 +242,97 @@ void thin_edge(std::vector<DegreeLabel>& labels, const std::vector<int64_t>& min
   }
 }
 
+// Where a ray from a point inside or outside a rectangle of the map
+// leaves it: the farthest point of the ray within it, or none.
+bool ray_exit(ViewPoint from, double dx, double dy, double width, double height, ViewPoint& exit) {
+  double enter = 0;
+  double leave = HUGE_VAL;
+  const double starts[] = {from.x, from.y};
+  const double steps[] = {dx, dy};
+  const double ends[] = {width, height};
+  for (int axis = 0; axis < 2; ++axis) {
+    if (std::fabs(steps[axis]) < 1e-12) {
+      if (starts[axis] < 0 || starts[axis] > ends[axis]) return false;
+      continue;
+    }
+    double a = (0 - starts[axis]) / steps[axis];
+    double b = (ends[axis] - starts[axis]) / steps[axis];
+    if (a > b) std::swap(a, b);
+    enter = std::max(enter, a);
+    leave = std::min(leave, b);
+  }
+  if (!(leave > enter)) return false;
+  exit = {from.x + leave * dx, from.y + leave * dy};
+  return true;
+}
+
+// A polar view's degrees: a meridian's near the edge where it leaves the
+// frame, a parallel's beside the middle meridian on the side away from
+// the pole; thinned as the edges' are, a parallel's left out where it
+// would touch a meridian's.
+std::vector<DegreeLabel> polar_degree_labels(const MapView& view, const Graticule& lines) {
+  const double scale = DEGREE_FONT_SIZE / LABEL_FONT_SIZE;
+  const double ascent = LABEL_ASCENT * scale;
+  const double descent = LABEL_DESCENT * scale;
+  const bool north = view.projection == Projection::NORTH_POLAR;
+  const ViewPoint pole = pole_point(view);
+  constexpr double INSET = 4;
+  std::vector<DegreeLabel> around;
+  std::vector<int64_t> around_minutes;
+  for (const int64_t minutes : lines.meridians) {
+    const double turn = (static_cast<double>(minutes) / 60 - view.central) * std::numbers::pi / 180;
+    const double dx = std::sin(turn);
+    const double dy = north ? std::cos(turn) : -std::cos(turn);
+    ViewPoint exit;
+    if (!ray_exit(pole, dx, dy, view.width, view.height, exit)) continue;
+    if ((exit.x < DEGREE_CLEAR || exit.x > view.width - DEGREE_CLEAR) &&
+        (exit.y < DEGREE_CLEAR || exit.y > view.height - DEGREE_CLEAR)) {
+      continue;  // too near a corner to read
+    }
+    DegreeLabel label;
+    append_longitude_line(label.text, minutes);
+    const double half = label_width(label.text) * scale / 2;
+    const double high = ascent + descent;
+    // The box inside the frame at the exit, then the text in it.
+    const double left = std::max(INSET, std::min(view.width - INSET - 2 * half, exit.x - half));
+    const double top = std::max(INSET, std::min(view.height - INSET - high, exit.y - high / 2));
+    label.box = {left, top, left + 2 * half, top + high};
+    label.x = left + half;
+    label.y = top + ascent;
+    label.middle = true;
+    around.push_back(std::move(label));
+    around_minutes.push_back(minutes);
+  }
+  thin_edge(around, around_minutes, lines.longitude_step);
+  std::vector<DegreeLabel> beside;
+  std::vector<int64_t> beside_minutes;
+  for (const int64_t minutes : lines.parallels) {
+    const double r = polar_radius(view, static_cast<double>(minutes) / 60) * plane_scale(view);
+    const double y = north ? pole.y + r : pole.y - r;
+    if (y < DEGREE_CLEAR || y > view.height - DEGREE_CLEAR) continue;
+    DegreeLabel label;
+    append_latitude_line(label.text, minutes);
+    label.x = view.width / 2 + 3;
+    label.y = y - 2;
+    label.box = {label.x, label.y - ascent, label.x + label_width(label.text) * scale,
+                 label.y + descent};
+    const bool touches = std::any_of(around.begin(), around.end(), [&](const DegreeLabel& other) {
+      return other.box.overlaps(label.box);
+    });
+    if (touches) continue;
+    beside.push_back(std::move(label));
+    beside_minutes.push_back(minutes);
+  }
+  thin_edge(beside, beside_minutes, lines.latitude_step);
+  for (DegreeLabel& label : beside) around.push_back(std::move(label));
+  return around;
+}
+
 // Degrees along the bottom edge for the meridians, the left edge for the
 // parallels, leaving out lines too near a corner to read, and thinned where
 // the lines lie closer than their labels are wide (or high).
 std::vector<DegreeLabel> degree_labels(const MapView& view, const Graticule& lines) {
+  if (is_polar(view)) return polar_degree_labels(view, lines);
   const double scale = DEGREE_FONT_SIZE / LABEL_FONT_SIZE;
   const double ascent = LABEL_ASCENT * scale;
   const double descent = LABEL_DESCENT * scale;
@@ -364,24 +517,67 @@ int change_shown(const MapStation& station) {
   return -1;
 }
 
-// The station's element, its place on the map at `point`.
 // A VOR's magnetic variation as the export's reading computes it.
 int32_t variation_thousandths(MagneticField& field, const MapStation& station) {
   return static_cast<int32_t>(
       std::lround(field.declination(station.latitude, station.longitude) * 1000));
 }
 
-void write_station(ComposedOutput& output, MagneticField& field_model, const MapPoint& point,
-                   const MapStation& station, bool page, bool whole) {
-  const SymbolStyle& style = SYMBOLS[static_cast<int>(station.kind)];
+// Whether a station has a value of one of the maps' fields.
+template <Field F>
+bool has_map_value(const MapStation& station) {
+  if constexpr (F == Field::CHANNEL) return station.channel >= 0;  // an NDB has none
+  if constexpr (F == Field::MAGNETIC_VARIATION) {
+    return station.kind != SymbolKind::NDB;  // no radials, no variation
+  }
+  return true;
+}
+
+// A station's value of one of the maps' fields, its texts escaped by
+// put_text for the document they go in.
+template <Field F, char* (*put_text)(char*, const char*, size_t)>
+char* put_map_value(char* at, const MapStation& station, MagneticField& field_model) {
   // The three texts follow each other, each ended by a zero byte.
   const char* const ident = station.ident();
-  const size_t ident_length = station.ident_length;
-  const char* const name = ident + ident_length + 1;
-  const size_t name_length = station.name_length;
-  const char* const frequency = name + name_length + 1;
-  const size_t frequency_length = station.frequency_length;
-  const bool ndb = station.kind == SymbolKind::NDB;
+  const char* const name = ident + station.ident_length + 1;
+  const char* const frequency = name + station.name_length + 1;
+  if constexpr (F == Field::IDENT) {
+    at = put_text(at, ident, station.ident_length);
+  } else if constexpr (F == Field::KIND) {
+    const std::string_view kind = SYMBOLS[static_cast<int>(station.kind)].kind;
+    at = put_bytes(at, kind.data(), kind.size());
+  } else if constexpr (F == Field::NAME) {
+    at = put_text(at, name, station.name_length);
+  } else if constexpr (F == Field::FREQUENCY_TEXT) {
+    // The report's frequency text is digits, hex digits, a point and a
+    // minus sign: nothing of it needs an escape.
+    at = put_bytes(at, frequency, station.frequency_length);
+    at = station.kind == SymbolKind::NDB ? put_literal(at, " kHz") : put_literal(at, " MHz");
+  } else if constexpr (F == Field::LATITUDE) {
+    // Decimal degrees as the other formats give them.
+    at = put_latitude_degrees(at, station.latitude_raw);
+  } else if constexpr (F == Field::LONGITUDE) {
+    at = put_longitude_degrees(at, station.longitude_raw);
+  } else if constexpr (F == Field::CHANNEL) {
+    at = put_decimal(at, static_cast<uint64_t>(station.channel));
+  } else if constexpr (F == Field::OFFSET) {
+    at = put_decimal(at, station.offset);
+  } else if constexpr (F == Field::MAGNETIC_VARIATION) {
+    // The map keeps no variation of its own: the same field of the same
+    // epoch at the same place gives the other formats' value.
+    at = put_thousandths(at, variation_thousandths(field_model, station));
+  }
+  // Any other row on the map has a value the map does not keep: an empty
+  // text, which the tests of the maps' fields find.
+  return at;
+}
+
+// The station's element, its place on the map at `point`: a symbol whole
+// or a dot of a thinned station, with every field the maps carry as its
+// data attributes, for tools, and its title.
+void write_station(ComposedOutput& output, MagneticField& field_model, const MapPoint& point,
+                   const MapStation& station, bool whole) {
+  const SymbolStyle& style = SYMBOLS[static_cast<int>(station.kind)];
   char* const text = output.room(STATION_TEXT_MOST);
   char* at = put_literal(text, "<use xlink:href=\"#");
   at = put_bytes(at, style.id.data(), style.id.size());
@@ -393,10 +589,9 @@ void write_station(ComposedOutput& output, MagneticField& field_model, const Map
   at = put_key(at, MAP_KEY<Field::IDENT>);
   // Each text escaped once; the title copies what its attribute holds.
   const char* const escaped_ident = at;
-  at = put_xml_text(at, ident, ident_length);
+  at = put_map_value<Field::IDENT, put_xml_text>(at, station, field_model);
   const auto escaped_ident_length = static_cast<size_t>(at - escaped_ident);
   *at++ = '"';
-  // Every field the maps carry, for the page and for tools.
   const char* escaped_name = at;
   size_t escaped_name_length = 0;
   // Unrolled when compiled, as for_each_field is: each attribute's field
@@ -405,82 +600,46 @@ void write_station(ComposedOutput& output, MagneticField& field_model, const Map
     (
         [&] {
           constexpr Field field = MAP_ATTRIBUTES[I];
-          if (field == Field::CHANNEL && station.channel < 0) return;  // an NDB has none
-          if (field == Field::MAGNETIC_VARIATION && ndb) return;       // no radials, no variation
+          if (!has_map_value<field>(station)) return;
           at = put_key(at, MAP_KEY<field>);
-          if constexpr (field == Field::KIND) {
-            at = put_bytes(at, style.kind.data(), style.kind.size());
-          } else if constexpr (field == Field::NAME) {
-            escaped_name = at;
-            at = put_xml_text(at, name, name_length);
+          if constexpr (field == Field::NAME) escaped_name = at;
+          at = put_map_value<field, put_xml_text>(at, station, field_model);
+          if constexpr (field == Field::NAME)
             escaped_name_length = static_cast<size_t>(at - escaped_name);
-          } else if constexpr (field == Field::FREQUENCY_TEXT) {
-            // The report's frequency text is digits, hex digits, a point
-            // and a minus sign: nothing of it needs an escape.
-            at = put_bytes(at, frequency, frequency_length);
-            at = ndb ? put_literal(at, " kHz") : put_literal(at, " MHz");
-          } else if constexpr (field == Field::LATITUDE) {
-            // Decimal degrees as the other formats give them.
-            at = put_latitude_degrees(at, station.latitude_raw);
-          } else if constexpr (field == Field::LONGITUDE) {
-            at = put_longitude_degrees(at, station.longitude_raw);
-          } else if constexpr (field == Field::CHANNEL) {
-            at = put_decimal(at, static_cast<uint64_t>(station.channel));
-          } else if constexpr (field == Field::OFFSET) {
-            at = put_decimal(at, station.offset);
-          } else if constexpr (field == Field::MAGNETIC_VARIATION) {
-            // The map keeps no variation of its own: the same field of the
-            // same epoch at the same place gives the other formats' value.
-            at = put_thousandths(at, variation_thousandths(field_model, station));
-          }
-          // Any other row on the map has a value the map does not keep: an
-          // empty attribute, which the tests of the maps' fields find.
           *at++ = '"';
         }(),
         ...);
   }
   (std::make_index_sequence<MAP_ATTRIBUTES.size()>{});
   if (station.today != nullptr) at = put_today_attributes(at, station.today);
-  if (page) {
-    // The page shows the position in its card and table.
-    at = put_literal(at, " data-position=\"");
-    at = put_latitude_dm(at, station.latitude);
-    *at++ = ' ';
-    at = put_longitude_dm(at, station.longitude);
-    at = put_literal(at, "\"/>\n");
-  } else {
-    // The title's lines, which a browser shows on hover: ident and name;
-    // kind and frequency; position.
-    at = put_literal(at, "><title>");
-    at = put_bytes(at, escaped_ident, escaped_ident_length);
-    *at++ = ' ';
-    at = put_bytes(at, escaped_name, escaped_name_length);
-    *at++ = '\n';
-    at = put_bytes(at, style.words.data(), style.words.size());
-    *at++ = ' ';
-    at = put_bytes(at, frequency, frequency_length);
-    at = ndb ? put_literal(at, " kHz\n") : put_literal(at, " MHz\n");
-    at = put_latitude_dm(at, station.latitude);
-    *at++ = ' ';
-    at = put_longitude_dm(at, station.longitude);
-    at = put_literal(at, "</title></use>\n");
-  }
+  // The title's lines, which a browser shows on hover: ident and name;
+  // kind and frequency; position.
+  at = put_literal(at, "><title>");
+  at = put_bytes(at, escaped_ident, escaped_ident_length);
+  *at++ = ' ';
+  at = put_bytes(at, escaped_name, escaped_name_length);
+  *at++ = '\n';
+  at = put_bytes(at, style.words.data(), style.words.size());
+  *at++ = ' ';
+  at = put_map_value<Field::FREQUENCY_TEXT, put_xml_text>(at, station, field_model);
+  *at++ = '\n';
+  at = put_latitude_dm(at, station.latitude);
+  *at++ = ' ';
+  at = put_longitude_dm(at, station.longitude);
+  at = put_literal(at, "</title></use>\n");
   output.commit(at);
 }
 
 MapPoint map_point(const MapView& view, const MapStation& station) {
-  return {map_x(view, station.longitude), map_y(view, station.latitude)};
+  const ViewPoint point = view_point(view, station.longitude, station.latitude);
+  return {point.x, point.y};
 }
 
 int kind_rank(SymbolKind kind) { return kind == SymbolKind::NDB ? 1 : 0; }
 
-// The nautical miles a pixel measures at the view's middle latitude: a
-// minute of arc of the equator is a mile, and Mercator's scale there is
-// cos(latitude) of it.
+// The nautical miles a pixel measures at the view's middle latitude.
 double middle_miles_per_pixel(const MapView& view) {
-  constexpr double RADIANS = 3.14159265358979323846 / 180;
-  const double latitude = view_latitude(view, view.height / 2);
-  return (view.east - view.west) / view.width * 60 * std::cos(latitude * RADIANS);
+  return miles_per_pixel(view, middle_latitude(view));
 }
 
 // The detail of the labels: --labels's, else by the miles a pixel
@@ -606,7 +765,8 @@ const std::string ROSE_SHAPE = "<g id=\"rose\"><circle r=\"34\" fill=\"none\"/><
                                ROSE_NORTH_COLOUR + "\" stroke=\"none\" data-north=\"\"/></g>";
 
 // The roses of the whole VORs, by priority, below the symbols.
-void write_roses(ComposedOutput& output, MagneticField& field, const std::vector<MapPoint>& points,
+void write_roses(ComposedOutput& output, MagneticField& field, const MapView& view,
+                 const std::vector<MapPoint>& points,
                  const std::vector<const MapStation*>& stations, const Thinning& thinning) {
   std::string& out = output.text();
   out += "<g id=\"roses\" stroke=\"";
@@ -626,8 +786,10 @@ void write_roses(ComposedOutput& output, MagneticField& field, const std::vector
     number(out, at.x);
     out += ' ';
     number(out, at.y);
+    // Turned so that its north is the magnetic north: true north at the
+    // station (up, or its meridian's way to the pole) and the variation.
     out += ") rotate(";
-    append_number(out, variation / 1000.0, 3);
+    append_number(out, variation / 1000.0 + north_turn(view, stations[p]->longitude), 3);
     out += ")\" data-variation=\"";
     append_number(out, variation / 1000.0, 3);
     out += "\"/>";
@@ -666,7 +828,7 @@ void write_stations(ComposedOutput& output, MagneticField& field, const MapView&
     std::vector<const MapStation*> by_priority;
     by_priority.reserve(priority.size());
     for (const size_t i : priority) by_priority.push_back(kept[i]);
-    write_roses(output, field, points, by_priority, thinning);
+    write_roses(output, field, view, points, by_priority, thinning);
   }
   std::string& out = output.text();
   out += "<g id=\"navaids\">\n";
@@ -676,14 +838,14 @@ void write_stations(ComposedOutput& output, MagneticField& field, const MapView&
   for (const int rank : {1, 0}) {
     for (size_t i = 0; i < kept.size(); ++i) {
       if (!whole[i] && kind_rank(kept[i]->kind) == rank) {
-        write_station(output, field, positions[i], *kept[i], false, false);
+        write_station(output, field, positions[i], *kept[i], false);
       }
     }
   }
   for (const int rank : {1, 0}) {
     for (size_t i = 0; i < kept.size(); ++i) {
       if (whole[i] && kind_rank(kept[i]->kind) == rank) {
-        write_station(output, field, positions[i], *kept[i], false, true);
+        write_station(output, field, positions[i], *kept[i], true);
       }
     }
   }
@@ -843,7 +1005,7 @@ void write_change_rings(std::string& out, const MapView& view, const MapStations
 // from the equator), which it says; in the legend from x where there is
 // room. Returns where the legend goes on.
 double write_scale_bar(std::string& out, const MapView& view, double x, double middle) {
-  const double latitude = view_latitude(view, view.height / 2);
+  const double latitude = middle_latitude(view);
   const double miles_per_pixel = middle_miles_per_pixel(view);
   const double target = std::min(160.0, view.width / 10) * miles_per_pixel;
   if (!(target > 0)) return x;
@@ -1016,7 +1178,6 @@ void write_map_svg(ComposedOutput& output, const MapDocument& document,
                    const MapStations& stations) {
   const MapView& view = document.view;
   const bool page = !document.standalone;
-  MagneticField field(document.epoch);
   std::string& out = output.text();
   // In the page, the title and legend are the page's own and the page
   // draws the graticule, labels and frame for its view.
@@ -1111,14 +1272,12 @@ void write_map_svg(ComposedOutput& output, const MapDocument& document,
       fine.height *= FINE_SCALE;
       write_outlines(output, fine, "-fine", close_page(frame) ? Detail::CLOSE : Detail::FINEST);
     }
-    out += "<g id=\"navaids\">\n";
-    for (const MapStation& station : stations.kept()) {
-      write_station(output, field, map_point(view, station), station, true, true);
-    }
-    out += "</g>\n</svg>\n</svg>\n";
+    // The page's stations are its data block's (write_page_stations).
+    out += "</svg>\n</svg>\n";
     return;
   }
   const std::vector<DegreeLabel> degrees = degree_labels(view, lines);
+  MagneticField field(document.epoch);
   write_stations(output, field, view, stations, degrees, document.labels);
   if (stations.compared()) write_change_rings(out, view, stations);
   write_degrees(out, degrees);
@@ -1130,4 +1289,73 @@ void write_map_svg(ComposedOutput& output, const MapDocument& document,
   out += "/>\n</svg>\n";
   write_legend(out, view, stations);
   out += "</svg>\n";
+}
+
+void write_page_stations(ComposedOutput& output, const MapDocument& document,
+                         const MapStations& stations) {
+  MagneticField field_model(document.epoch);
+  const std::deque<MapStation>& kept = stations.kept();
+  // One column of texts, each station's as put (null where it has none).
+  bool first_column = true;
+  const auto column = [&](std::string_view key, const auto& has, const auto& put) {
+    std::string& out = output.text();
+    out += first_column ? "\"" : ",\"";
+    first_column = false;
+    out += key;
+    out += "\":[";
+    bool first = true;
+    for (const MapStation& station : kept) {
+      char* at = output.room(STATION_TEXT_MOST);
+      if (!first) *at++ = ',';
+      first = false;
+      if (has(station)) {
+        *at++ = '"';
+        at = put(at, station);
+        *at++ = '"';
+      } else {
+        at = put_literal(at, "null");
+      }
+      output.commit(at);
+    }
+    output.text() += ']';
+  };
+  output.text() += '{';
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    (
+        [&] {
+          constexpr Field field = I == 0 ? Field::IDENT : MAP_ATTRIBUTES[I - 1];
+          column(
+              map_name(field_row(field)),
+              [](const MapStation& station) { return has_map_value<field>(station); },
+              [&](char* at, const MapStation& station) {
+                return put_map_value<field, put_json_in_html_text>(at, station, field_model);
+              });
+        }(),
+        ...);
+  }
+  (std::make_index_sequence<MAP_ATTRIBUTES.size() + 1>{});
+  // The page's own: the position in degrees and minutes its card and table
+  // show.
+  column(
+      "position", [](const MapStation&) { return true; },
+      [](char* at, const MapStation& station) {
+        at = put_latitude_dm(at, station.latitude);
+        *at++ = ' ';
+        return put_longitude_dm(at, station.longitude);
+      });
+  // With --against, what the comparison found, as put_today_attributes.
+  if (stations.compared()) {
+    static constexpr std::string_view KEYS[] = {"today", "today-name", "today-frequency",
+                                                "today-position", "moved"};
+    for (size_t k = 0; k < std::size(KEYS); ++k) {
+      column(
+          KEYS[k], [](const MapStation& station) { return station.today != nullptr; },
+          [k](char* at, const MapStation& station) {
+            const char* text = station.today;
+            for (size_t skipped = 0; skipped < k; ++skipped) text += std::strlen(text) + 1;
+            return put_json_in_html_text(at, text, std::strlen(text));
+          });
+    }
+  }
+  output.text() += '}';
 }

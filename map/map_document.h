@@ -61,3 +61,11 @@ void write_map_legend(std::string& out, const MapDocument& document, const MapSt
 
 void write_map_svg(ComposedOutput& output, const MapDocument& document,
                    const MapStations& stations);
+
+// The page's stations, for its data block: one JSON object of columns, each
+// field's texts for every station in the file's order (null where a station
+// has none) as the SVG's data attributes hold them, under their names
+// there; "position" in degrees and minutes; with --against the
+// comparison's. Every text escaped so that nothing in it can end the block.
+void write_page_stations(ComposedOutput& output, const MapDocument& document,
+                         const MapStations& stations);

@@ -23,6 +23,15 @@ struct LandFrame {
   double top = 90;
   double bottom = -90;
   double (*y_of)(double latitude) = nullptr;
+  // A polar view's frame: `place` puts a point in degrees at its pixels
+  // by the view's own projection (`projection` is what it reads), and the
+  // box above is the degrees the frame reaches, which hold every pixel of
+  // it (round the pole when it is 360 degrees wide); `across_degrees` the
+  // degrees of arc across the view at its middle.
+  void (*place)(const void* projection, double longitude, double latitude, double& x,
+                double& y) = nullptr;
+  const void* projection = nullptr;
+  double across_degrees = 0;
 };
 
 struct GeoPoint {

@@ -141,6 +141,8 @@ void write_map_page(ComposedOutput& output, const MapDocument& document,
       write_map_legend(out, document, stations);
     } else if (name == "MAP") {
       write_map_svg(output, document, stations);
+    } else if (name == "STATIONS") {
+      write_page_stations(output, document, stations);
     } else {
       out += '@';
       out += name;

@@ -17,6 +17,8 @@
   const MOST_LISTED = 40;       // stations of a crowd listed in the panel
   const ARC_PARTS_PER_DEGREE = 1 / 2;  // points of a leg's great circle drawn
   const PHONE = window.matchMedia("(max-width: 600px)");
+  const LEG_ROWS = 25;          // a column of the printed legs
+  const MOST_LEG_COLUMNS = 3;   // and its columns: 100 stations on one page
 
   const panel = document.getElementById("panel");
   const panelList = document.getElementById("panel-list");
@@ -133,8 +135,7 @@
     const v = page.view();
     const rect = page.chartRect();
     const box = panel.getBoundingClientRect();
-    const sx = (st.x - v.x) * v.zoom;
-    const sy = (st.y - v.y) * v.zoom;
+    const [sx, sy] = page.screenOf(st);
     const left = box.left - rect.left;
     const top = box.top - rect.top;
     const margin = 16;
@@ -145,7 +146,7 @@
     let wantY = rect.height / 2;
     if (PHONE.matches) wantY = Math.max(margin, top / 2);
     else wantX = Math.max(margin, left / 2);
-    page.centreOn(st.x + (rect.width / 2 - wantX) / v.zoom, st.y + (rect.height / 2 - wantY) / v.zoom, v.w);
+    page.centreOn(v.x + (sx + rect.width / 2 - wantX) / v.zoom, v.y + (sy + rect.height / 2 - wantY) / v.zoom, v.w);
   }
 
   function close() {
@@ -184,10 +185,7 @@
     }
     return best && best[1];
   }
-  function screenOf(st) {
-    const v = page.view();
-    return [(st.x - v.x) * v.zoom, (st.y - v.y) * v.zoom];
-  }
+  const screenOf = page.screenOf;
 
   // The nearest station that lies that way: within 60 degrees of the
   // arrow's direction, the nearer to its line the better.
@@ -307,14 +305,57 @@
     }));
     routeTotal.textContent = N.distanceText(total);
     routeSection.hidden = route.length === 0;
-    // For the printed page, which makes room for the legs.
-    document.documentElement.style.setProperty("--legs", String(route.length));
+    // For the printed card, which lays the legs out under the chart in
+    // columns of 25 rows, or up to three columns of as many as it takes,
+    // and makes the chart room for them.
+    const columns = Math.min(MOST_LEG_COLUMNS, Math.max(1, Math.ceil(route.length / LEG_ROWS)));
+    document.documentElement.style.setProperty("--leg-columns", String(columns));
+    document.documentElement.style.setProperty("--leg-rows", String(Math.ceil(route.length / columns)));
     if (shown) showStation(shown);
     drawRoute();
   }
 
-  // The legs as great circles on the chart, in the overlay's pixels, each
-  // with its course and distance at its middle.
+  // The route in the map's pixels: each leg a great circle's points, the
+  // short way round, its longitudes going on from the station before, so
+  // that a leg across the 180th meridian goes on past the map's edge
+  // rather than back across the map; each station's place along it. On
+  // the world's page, drawn again a turn east and west, the route goes on
+  // whole from its first station; a box has each station once, where its
+  // legs start.
+  function routeTrack() {
+    const places = [[route[0].x, route[0].y]];
+    const legs = [];
+    let x = route[0].x;
+    for (let i = 1; i < route.length; ++i) {
+      const a = route[i - 1];
+      const b = route[i];
+      const gc = N.greatCircle(a.latitude, a.longitude, b.latitude, b.longitude);
+      const steps = Math.max(1, Math.min(90, Math.ceil(gc.nm / 60 * ARC_PARTS_PER_DEGREE)));
+      const from = page.WRAPS ? x : a.x;
+      const points = N.arcPoints(a.latitude, a.longitude, b.latitude, b.longitude, steps).map(([lat, lng]) => {
+        const p = page.placeOf(lat, lng, { x: from, longitude: a.longitude });
+        return [p.x, p.y];
+      });
+      x = points[points.length - 1][0];
+      places.push([page.WRAPS ? x : b.x, b.y]);
+      legs.push({ points, course: gc.course, nm: gc.nm });
+    }
+    const xs = places.map((p) => p[0]).concat(...legs.map((leg) => leg.points.map((p) => p[0])));
+    return { places, legs, west: Math.min(...xs), east: Math.max(...xs) };
+  }
+
+  // The turns of the map at which the route lies in view: on the world's
+  // page, which goes on round the globe, as many as the view reaches.
+  function routeTurns(track, v, margin) {
+    if (!page.WRAPS) return [0];
+    const turns = [];
+    const last = Math.floor((v.x + v.w + margin - track.west) / page.WIDTH);
+    for (let n = Math.ceil((v.x - margin - track.east) / page.WIDTH); n <= last; ++n) turns.push(n * page.WIDTH);
+    return turns;
+  }
+
+  // The legs on the chart, in the overlay's pixels, each with its course
+  // and distance at its middle where that is in view.
   function drawRoute() {
     if (route.length < 2) {
       routeLine.setAttribute("d", route.length === 1 ? dotPath(route[0]) : "");
@@ -322,31 +363,25 @@
       return;
     }
     const v = page.view();
+    const rect = page.chartRect();
+    const track = routeTrack();
     const parts = [];
     const texts = [];
-    for (let i = 1; i < route.length; ++i) {
-      const a = route[i - 1];
-      const b = route[i];
-      const nm = N.greatCircle(a.latitude, a.longitude, b.latitude, b.longitude).nm;
-      const steps = Math.max(1, Math.min(90, Math.ceil(nm / 60 * ARC_PARTS_PER_DEGREE)));
-      const points = N.arcPoints(a.latitude, a.longitude, b.latitude, b.longitude, steps);
-      // Longitudes from the first station's place, so a leg across the
-      // edge of a box goes on past it.
-      const screen = points.map(([lat, lng]) => {
-        const x = a.x + (lng - a.longitude) / page.LONGITUDE_SPAN * page.WIDTH;
-        return [(x - v.x) * v.zoom, (page.yOfLatitude(lat) - v.y) * v.zoom];
-      });
-      parts.push(screen.map(([x, y], j) => `${j === 0 ? "M" : "L"}${x.toFixed(1)} ${y.toFixed(1)}`).join(""));
-      const course = N.greatCircle(a.latitude, a.longitude, b.latitude, b.longitude).course;
-      const [mx, my] = screen.length % 2 === 1 ? screen[(screen.length - 1) / 2] :
-        [(screen[screen.length / 2 - 1][0] + screen[screen.length / 2][0]) / 2,
-         (screen[screen.length / 2 - 1][1] + screen[screen.length / 2][1]) / 2];
-      const text = document.createElementNS(routeLabels.namespaceURI, "text");
-      text.setAttribute("x", mx.toFixed(1));
-      text.setAttribute("y", (my - 4).toFixed(1));
-      text.setAttribute("text-anchor", "middle");
-      text.textContent = `${N.courseText(course)} ${Math.round(nm)} nm`;
-      texts.push(text);
+    for (const turn of routeTurns(track, v, 0)) {
+      for (const leg of track.legs) {
+        const screen = leg.points.map(([x, y]) => [(x + turn - v.x) * v.zoom, (y - v.y) * v.zoom]);
+        parts.push(screen.map(([x, y], j) => `${j === 0 ? "M" : "L"}${x.toFixed(1)} ${y.toFixed(1)}`).join(""));
+        const [mx, my] = screen.length % 2 === 1 ? screen[(screen.length - 1) / 2] :
+          [(screen[screen.length / 2 - 1][0] + screen[screen.length / 2][0]) / 2,
+           (screen[screen.length / 2 - 1][1] + screen[screen.length / 2][1]) / 2];
+        if (mx < 0 || mx > rect.width || my < 0 || my > rect.height) continue;
+        const text = document.createElementNS(routeLabels.namespaceURI, "text");
+        text.setAttribute("x", mx.toFixed(1));
+        text.setAttribute("y", (my - 4).toFixed(1));
+        text.setAttribute("text-anchor", "middle");
+        text.textContent = `${N.courseText(leg.course)} ${Math.round(leg.nm)} nm`;
+        texts.push(text);
+      }
     }
     routeLine.setAttribute("d", parts.join(""));
     routeLabels.replaceChildren(...texts);
@@ -389,8 +424,9 @@
   // labels are placed.
   document.getElementById("route-print").addEventListener("click", () => {
     if (route.length > 0) {
-      const xs = route.map((st) => st.x);
-      const ys = route.map((st) => st.y);
+      const places = routeTrack().places;
+      const xs = places.map((p) => p[0]);
+      const ys = places.map((p) => p[1]);
       const v = page.view();
       const across = Math.max(Math.max(...xs) - Math.min(...xs), (Math.max(...ys) - Math.min(...ys)) * v.w / v.h);
       page.centreOn((Math.max(...xs) + Math.min(...xs)) / 2, (Math.max(...ys) + Math.min(...ys)) / 2, across * 1.25);

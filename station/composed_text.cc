@@ -58,6 +58,14 @@ constexpr EscapeTable kJsonEscapes = [] {
   return table;
 }();
 
+constexpr EscapeTable kJsonInHtmlEscapes = [] {
+  EscapeTable table = kJsonEscapes;
+  table['<'] = escape_of("\\u003c");
+  table['>'] = escape_of("\\u003e");
+  table['&'] = escape_of("\\u0026");
+  return table;
+}();
+
 char* put_escape(char* out, const Escape& escape) {
   std::memcpy(out, &escape, sizeof escape);
   return out + escape.length;
@@ -70,6 +78,11 @@ uint64_t xml_flags(uint64_t word) {
 
 uint64_t json_flags(uint64_t word) {
   return bytes_equal(word, '"') | bytes_equal(word, '\\') | bytes_below(word, 0x20);
+}
+
+uint64_t json_in_html_flags(uint64_t word) {
+  return json_flags(word) | bytes_equal(word, '<') | bytes_equal(word, '>') |
+         bytes_equal(word, '&');
 }
 
 // The text, a word at a time where none of its bytes needs an escape (flags
@@ -127,6 +140,10 @@ TextPiece text_piece(std::string_view text) {
 
 char* put_json_text(char* out, const char* text, size_t length) {
   return put_escaped<json_flags>(out, text, length, kJsonEscapes);
+}
+
+char* put_json_in_html_text(char* out, const char* text, size_t length) {
+  return put_escaped<json_in_html_flags>(out, text, length, kJsonInHtmlEscapes);
 }
 
 char* put_xml_text(char* out, const char* text, size_t length) {

@@ -52,6 +52,12 @@ inline char* put_piece(char* out, const TextPiece& piece) {
 // The inside of a JSON string: '"', '\' and control characters escaped.
 char* put_json_text(char* out, const char* text, size_t length);
 
+// The inside of a JSON string in a data block of an HTML page (a
+// <script type="application/json">): as put_json_text, and <, > and & as
+// \u escapes too, so that no text can end the block or open a comment in
+// it, whatever it holds.
+char* put_json_in_html_text(char* out, const char* text, size_t length);
+
 // XML character data or an attribute value: &, <, >, " and ' as entities.
 char* put_xml_text(char* out, const char* text, size_t length);
 

@@ -13,7 +13,11 @@ and for the page the moments its script has drawn the map and built the
 station table, the last of its start-up work. Then, on the page, the
 frames of a run of zoom steps (the wheel about a point, in and out) and of
 a drag: the time between one frame and the next while every frame changes
-the view, median and most (60 Hz is 16.7 ms). A benchmark, not a test: the
+the view, median and most (60 Hz is 16.7 ms). Then, on fresh loads of the
+page, from one second after the start: ten zoom steps in, a drag there
+(where the view turns to finer outlines), ten steps out and a drag again,
+each run's longest frame and each part's frames (--no-use to leave it
+out). A benchmark, not a test: the
 figures depend on the machine. tests/map/map_fixtures DIR writes
 DIR/crowd_50000.bgl, a file of 50,000 stations to time.
 """
@@ -73,6 +77,50 @@ requestAnimationFrame(frame);
 """
 
 
+# From one second after the start of a fresh page: zoom steps in, a drag,
+# steps out, a drag; each frame's gap with the part it belongs to.
+IN_USE = """
+const done = arguments[0];
+const viewport = document.getElementById('viewport');
+const r = viewport.getBoundingClientRect();
+const x = r.left + r.width * 0.45, y = r.top + r.height * 0.4;
+const parts = [['zoom in', 10], ['drag after zoom in', 60], ['zoom out', 10], ['drag after zoom out', 60]];
+const gaps = [];
+let part = 0, n = 0, last = null;
+function start() {
+  if (performance.now() < 1000 || !performance.getEntriesByName('table-built').length) {
+    setTimeout(start, 10);
+    return;
+  }
+  requestAnimationFrame(frame);
+}
+function frame(t) {
+  if (last !== null) gaps.push([parts[part][0], t - last]);
+  last = t;
+  if (n === parts[part][1]) {
+    if (parts[part][0].startsWith('drag')) viewport.dispatchEvent(new PointerEvent('pointerup', {pointerId: 7, bubbles: true}));
+    n = 0;
+    if (++part === parts.length) {
+      done(gaps);
+      return;
+    }
+  }
+  const kind = parts[part][0];
+  if (kind.startsWith('zoom')) {
+    viewport.dispatchEvent(new WheelEvent('wheel', {deltaY: kind === 'zoom in' ? -120 : 120, clientX: x, clientY: y,
+                                                    bubbles: true, cancelable: true}));
+  } else {
+    if (n === 0) viewport.dispatchEvent(new PointerEvent('pointerdown', {pointerId: 7, button: 0, clientX: x, clientY: y, bubbles: true}));
+    const dx = 8 * (n % 40 < 20 ? n % 40 : 40 - n % 40);
+    viewport.dispatchEvent(new PointerEvent('pointermove', {pointerId: 7, clientX: x + dx, clientY: y + dx / 3, bubbles: true}));
+  }
+  ++n;
+  requestAnimationFrame(frame);
+}
+start();
+"""
+
+
 def figures(label, values, unit="ms"):
     print("  %-24s median %7.1f %s   least %7.1f   most %7.1f"
           % (label, statistics.median(values), unit, min(values), max(values)))
@@ -91,6 +139,7 @@ def main():
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--window", default="1366,768")
     parser.add_argument("--no-svg", action="store_true", help="time the page only")
+    parser.add_argument("--no-use", action="store_true", help="leave out the frames of fresh pages")
     parser.add_argument("--box", help="the export's --box, for the map of a box")
     parser.add_argument("files", nargs="*", default=["examples/world3.bgl"])
     args = parser.parse_args()
@@ -128,6 +177,21 @@ def main():
                     for _ in range(max(1, args.runs // 2)):
                         gaps += driver.execute_async_script(FRAMES, kind, 60)
                     figures(label, gaps)
+                if args.no_use:
+                    continue
+                longest = []
+                parts = {}
+                for _ in range(args.runs):
+                    driver.get("about:blank")
+                    driver.get("file://" + path)
+                    gaps = driver.execute_async_script(IN_USE)
+                    longest.append(max(gap for _, gap in gaps))
+                    for part, gap in gaps:
+                        parts.setdefault(part, []).append(gap)
+                print("  from 1 s after the start of each of %d fresh pages:" % args.runs)
+                for part, values in parts.items():
+                    figures(part, values)
+                figures("longest frame of a run", longest)
     finally:
         driver.quit()
         subprocess.run(["rm", "-rf", work])

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "export_runs.h"
+#include "json_value.h"
 #include "run_zendril.h"
 #include "station_fields.h"
 
@@ -149,30 +152,82 @@ TEST(FieldSchema, GpxGivesEachWaypointEveryRowWithAValue) {
   }
 }
 
+// The rows the maps carry for a station, by their names on the maps.
+std::set<std::string> map_rows_of(const std::string& ident) {
+  std::set<std::string> without;
+  for (const FixtureStation& station : STATIONS)
+    if (ident == station.ident) without = station.without;
+  std::set<std::string> expected;
+  for (const FieldRow& row : STATION_FIELDS)
+    if (row.on_map && in_run(row, EVERY_RUN_FIELDS) && without.count(row.name) == 0)
+      expected.insert(map_name(row));
+  return expected;
+}
+
+using Attributes = std::map<std::string, std::string>;
+
+// The SVG's stations, by kind and record offset (it draws them in an order
+// of its own): each element's data attributes, their values as they read.
+std::map<std::string, Attributes> svg_stations(const std::string& svg) {
+  std::map<std::string, Attributes> stations;
+  for (const std::string& element : pieces(svg, "<use xlink:href=\"#", ">")) {
+    if (element.find(" data-ident=") == std::string::npos) continue;
+    std::map<std::string, std::string> fields;
+    const std::regex attribute(" data-([a-z-]+)=\"([^\"]*)\"");
+    for (std::sregex_iterator it(element.begin(), element.end(), attribute), end; it != end; ++it)
+      fields[(*it)[1]] = xml_unescaped((*it)[2]);
+    stations[fields["kind"] + ' ' + fields["offset"]] = fields;
+  }
+  return stations;
+}
+
 TEST(FieldSchema, TheMapsCarryTheRowsTheySayWithAValueEach) {
-  for (const char* format : {"svg", "html"}) {
-    SCOPED_TRACE(format);
-    RunResult result = exported(format);
-    std::vector<std::string> elements = pieces(result.out, "<use xlink:href=\"#", ">");
-    std::vector<std::string> stations;
-    for (const std::string& element : elements)
-      if (element.find(" data-ident=") != std::string::npos) stations.push_back(element);
-    ASSERT_EQ(stations.size(), std::size(STATIONS));
-    for (const std::string& element : stations) {
-      const std::string ident = matches(element, std::regex(" data-ident=\"([^\"]*)\""))[0];
-      SCOPED_TRACE(ident);
-      std::set<std::string> without;
-      for (const FixtureStation& station : STATIONS)
-        if (ident == station.ident) without = station.without;
-      std::set<std::string> expected;
-      for (const FieldRow& row : STATION_FIELDS)
-        if (row.on_map && in_run(row, EVERY_RUN_FIELDS) && without.count(row.name) == 0)
-          expected.insert(map_name(row));
-      if (std::string(format) == "html") expected.insert("position");  // the page's own
-      Names carried = matches(element, std::regex(" data-([a-z-]+)=\""));
-      EXPECT_EQ(std::set<std::string>(carried.begin(), carried.end()), expected);
-      EXPECT_EQ(matches(element, std::regex(" data-([a-z-]+)=\"\"")), Names{});
+  RunResult result = exported("svg");
+  std::vector<std::string> elements = pieces(result.out, "<use xlink:href=\"#", ">");
+  std::vector<std::string> stations;
+  for (const std::string& element : elements)
+    if (element.find(" data-ident=") != std::string::npos) stations.push_back(element);
+  ASSERT_EQ(stations.size(), std::size(STATIONS));
+  for (const std::string& element : stations) {
+    const std::string ident = matches(element, std::regex(" data-ident=\"([^\"]*)\""))[0];
+    SCOPED_TRACE(ident);
+    Names carried = matches(element, std::regex(" data-([a-z-]+)=\""));
+    EXPECT_EQ(std::set<std::string>(carried.begin(), carried.end()), map_rows_of(ident));
+    EXPECT_EQ(matches(element, std::regex(" data-([a-z-]+)=\"\"")), Names{});
+  }
+}
+
+TEST(FieldSchema, ThePageCarriesTheSvgsRowsAndValuesInItsColumns) {
+  const std::map<std::string, Attributes> svg = svg_stations(exported("svg").out);
+  const JsonValue page = page_stations(exported("html").out);
+  ASSERT_EQ(page.type, JsonValue::Type::OBJECT);
+  // Each row the maps carry, and the page's own position.
+  std::set<std::string> rows;
+  for (const FieldRow& row : STATION_FIELDS)
+    if (row.on_map) rows.insert(map_name(row));
+  rows.insert("position");
+  EXPECT_EQ(std::set<std::string>(page.keys.begin(), page.keys.end()), rows);
+  ASSERT_EQ(svg.size(), std::size(STATIONS));
+  for (const std::string& key : page.keys) ASSERT_EQ(page[key].size(), svg.size()) << key;
+  for (size_t i = 0; i < svg.size(); ++i) {
+    const std::string ident = page["ident"][i].as_string();
+    SCOPED_TRACE(ident);
+    const Attributes& element =
+        svg.at(page["kind"][i].as_string() + ' ' + page["offset"][i].as_string());
+    std::set<std::string> carried;
+    for (const std::string& key : page.keys) {
+      const JsonValue& value = page[key][i];
+      if (value.type == JsonValue::Type::NUL) continue;
+      carried.insert(key);
+      EXPECT_NE(value.as_string(), "") << key;
+      // To the digit what the SVG's attribute says.
+      if (key != "position") {
+        EXPECT_EQ(value.as_string(), element.at(key)) << key;
+      }
     }
+    std::set<std::string> expected = map_rows_of(ident);
+    expected.insert("position");
+    EXPECT_EQ(carried, expected);
   }
 }
 

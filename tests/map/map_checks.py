@@ -136,10 +136,53 @@ def mercator_height(box, width):
     return (mercator(box[1]) - mercator(box[0])) / math.radians(longitude_span(box)) * width
 
 
+def projection_of(box):
+    """How a box is drawn: polar stereographic ("north", "south") when it
+    reaches past Mercator's limit and lies in that pole's hemisphere."""
+    south, north = box[0], box[1]
+    if north > MERCATOR_LIMIT and south >= 0:
+        return "north"
+    if south < -MERCATOR_LIMIT and north <= 0:
+        return "south"
+    return "mercator"
+
+
+def polar_view(box, width):
+    """A polar view of `box`: the least rectangle round its sector of the
+    plane (a sphere of radius 1 projected from the far pole), its middle
+    meridian straight down from the north pole or up from the south one."""
+    south, north, west, east = box
+    pole = projection_of(box)
+    half = longitude_span(box) / 2
+    radius = lambda latitude: 2 * math.tan(math.radians(90 - abs(latitude)) / 2)
+    outer = radius(south if pole == "north" else north)
+    inner = radius(north if pole == "north" else south)
+    right = outer if half >= 90 else outer * math.sin(math.radians(half))
+    near = inner * math.cos(math.radians(half)) if half <= 90 else outer * math.cos(math.radians(half))
+    top, bottom = (near, outer) if pole == "north" else (-outer, -near)
+    return {"pole": pole, "central": west + half, "left": -right, "top": top, "across": 2 * right,
+            "scale": width / (2 * right), "height": (bottom - top) / (2 * right) * width}
+
+
+def map_height(box, width):
+    """The height of the map of `box`, `width` pixels wide, unrounded."""
+    if projection_of(box) != "mercator":
+        return polar_view(box, width)["height"]
+    return mercator_height(box, width)
+
+
 def projected(box, width, height, latitude, longitude):
     """Where the map of `box`, width x height pixels, draws a position:
-    Web Mercator, conformal, cut at its limit."""
+    Web Mercator, conformal, cut at its limit; or polar stereographic."""
     south, north, west, east = box
+    if projection_of(box) != "mercator":
+        v = polar_view(box, width)
+        r = 2 * math.tan(math.radians(90 - latitude if v["pole"] == "north" else 90 + latitude) / 2)
+        turn = math.radians(longitude - v["central"])
+        x, y = r * math.sin(turn), r * math.cos(turn)
+        if v["pole"] == "south":
+            y = -y
+        return (x - v["left"]) * v["scale"], (y - v["top"]) * v["scale"]
     if west > east and longitude < west:
         longitude += 360
     top, bottom = mercator(north), mercator(south)
@@ -162,3 +205,30 @@ MORSE = {"A": ".-", "B": "-...", "C": "-.-.", "D": "-..", "E": ".", "F": "..-.",
          "Q": "--.-", "R": ".-.", "S": "...", "T": "-", "U": "..-", "V": "...-", "W": ".--", "X": "-..-",
          "Y": "-.--", "Z": "--..", "0": "-----", "1": ".----", "2": "..---", "3": "...--", "4": "....-",
          "5": ".....", "6": "-....", "7": "--...", "8": "---..", "9": "----."}
+
+
+def unprojected(box, width, height, x, y):
+    """The latitude and longitude (within -180..180) the map of `box`
+    draws at a point."""
+    south, north, west, east = box
+    if projection_of(box) == "mercator":
+        top, bottom = mercator(north), mercator(south)
+        longitude = west + x / width * longitude_span(box)
+        return (mercator_latitude(top - y / height * (top - bottom)), (longitude + 180) % 360 - 180)
+    v = polar_view(box, width)
+    px, py = x / v["scale"] + v["left"], y / v["scale"] + v["top"]
+    if v["pole"] == "south":
+        py = -py
+    from_pole = 2 * math.degrees(math.atan(math.hypot(px, py) / 2))
+    longitude = v["central"] + math.degrees(math.atan2(px, py))
+    latitude = 90 - from_pole if v["pole"] == "north" else from_pole - 90
+    return latitude, (longitude + 180) % 360 - 180
+
+
+def map_miles_per_pixel(box, width, height, latitude):
+    """Nautical miles a pixel of the map of `box` measures at a latitude."""
+    if projection_of(box) == "mercator":
+        return longitude_span(box) / width * 60 * math.cos(math.radians(latitude))
+    v = polar_view(box, width)
+    units_per_radian = 2 / (1 + math.sin(math.radians(abs(latitude))))
+    return 60 * math.degrees(1) / (units_per_radian * v["scale"])

@@ -133,7 +133,14 @@ return {view: chart.view(), rect: [r.left, r.top, r.width, r.height],
         texts: Array.from(document.querySelectorAll('#labels > *'), t => [t.tagName, t.textContent,
           Array.from(t.querySelectorAll('text'), u => u.textContent),
           ((t.querySelector('path') || {getAttribute: () => ''}).getAttribute('d') || '').split('M').length - 1]), degrees: boxes('#degrees text'),
-        idents: Array.from(document.getElementById('navaids').children, u => u.dataset.ident || '')};
+        idents: JSON.parse(document.getElementById('stations').textContent).ident};
+"""
+
+# The page's stations as its data block holds them: for each, its fields'
+# texts by the names of the SVG's data attributes (none where it has none).
+PAGE_STATIONS = """
+const c = JSON.parse(document.getElementById('stations').textContent);
+return c.ident.map((_, i) => Object.fromEntries(Object.keys(c).filter(k => c[k][i] !== null).map(k => [k, c[k][i]])));
 """
 
 
@@ -192,10 +199,8 @@ def station_named(stations, ident):
 
 def check_stations(driver, stations, what):
     """The page's stations are the export's, in order, with their fields."""
-    fields = driver.execute_script(
-        "return Array.from(document.querySelectorAll('#navaids > use'), u => [u.dataset.ident,"
-        " u.dataset.kind, u.dataset.name, u.dataset.frequency, Number(u.dataset.latitude),"
-        " Number(u.dataset.longitude)]);")
+    fields = [[d["ident"], d["kind"], d["name"], d["frequency"], float(d["latitude"]), float(d["longitude"])]
+              for d in driver.execute_script(PAGE_STATIONS)]
     want = []
     for f in stations:
         p = f["properties"]
@@ -206,6 +211,60 @@ def check_stations(driver, stations, what):
     same = len(fields) == len(want) and all(
         a[:4] == b[:4] and abs(a[4] - b[4]) < 5e-7 and abs(a[5] - b[5]) < 5e-7 for a, b in zip(fields, want))
     check(same, "%s: the page's stations are the export's, in order (%d, %d)" % (what, len(fields), len(want)))
+
+
+# The page's script's reading of each station, as the panel, card, table
+# and search take it.
+SCRIPT_STATIONS = """
+return navaidMap.stations.map(st => [st.ident, st.kind, st.name, st.frequency, st.latitude, st.longitude,
+  st.channel === undefined ? null : st.channel, st.offset, st.variation === undefined ? null : st.variation,
+  st.latitudeText + ' ' + st.longitudeText]);
+"""
+
+
+def check_page_data(driver, exporter, source, what):
+    """The page open in the driver carries each station of the SVG of the
+    same file with the values of its data attributes, to the digit, and its
+    title's position; its script reads them so; no script but its own ran."""
+    svg = ET.parse(exporter.run(source, "svg")).getroot()
+    svg_stations = {}
+    for u in svg.iter(SVG + "use"):
+        if u.get("data-ident") is None:
+            continue
+        fields = {k[len("data-"):]: v for k, v in u.attrib.items() if k.startswith("data-")}
+        fields["position"] = u.find(SVG + "title").text.split("\n")[-1]
+        svg_stations[(fields["kind"], fields["offset"])] = fields
+    page = driver.execute_script(PAGE_STATIONS)
+    differ = [(d, svg_stations.get((d["kind"], d["offset"]))) for d in page
+              if d != svg_stations.get((d["kind"], d["offset"]))]
+    check(len(page) == len(svg_stations) and not differ,
+          "%s: the page's %d stations are the SVG's %d, every value to the digit (%d differ: %s)"
+          % (what, len(page), len(svg_stations), len(differ), differ[:2]))
+    read = driver.execute_script(SCRIPT_STATIONS)
+    want = [[d["ident"], d["kind"], d["name"], d["frequency"], float(d["latitude"]), float(d["longitude"]),
+             d.get("channel"), d["offset"], d.get("variation"), d["position"]] for d in page]
+    check(read == want, "%s: the page's script reads each station as its data block holds it: %s"
+          % (what, [(a, b) for a, b in zip(read, want) if a != b][:2]))
+    scripts = driver.execute_script("return document.querySelectorAll('script').length")
+    check(scripts == 7, "%s: the page's six scripts and its block of stations, no more: %d" % (what, scripts))
+
+
+def check_names_page(driver, exporter, source, what):
+    """The page of a file of odd names opens clean, holds its stations with
+    the SVG's values and lists each name as it is; the export's stations."""
+    page = exporter.run(source, "html")
+    stations = exporter.stations(source)
+    open_page(driver, page)
+    check_clean(driver, page, what)
+    check_stations(driver, stations, what)
+    check_page_data(driver, exporter, source, what)
+    names = [r[2] for r in every_row(driver)]
+    check(names == [f["properties"]["name"] for f in stations], "%s: the table holds each name as it is" % what)
+    return stations
+
+
+def glob_fixtures(work, prefix):
+    return [os.path.join(work, n) for n in os.listdir(work) if n.startswith(prefix) and n.endswith(".bgl")]
 
 
 def in_chart(page, x, y, margin=0.0):
@@ -356,6 +415,24 @@ def check_label_detail(page, stations, what):
     return detail
 
 
+def rose_mark_angles(driver, x, y):
+    """The angles (-180..180, clockwise from up) at which the canvas shows
+    a rose's north mark round the point x, y of the chart."""
+    return driver.execute_script("""
+      const [x, y] = arguments;
+      const chart = document.getElementById('chart');
+      const ratio = chart.width / chart.getBoundingClientRect().width;
+      const c = chart.getContext('2d');
+      const found = [];
+      for (let step = 0; step < 720; ++step) {
+        const a = step / 2 * Math.PI / 180;
+        const px = Math.floor((x + 31 * Math.sin(a)) * ratio), py = Math.floor((y - 31 * Math.cos(a)) * ratio);
+        const [r, g, b] = c.getImageData(px, py, 1, 1).data;
+        if (Math.abs(r - 0xc0) + Math.abs(g - 0x1c) + Math.abs(b - 0x28) < 60) found.push(step / 2 < 180 ? step / 2 : step / 2 - 360);
+      }
+      return found;""", x, y)
+
+
 def check_roses(driver, exporter, example):
     """A box's page close in: a compass rose round each VOR, its north mark
     as the canvas shows it pointing the station's variation east of north."""
@@ -364,20 +441,9 @@ def check_roses(driver, exporter, example):
     vors = [f for f in exporter.stations(example, box) if f["properties"]["kind"] == "VOR"]
     roses = driver.execute_script("return document.getElementById('chart').drawnRoses()")
     check(len(roses) == len(vors) > 0, "round Anchorage: a rose for each of its %d VORs (%d)" % (len(vors), len(roses)))
-    for index, x, y, variation in roses:
-        angles = driver.execute_script("""
-          const [x, y] = arguments;
-          const chart = document.getElementById('chart');
-          const ratio = chart.width / chart.getBoundingClientRect().width;
-          const c = chart.getContext('2d');
-          const found = [];
-          for (let step = 0; step < 720; ++step) {
-            const a = step / 2 * Math.PI / 180;
-            const px = Math.floor((x + 31 * Math.sin(a)) * ratio), py = Math.floor((y - 31 * Math.cos(a)) * ratio);
-            const [r, g, b] = c.getImageData(px, py, 1, 1).data;
-            if (Math.abs(r - 0xc0) + Math.abs(g - 0x1c) + Math.abs(b - 0x28) < 60) found.push(step / 2 < 180 ? step / 2 : step / 2 - 360);
-          }
-          return found;""", x, y)
+    for index, x, y, variation, turn in roses:
+        check(turn == variation, "in Mercator a rose is turned by its variation alone (%s, %s)" % (turn, variation))
+        angles = rose_mark_angles(driver, x, y)
         measured = sum(angles) / len(angles) if angles else None
         check(measured is not None and abs(measured - variation) < 2,
               "the page's rose at %.0f, %.0f points %s degrees, its variation %.2f" % (x, y, measured, variation))
@@ -504,11 +570,8 @@ def check_thinning_as_svg(driver, exporter, source, box, what):
     svg_whole = {(u.get("data-kind") == "NDB", u.get("data-offset")):
                  not u.get("{http://www.w3.org/1999/xlink}href").endswith("-dot")
                  for g in svg.iter(SVG + "g") if g.get("id") == "navaids" for u in g.iter(SVG + "use")}
-    keys, whole = driver.execute_script(
-        "return [Array.from(document.querySelectorAll('#navaids > use'),"
-        "                   u => [u.dataset.kind === 'NDB', u.dataset.offset]),"
-        " document.getElementById('chart').wholeAt(1)];")
-    offsets = [tuple(k) for k in keys]
+    offsets = [(d["kind"] == "NDB", d["offset"]) for d in driver.execute_script(PAGE_STATIONS)]
+    whole = driver.execute_script("return document.getElementById('chart').wholeAt(1);")
     differ = [o for o, w in zip(offsets, whole) if svg_whole.get(o) != bool(w)]
     check(len(offsets) == len(svg_whole) and not differ,
           "%s: the page at zoom 1 thins its %d stations as the SVG does (%d differ: %s)"
@@ -619,8 +682,11 @@ def main():
         open_page(driver, page)
         check_clean(driver, page, "the example")
         policy = driver.find_element(By.CSS_SELECTOR, 'meta[http-equiv="Content-Security-Policy"]').get_attribute("content")
+        # The stations' block is data, which no browser runs.
         texts = driver.execute_script(
-            "return Array.from(document.querySelectorAll('script, style'), e => e.textContent)")
+            "return Array.from(document.querySelectorAll('script:not(#stations), style'), e => e.textContent)")
+        block = driver.execute_script("return document.getElementById('stations').type")
+        check(block == "application/json", "the stations' block is data, not a script: %r" % block)
         hashes = ["'sha256-%s'" % base64.b64encode(hashlib.sha256(t.encode()).digest()).decode() for t in texts]
         check("unsafe-inline" not in policy and len(texts) >= 2 and policy.count("'sha256-") == len(texts) and
               all(h in policy for h in hashes),
@@ -989,26 +1055,31 @@ def main():
         check_clean(driver, crowd_page, "50,000 stations")
         check_thinning_as_svg(driver, exporter, crowd, None, "50,000 stations")
         whole_kinds = set(driver.execute_script(
-            "const uses = document.querySelectorAll('#navaids > use');"
-            "return document.getElementById('chart').drawnSymbols().filter(d => d[3]).map(d => uses[d[0]].dataset.kind);"))
+            "const kinds = JSON.parse(document.getElementById('stations').textContent).kind;"
+            "return document.getElementById('chart').drawnSymbols().filter(d => d[3]).map(d => kinds[d[0]]);"))
         check(whole_kinds == {"VOR", "NDB"}, "50,000 stations: VORs and NDBs both have symbols: %s" % whole_kinds)
         check_labels(driver, "50,000 stations", 0.01)
 
         # --- names of every byte ---
-        source = os.path.join(work, "all_bytes.bgl")
-        page = exporter.run(source, "html")
-        stations = exporter.stations(source)
-        open_page(driver, page)
-        check_clean(driver, page, "names of every byte")
-        check_stations(driver, stations, "names of every byte")
-        names = [r[2] for r in every_row(driver)]
-        check(names == [f["properties"]["name"] for f in stations], "the table holds each name as it is")
+        stations = check_names_page(driver, exporter, os.path.join(work, "all_bytes.bgl"), "names of every byte")
         target = stations[4]
         search_for(driver, target["properties"]["ident"] or target["properties"]["name"])
         state = Page(driver)
         move_to(driver, *feature_place(state, target))
         card = driver.execute_script("return document.getElementById('card').textContent")
         check(target["properties"]["name"] in card, "the card holds the name %r: %r" % (target["properties"]["name"], card))
+
+        # --- idents and names of markup that would end the block of stations ---
+        stations = check_names_page(driver, exporter, os.path.join(work, "markup.bgl"), "names of markup")
+        search_for(driver, "script")
+        found = driver.execute_script("return Array.from(document.querySelectorAll('#matches li'), li => li.textContent)")
+        check(len(found) == 4 and all(any(f["properties"]["name"] in li for f in stations) for li in found),
+              "the search finds the four names with 'script' in them, as they are: %s" % found)
+        for i, random_source in enumerate(sorted(glob_fixtures(work, "random_"))):
+            page = exporter.run(random_source, "html")
+            open_page(driver, page)
+            check_clean(driver, page, "random names %d" % i)
+            check_page_data(driver, exporter, random_source, "random names %d" % i)
 
         # --- a view across the 180th meridian, few stations with labels ---
         source = os.path.join(work, "places.bgl")

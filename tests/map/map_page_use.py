@@ -13,9 +13,14 @@ next in reading order, R adds the station to the route and Escape closes
 the panel. The route's legs and total are listed and drawn; the page's
 address keeps them through a reload; its GPX route, a download made in the
 page, is valid against GPX 1.1 and read by GDAL and gpsbabel, its CSV of
-legs by Python's csv. The table shows the stations in view and the Table
+legs by Python's csv. A route across the 180th meridian takes the short
+way over the seam, its legs drawn on whichever turn of the world's map the
+view shows, from either end, their courses, distances, GPX and CSV right,
+its Print fitted to the route. The table shows the stations in view and the Table
 link leads to it. Printed to Chromium's own PDF the page takes one page,
-with or without a route, and shows no control. The dark preference and the
+with or without a route, and shows no control; the Print of a route of
+up to 100 stations makes a card of one page, its chart and its legs in
+columns, every figure whole. The dark preference and the
 switch give the night's colours and back, every text at least 4.5:1. No
 window of 320 px and up scrolls sideways; on an emulated phone a tap opens
 the panel as a sheet at the foot that leaves the station in view. At
@@ -101,6 +106,50 @@ def check_measure(text, a, b, what, variation=None):
               "%s: %s, want %.2f° M" % (what, text, (course - variation) % 360))
 
 
+def route_legs(driver):
+    return driver.execute_script(
+        "return Array.from(document.querySelectorAll('#route-legs tbody tr'), r => Array.from(r.cells, c => c.textContent));")
+
+
+def check_legs(legs, places, what):
+    """The legs table's courses and distances, and its total, against the
+    great circles between the places."""
+    total = 0
+    for i in range(1, len(places)):
+        nm, course = great_circle(places[i - 1], places[i])
+        total += nm
+        check(abs(float(legs[i][4].split()[0]) - nm) <= 0.1 and course_near(legs[i][3].split()[0], course),
+              "%s, leg %d: %s, want %.2f nm %.2f°" % (what, i, legs[i], nm, course))
+    return total
+
+
+def unit_vector(place):
+    lat, lon = math.radians(place[0]), math.radians(place[1])
+    return (math.cos(lat) * math.cos(lon), math.cos(lat) * math.sin(lon), math.sin(lat))
+
+
+def off_arc_nm(point, a, b):
+    """How far a place lies from the great circle's short arc from a to b."""
+    p, u, v = unit_vector(point), unit_vector(a), unit_vector(b)
+    angle = lambda x, y: math.acos(max(-1, min(1, sum(i * j for i, j in zip(x, y)))))
+    n = (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
+    size = math.sqrt(sum(c * c for c in n))
+    across = abs(math.asin(max(-1, min(1, sum(i * j for i, j in zip(n, p)) / size))))
+    # Beyond an end the distance to that end.
+    if angle(u, p) + angle(p, v) > angle(u, v) + 1e-6 + 2 * across:
+        return math.degrees(min(angle(u, p), angle(p, v))) * 60
+    return math.degrees(across) * 60
+
+
+def route_paths(driver):
+    """The route's drawn lines, each a list of points on the screen."""
+    d, left, top = driver.execute_script(
+        "const r = document.getElementById('chart').getBoundingClientRect();"
+        "return [document.getElementById('route-line').getAttribute('d'), r.left, r.top];")
+    return [[(left + float(x), top + float(y)) for x, y in re.findall(r"[ML](-?[\d.]+) (-?[\d.]+)", part)]
+            for part in re.findall(r"M[^M]*", d)] if d else []
+
+
 def sea_pixel(driver, page):
     """The chart's colour at 30 N 40 W, in the Atlantic."""
     x, y = page.screen(30, -40)
@@ -145,6 +194,11 @@ for (const id of ['labels', 'degrees', 'route-labels']) {
   const s = getComputedStyle(document.getElementById(id));
   worst.push([ratio(parse(s.fill), parse(s.stroke)), id, 'fill on halo']);
 }
+// A station box's frequency, in its kind's colour, on the box.
+for (const box of document.querySelectorAll('#labels [data-box]')) {
+  const text = getComputedStyle(box.querySelector('.frequency')).fill;
+  worst.push([ratio(parse(text), parse(getComputedStyle(box.querySelector('rect')).fill)), 'box', text]);
+}
 worst.sort((a, b) => a[0] - b[0]);
 return worst;
 """
@@ -156,15 +210,51 @@ def check_contrast(driver, what):
     check(len(shown) > 10 and not low, "%s: every text of %d at least 4.5:1 (WCAG AA): %s" % (what, len(shown), low[:5]))
 
 
+def check_box_contrast(driver, what):
+    """Close in on DPA, where labels are station boxes of every kind about
+    it, and every text's contrast."""
+    search_for(driver, "dpa")
+    driver.find_element(By.ID, "search").send_keys(Keys.ESCAPE)
+    for _ in range(6):
+        kinds = driver.execute_script(
+            "return Array.from(new Set(Array.from(document.querySelectorAll('#labels [data-box]'), b => b.dataset.kind)))")
+        if len(kinds) >= 2:
+            break
+        driver.find_element(By.ID, "zoom-in").click()
+        settle(driver)
+    check(len(kinds) >= 2, "%s: station boxes of VORs and NDBs: %s" % (what, kinds))
+    check_contrast(driver, what)
+    driver.find_element(By.ID, "whole-map").click()
+    settle(driver)
+
+
 def in_rect(page, point):
     left, top, width, height = page.state["rect"]
     return left <= point[0] <= left + width and top <= point[1] <= top + height
 
 
-def pdf_pages(driver):
+# Paper in inches: Chromium's own Letter, and A4.
+LETTER = (8.5, 11)
+A4 = (8.27, 11.69)
+
+
+def pdf_pages(driver, paper=LETTER):
     """The pages of the page printed by Chromium to PDF (Page.printToPDF)."""
-    pdf = base64.b64decode(driver.execute_cdp_cmd("Page.printToPDF", {"printBackground": True})["data"])
+    pdf = base64.b64decode(driver.execute_cdp_cmd(
+        "Page.printToPDF", {"printBackground": True, "paperWidth": paper[0], "paperHeight": paper[1]})["data"])
     return len(re.findall(rb"/Type\s*/Page(?![s\w])", pdf))
+
+
+def print_route(driver):
+    """The route's Print button, the browser's print caught: how many times
+    the page asked to print once its view was fitted."""
+    driver.execute_script("window.printed = 0; window.print = () => { window.printed += 1; };")
+    driver.find_element(By.ID, "route-print").click()
+    for _ in range(100):
+        if driver.execute_script("return window.printed"):
+            break
+        time.sleep(0.05)
+    return driver.execute_script("return window.printed")
 
 
 def wait_for_file(folder, suffix):
@@ -204,6 +294,145 @@ def check_gpx(path, idents, schemas, schemas_required):
     check(run.returncode == 0 and names == idents, "gpsbabel reads the route's points %s: %s %s"
           % (idents, names, run.stderr[-300:]))
     return text
+
+
+# A route over the 180th meridian: Auckland, Nadi (177 E), Faleolo (172 W),
+# Pago Pago; each by its index among the example's stations.
+ACROSS_180 = [("AA", "AUCKLAND"), ("NN", "NADI"), ("FA", "FALEOLO"), ("TUT", "PAGO PAGO")]
+
+
+def check_route_across_180(driver, page, stations, downloads, schemas, schemas_required):
+    """Its legs the great circles' short way, drawn on whichever turn of the
+    world's map the view shows, on either side of the seam; its course,
+    distance, GPX, CSV and address right."""
+    indexes = [next(i for i, f in enumerate(stations) if (f["properties"]["ident"], f["properties"]["name"]) == st)
+               for st in ACROSS_180]
+    idents = [st[0] for st in ACROSS_180]
+    places = [place(stations[i]) for i in indexes]
+    address = "file://%s#route=%s" % (page, ",".join("%d.%s" % (i, st[0]) for i, st in zip(indexes, ACROSS_180)))
+    driver.get("about:blank")
+    driver.get(address)
+    settle(driver)
+    legs = route_legs(driver)
+    check([l[1].split(" ")[0] for l in legs] == idents, "across 180: the address's route %s" % legs)
+    total = check_legs(legs, places, "across 180")
+    check(abs(float(driver.find_element(By.ID, "route-total").text.split()[0]) - total) <= 0.1 and total < 2500,
+          "across 180: the total the short way, %.1f nm: %s" % (total, driver.find_element(By.ID, "route-total").text))
+
+    # The seam in the middle of the view, reached from the east end of the
+    # map and from its west end.
+    for side, seam in (("the east end", 1), ("the west end", 0)):
+        driver.execute_script("""
+          const p = window.navaidMap;
+          p.centreOn(arguments[0] * p.WIDTH, p.yOfLatitude(-27), p.WIDTH / 5);""", seam)
+        settle(driver)
+        state = Page(driver)
+        paths = route_paths(driver)
+        left, top, width, height = state.state["rect"]
+        turn_px = state.state["width"] * state.state["view"]["zoom"]
+        drawn = [(i, left + x, top + y) for i, x, y, _ in state.state["drawn"] if i in indexes]
+        vertices = [p for path in paths for p in path]
+        unmet = [stations[i]["properties"]["ident"] for i, x, y in drawn
+                 if not any(math.hypot(x - vx, y - vy) < 0.5 for vx, vy in vertices)]
+        check(len(drawn) == len(indexes) and not unmet,
+              "across 180 from %s: a leg meets each station drawn in view (%d): %s" % (side, len(drawn), unmet))
+        longest = max((math.hypot(a[0] - b[0], a[1] - b[1]) for path in paths for a, b in zip(path, path[1:])),
+                      default=0)
+        check(0 < longest < turn_px / 8, "across 180 from %s: no leg runs back across the map (%.0f px)" % (side, longest))
+        shown = [p for p in vertices if left <= p[0] <= left + width and top <= p[1] <= top + height]
+        per_pixel = 360 * 60 / turn_px
+        off = max((min(off_arc_nm(state.position(*p), a, b) for a, b in zip(places, places[1:])) for p in shown),
+                  default=None)
+        check(len(shown) > 5 and off < 2 * per_pixel,
+              "across 180 from %s: the drawn legs lie on the great circles (%d points, %.2f nm off, a pixel %.2f nm)"
+              % (side, len(shown), off if off is not None else -1, per_pixel))
+
+    # Print fits the view to the route, the short way across the seam.
+    printed = print_route(driver)
+    state = Page(driver)
+    drawn = {i for i, x, y, _ in state.state["drawn"] if i in indexes and
+             0 <= x <= state.state["rect"][2] and 0 <= y <= state.state["rect"][3]}
+    across = state.state["view"]["w"] / state.state["width"]
+    check(printed == 1 and drawn == set(indexes) and across < 0.2,
+          "across 180: Print fits the view to the route (%.2f of the map across, %d of %d in view)"
+          % (across, len(drawn), len(indexes)))
+
+    folder = os.path.join(downloads, "across-180")
+    os.mkdir(folder)
+    driver.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder})
+    driver.find_element(By.ID, "route-gpx").click()
+    gpx = wait_for_file(folder, ".gpx")
+    check(gpx is not None, "across 180: the GPX route is downloaded")
+    if gpx:
+        text = check_gpx(gpx, idents, schemas, schemas_required)
+        points = [(float(a), float(b)) for a, b in re.findall(r'<rtept lat="([^"]+)" lon="([^"]+)"', text)]
+        check(len(points) == len(places) and all(abs(a - c) < 1e-6 and abs(b - d) < 1e-6
+                                                 for (a, b), (c, d) in zip(points, places)),
+              "across 180: the GPX's points are the stations' places: %s" % points)
+    driver.find_element(By.ID, "route-csv").click()
+    legs_csv = wait_for_file(folder, ".csv")
+    check(legs_csv is not None, "across 180: the CSV of legs is downloaded")
+    if legs_csv:
+        with open(legs_csv, newline="", encoding="utf-8") as f:
+            rows = list(csv.DictReader(f))
+        want = [great_circle(a, b) for a, b in zip(places, places[1:])]
+        check([r["to"] for r in rows] == idents[1:] and
+              all(abs(float(r["distance_nm"]) - nm) <= 0.1 and abs((float(r["true_course"]) - course + 180) % 360 - 180) <= 0.1
+                  for r, (nm, course) in zip(rows, want)) and
+              [float(r["to_longitude"]) for r in rows] == [round(p[1], 6) for p in places[1:]],
+              "across 180: the CSV's legs, want %s: %s" % (want, rows))
+    driver.get("about:blank")
+    driver.get(address)
+    settle(driver)
+    check(route_legs(driver) == legs, "across 180: a reload keeps the route")
+
+
+# The paper the card must fit, in CSS pixels: the narrower width of Letter
+# and A4 turned landscape, and the lower height, inside the page's 10 mm
+# margins.
+PAPER = (980, 718)
+
+
+def check_kneeboard(driver, page, stations):
+    """Routes of 1 to 100 stations about the Mississippi print on one page of
+    Chromium's own PDF: the route's chart, and its legs in columns of type no
+    smaller than 7 pt, nothing past the paper's edge, no figure cut."""
+    midwest = sorted((i for i, f in enumerate(stations) if f["properties"]["kind"] == "VOR" and
+                      33 < place(f)[0] < 45 and -100 < place(f)[1] < -78), key=lambda i: place(stations[i])[1])
+    for count in (1, 10, 25, 60, 100):
+        chosen = [midwest[j * len(midwest) // count] for j in range(count)]
+        driver.get("about:blank")
+        driver.get("file://%s#route=%s" % (page, ",".join("%d.%s" % (i, stations[i]["properties"]["ident"])
+                                                         for i in chosen)))
+        settle(driver)
+        check(print_route(driver) == 1, "a route of %d stations: Print prints" % count)
+        for paper, name in ((LETTER, "Letter"), (A4, "A4")):
+            pages = pdf_pages(driver, paper)
+            check(pages == 1, "a route of %d stations prints on one page of %s (%d)" % (count, name, pages))
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": PAPER[0], "height": PAPER[1], "deviceScaleFactor": 1, "mobile": False})
+        card = driver.execute_script("""
+          const box = (el) => { const r = el.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+          const rows = Array.from(document.querySelectorAll('#route-legs tbody tr'));
+          // Every figure whole: the cells but the station's name show all they hold.
+          const cut = rows.flatMap(r => Array.from(r.cells).filter((c, i) => i !== 1 && c.scrollWidth > c.clientWidth + 0.5)
+                                                           .map(c => c.textContent));
+          const rects = rows.map(r => box(r));
+          return {bottom: box(document.querySelector('main'))[3], width: document.documentElement.scrollWidth,
+                  rows: rows.length, right: Math.max(...rects.map(r => r[2])), empty: rects.filter(r => r[3] <= r[1]).length,
+                  font: parseFloat(getComputedStyle(rows[0]).fontSize), cut,
+                  chart: box(document.getElementById('chart')), line: box(document.getElementById('route-line'))};""")
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        check(card["bottom"] <= PAPER[1] and card["width"] <= PAPER[0] and card["right"] <= PAPER[0],
+              "a route of %d stations: the card within the paper %s: %s" % (count, PAPER, card))
+        check(card["rows"] == count and card["empty"] == 0 and not card["cut"] and card["font"] >= 7 * 96 / 72 - 0.01,
+              "a route of %d stations: every leg in type of %.1f px, nothing cut: %s" % (count, card["font"], card["cut"][:6]))
+        chart, line = card["chart"], card["line"]
+        check(chart[3] - chart[1] >= 40 * 96 / 25.4 - 1 and chart[0] - 1 <= line[0] and line[2] <= chart[2] + 1 and
+              chart[1] - 1 <= line[1] and line[3] <= chart[3] + 1,
+              "a route of %d stations: the route's chart on the card, the route in it: %s %s" % (count, chart, line))
 
 
 def main():
@@ -249,8 +478,8 @@ def main():
               "41°53.42′N 88°21.01′W", "DPA's position in degrees and minutes: %r" % lines.get("panel-position"))
         def variation(ident):
             v = driver.execute_script(
-                "return document.querySelector('#navaids > use[data-ident=' + arguments[0] + ']').dataset.variation",
-                ident)
+                "const c = JSON.parse(document.getElementById('stations').textContent);"
+                "return c.variation[c.ident.indexOf(arguments[0])];", ident)
             return None if v is None else float(v)
 
         check_measure(lines.get("panel-from", ""), place(enw), place(dpa), "from ENW to DPA", variation("ENW"))
@@ -337,18 +566,12 @@ def main():
         viewport.send_keys(Keys.ESCAPE)
 
         # --- the route: its legs, in the address, through a reload ---
-        legs = driver.execute_script(
-            "return Array.from(document.querySelectorAll('#route-legs tbody tr'), r => Array.from(r.cells, c => c.textContent));")
+        legs = route_legs(driver)
         check([l[1].split(" ")[0] for l in legs] == route, "the route lists its stations in order: %s" % legs)
         chosen = driver.execute_script(
             "const a = location.hash.slice(7).split(','); return a.map(p => Number(p.split('.')[0]));")
         places = [place(stations[i]) for i in chosen]
-        total = 0
-        for i in range(1, len(places)):
-            nm, course = great_circle(places[i - 1], places[i])
-            total += nm
-            check(abs(float(legs[i][4].split()[0]) - nm) <= 0.1 and course_near(legs[i][3].split()[0], course),
-                  "leg %d: %s, want %.2f nm %.2f°" % (i, legs[i], nm, course))
+        total = check_legs(legs, places, "the keyboard's route")
         shown_total = driver.find_element(By.ID, "route-total").text
         check(abs(float(shown_total.split()[0]) - total) <= 0.1, "the route's total %s, want %.2f" % (shown_total, total))
         check([stations[i]["properties"]["ident"] for i in chosen] == route, "the address names the route: %s" % chosen)
@@ -359,8 +582,7 @@ def main():
         driver.get("about:blank")
         driver.get(address)
         settle(driver)
-        again = driver.execute_script(
-            "return Array.from(document.querySelectorAll('#route-legs tbody tr'), r => Array.from(r.cells, c => c.textContent));")
+        again = route_legs(driver)
         check(again == legs, "a reload keeps the route: %s" % again)
 
         # Its GPX and CSV, downloads made in the page.
@@ -385,15 +607,10 @@ def main():
 
         # --- print: the route's Print fits the view to the route; one page,
         # in Chromium's own PDF, the route's legs on it ---
-        driver.execute_script("window.printed = 0; window.print = () => { window.printed += 1; };")
-        driver.find_element(By.ID, "route-print").click()
-        for _ in range(100):
-            if driver.execute_script("return window.printed"):
-                break
-            time.sleep(0.05)
+        printed = print_route(driver)
         state = Page(driver)
         outside = [i for i in chosen if not in_rect(state, feature_place(state, stations[i]))]
-        check(driver.execute_script("return window.printed") == 1 and not outside,
+        check(printed == 1 and not outside,
               "Print fits the view to the route and prints: %s outside" % outside)
         leg_labels = driver.execute_script(
             "return Array.from(document.querySelectorAll('#route-labels text'), t => t.textContent)")
@@ -459,6 +676,7 @@ def main():
         sea = sea_pixel(driver, Page(driver))
         check(max(sea) < 80 and sea != [0, 0, 0], "at night the chart's sea is dark: %s" % (sea,))
         check_contrast(driver, "at night")
+        check_box_contrast(driver, "at night, close in")
         driver.find_element(By.ID, "night").click()
         settle(driver)
         check(driver.execute_script("return document.documentElement.dataset.scheme") == "light" and
@@ -467,6 +685,7 @@ def main():
         sea = sea_pixel(driver, Page(driver))
         check(min(sea) > 120, "by day the chart's sea is light: %s" % (sea,))
         check_contrast(driver, "by day")
+        check_box_contrast(driver, "by day, close in")
         driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
 
         # --- small windows and phones: nothing wider than the window, the
@@ -480,11 +699,17 @@ def main():
                                     return [r.left, r.top, r.right, r.bottom]; };
               const title = document.querySelector('h1');
               return [document.documentElement.scrollWidth, innerWidth, visualViewport.scale,
+                      Math.max(...Array.from(document.querySelectorAll('.controls > *'),
+                                             e => e.getBoundingClientRect().right)),
                       title.getBoundingClientRect().width, getComputedStyle(title).textOverflow,
                       box('legend'), box('readout'),
                       Array.from(document.querySelectorAll('#degrees text'), t => {
                         const r = t.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; })];""")
-            check(wide[0] <= wide[1] and wide[2] == 1, "no sideways scroll at %d px: %s" % (width, wide[:3]))
+            # A page wider than the phone widens the window it lays out
+            # (innerWidth) past the screen's width.
+            scroll_width = wide.pop(0)
+            check(scroll_width <= width and wide[0] == width and wide[1] == 1 and wide[2] <= width,
+                  "no sideways scroll at %d px, every control on the screen: %s" % (width, [scroll_width] + wide[:3]))
             check(wide[3] >= 0.9 * width - 20 and wide[4] == "ellipsis",
                   "at %d px the title has the width, cut with an ellipsis: %s" % (width, wide[3:5]))
             legend, readout = wide[5], wide[6]
@@ -519,8 +744,16 @@ def main():
         x, y = feature_place(Page(driver), dpa)
         check(0 < y < sheet[1] and 0 < x < sheet[4], "the station stays in view above the sheet: %s, %s" % ((x, y), sheet))
 
-        # --- 50,000 stations: a sort within 100 ms ---
         driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+        # --- a route across the 180th meridian ---
+        check_route_across_180(driver, page, stations, downloads, args.schemas, args.schemas_required)
+
+        # --- the kneeboard card: a route of up to 100 stations on one page ---
+        check_kneeboard(driver, page, stations)
+
+        # --- 50,000 stations: a sort within 100 ms ---
         crowd = exporter.run(os.path.join(work, "crowd_50000.bgl"), "html")
         open_page(driver, crowd)
         for _ in range(200):

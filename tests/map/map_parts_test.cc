@@ -275,6 +275,87 @@ TEST(MapView, ShapesHoldAtTheMiddleOfEveryView) {
   }
 }
 
+TEST(MapView, WhichBoxesArePolar) {
+  struct Case {
+    GeoBox box;
+    Projection projection;
+  };
+  const Case cases[] = {
+      {GeoBox{}, Projection::MERCATOR},                        // the world
+      {GeoBox{55, 90, -180, 180}, Projection::NORTH_POLAR},    // round the pole
+      {GeoBox{86, 90, 0, 10}, Projection::NORTH_POLAR},        // wholly beyond the limit
+      {GeoBox{0, 85.1, -10, 10}, Projection::NORTH_POLAR},     // from the equator
+      {GeoBox{-1, 89, -10, 10}, Projection::MERCATOR},         // across it
+      {GeoBox{60, 85, -10, 10}, Projection::MERCATOR},         // within the limit
+      {GeoBox{-90, -60, -180, 180}, Projection::SOUTH_POLAR},  // round the south pole
+      {GeoBox{-89, -70, 150, -140}, Projection::SOUTH_POLAR},  // across 180 degrees
+      {GeoBox{-85.06, 0, -10, 10}, Projection::SOUTH_POLAR},   // to the equator
+      {GeoBox{-85.06, 0.01, -10, 10}, Projection::MERCATOR},   // past it
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(projection_of(c.box), c.projection)
+        << c.box.south << " " << c.box.north << " " << c.box.west << " " << c.box.east;
+  }
+}
+
+// A polar view, by an independent computation with the C library: places
+// where tan, sin and cos put them, the inverse within a millionth of a
+// pixel, the scale and the north as conformal maps have them.
+TEST(MapView, PolarViewsAreStereographicAndConformal) {
+  constexpr double RADIANS = std::numbers::pi / 180;
+  const GeoBox boxes[] = {GeoBox{55, 90, -180, 180},   GeoBox{-90, -60, -180, 180},
+                          GeoBox{70, 86, 10, 50},      GeoBox{60, 88, -150, 120},
+                          GeoBox{-89, -70, 150, -140}, GeoBox{86, 90, 0, 10}};
+  for (const GeoBox& box : boxes) {
+    SCOPED_TRACE(box.south);
+    const MapView view = make_view(box, 1000);
+    ASSERT_NE(view.projection, Projection::MERCATOR);
+    const double sign = view.projection == Projection::NORTH_POLAR ? 1 : -1;
+    const double scale = plane_scale(view);
+    const ViewPoint pole = pole_point(view);
+    // The box's corners and middle lie on the map, the middle of its
+    // outer edge on the middle of the map's foot (north) or head (south).
+    const double outer = sign > 0 ? box.south : box.north;
+    const ViewPoint foot = view_point(view, view.central, outer);
+    EXPECT_NEAR(foot.x, 500, 1e-9);
+    EXPECT_NEAR(foot.y, sign > 0 ? view.height : 0, 0.5);
+    for (const double latitude : {box.south, (box.south + box.north) / 2, box.north}) {
+      for (const double longitude : {view.west, view.central, view.east}) {
+        const ViewPoint at = view_point(view, longitude, latitude);
+        EXPECT_GE(at.x, -1e-6);
+        EXPECT_LE(at.x, view.width + 1e-6);
+        EXPECT_GE(at.y, -1e-6);
+        EXPECT_LE(at.y, view.height + 0.5);
+        const double radius = 2 * std::tan((90 - sign * latitude) * RADIANS / 2) * scale;
+        const double turn = (longitude - view.central) * RADIANS;
+        EXPECT_NEAR(at.x, pole.x + radius * std::sin(turn), 1e-7);
+        EXPECT_NEAR(at.y, pole.y + sign * radius * std::cos(turn), 1e-7);
+        if (std::fabs(latitude) > 89.999) continue;
+        const ViewPosition back = view_position(view, at.x, at.y);
+        EXPECT_NEAR(back.latitude, latitude, 1e-9);
+        const double east = std::remainder(back.longitude - longitude, 360.0);
+        EXPECT_NEAR(east, 0, 1e-9);
+        // A step north and a step east meet at right angles, of equal
+        // length for equal miles, what the scale says a pixel measures.
+        constexpr double STEP = 1e-4;
+        const double east_step = STEP / std::cos(latitude * RADIANS);
+        const ViewPoint up = view_point(view, longitude, latitude + STEP / 2);
+        const ViewPoint down = view_point(view, longitude, latitude - STEP / 2);
+        const ViewPoint right = view_point(view, longitude + east_step / 2, latitude);
+        const ViewPoint left = view_point(view, longitude - east_step / 2, latitude);
+        const double ux = up.x - down.x, uy = up.y - down.y;
+        const double rx = right.x - left.x, ry = right.y - left.y;
+        EXPECT_NEAR((ux * rx + uy * ry) / (std::hypot(ux, uy) * std::hypot(rx, ry)), 0, 1e-5);
+        EXPECT_NEAR(std::hypot(rx, ry) / std::hypot(ux, uy), 1, 1e-5);
+        EXPECT_NEAR(std::hypot(ux, uy) * miles_per_pixel(view, latitude) / (STEP * 60), 1, 1e-5);
+        // North is the way up the meridian, turned from the map's up.
+        const double north = std::atan2(ux, -uy) / RADIANS;
+        EXPECT_NEAR(std::remainder(north - north_turn(view, longitude), 360.0), 0, 1e-4);
+      }
+    }
+  }
+}
+
 TEST(MapView, AcrossThe180thMeridianIsOnePiece) {
   const MapView view = make_view(GeoBox{-30, 10, 170, -170}, 800);
   EXPECT_DOUBLE_EQ(view.west, 170);
@@ -321,8 +402,18 @@ TEST(MapView, TheBoxAroundTheStations) {
     expect_box(box_around({179, -179, 178.5}, -17, -16), -19, -14, 176.5, -177);
   }
   {
-    SCOPED_TRACE("close to a pole: laid round Mercator's limit, where it is drawn");
-    expect_box(box_around({0}, 89.5, 89.5), MERCATOR_LIMIT - 2, MERCATOR_LIMIT + 2, -2, 2);
+    SCOPED_TRACE("close to a pole: a polar box round it");
+    expect_box(box_around({0}, 89.5, 89.5), 87.5, 90, -180, 180);
+    expect_box(box_around({10}, -89.5, -89.5), -90, -87.5, -180, 180);
+  }
+  {
+    SCOPED_TRACE("near a pole but not round it: the stations' arc");
+    expect_box(box_around({10, 30}, 84, 86), 82, 88, 8, 32);
+  }
+  {
+    SCOPED_TRACE("near both poles: Mercator, laid round its limit, where they are drawn");
+    expect_box(box_around({0}, -89.5, 89.5), -90, 90, -2, 2);
+    expect_box(box_around({0}, -20, 89.5), -25.475, 90, -2, 2);
   }
   {
     SCOPED_TRACE("within the limit: kept on the globe");

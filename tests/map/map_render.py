@@ -28,7 +28,7 @@ import zlib
 from map_checks import (
     ALPS_BOX, ALPS_LAKES, check, COAST_10M, COAST_10M_BOX, dm_value, Export, LAKE_MICHIGAN,
     LAKE_MICHIGAN_BOX, LAND, longitude_span, mercator, TAVEUNI_BOX, TAVEUNI_ON_MERIDIAN,
-    mercator_height, mercator_latitude, MORSE, parse_arguments, projected, SEA, summary,
+    map_height, mercator_latitude, MORSE, parse_arguments, projected, SEA, summary,
     symbol_kind, write_fixtures)
 
 SVG = "{http://www.w3.org/2000/svg}"
@@ -100,7 +100,7 @@ def check_stations(svg_path, features, box, what):
         check(all(abs(a - b) < 1e-6 for a, b in zip(view, box)), "%s: the view is the box" % what)
     else:
         box = view
-    expected_height = mercator_height(box, width)
+    expected_height = map_height(box, width)
     check(abs(height - max(1, round(expected_height))) < 1e-9,
           "%s: the map is %s high, conformal (%s)" % (what, height, expected_height))
     symbols = [u for u in frame.iter(SVG + "use") if u.get("data-ident") is not None]

@@ -37,12 +37,17 @@ std::string composed(char* (*put)(char*, const char*, size_t), const std::string
 }
 
 // Each grammar's escape the long way, a byte at a time.
-std::string json_the_long_way(const std::string& text) {
+// In an HTML page's data block, <, > and & as \u escapes too.
+std::string json_the_long_way(const std::string& text, bool in_html = false) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string json;
   for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+    if (in_html && (c == '<' || c == '>' || c == '&')) {
+      json += "\\u00";
+      json += kHex[byte >> 4];
+      json += kHex[byte & 0xF];
+    } else if (c == '"' || c == '\\') {
       json += '\\';
       json += c;
     } else if (byte < 0x20) {
@@ -112,6 +117,7 @@ std::vector<std::string> every_byte_everywhere() {
   }
   texts.push_back("");
   texts.push_back("\"><svg onload=alert(1)>");
+  texts.push_back("</script><!--<script>&amp;");
   return texts;
 }
 
@@ -120,6 +126,8 @@ TEST(ComposedText, EscapesEveryByteAsTheGrammarsAsk) {
     const std::string json = json_the_long_way(text);
     ASSERT_EQ(composed(put_json_text, text, JSON_ESCAPED_PER_BYTE), json);
     ASSERT_EQ(streamed(put_json_quoted, text), '"' + json + '"');
+    ASSERT_EQ(composed(put_json_in_html_text, text, JSON_ESCAPED_PER_BYTE),
+              json_the_long_way(text, true));
     const std::string xml = entities_the_long_way(text, "&apos;");
     ASSERT_EQ(composed(put_xml_text, text, XML_ESCAPED_PER_BYTE), xml);
     ASSERT_EQ(streamed(put_xml_text, text), xml);

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -59,6 +61,34 @@ std::vector<Row> export_rows(const RunResult& result) {
     rows.push_back(row);
   }
   return rows;
+}
+
+JsonValue page_stations(const std::string& page) {
+  const std::string open = "<script type=\"application/json\" id=\"stations\">";
+  const size_t start = page.find(open);
+  const size_t end = page.find("</script>", start);
+  if (start == std::string::npos || end == std::string::npos)
+    throw std::runtime_error("the page holds no block of stations");
+  return parse_json(std::string_view(page).substr(start + open.size(), end - start - open.size()));
+}
+
+std::string xml_unescaped(const std::string& text) {
+  static const std::pair<std::string, char> ENTITIES[] = {
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  std::string plain;
+  for (size_t i = 0; i < text.size(); ++i) {
+    bool found = false;
+    for (const auto& [entity, c] : ENTITIES) {
+      if (text.compare(i, entity.size(), entity) == 0) {
+        plain += c;
+        i += entity.size() - 1;
+        found = true;
+        break;
+      }
+    }
+    if (!found) plain += text[i];
+  }
+  return plain;
 }
 
 std::string trimmed(std::string text) {
@@ -136,4 +166,24 @@ SceneryImage many_stations() {
   for (int channel = 0; channel < 195; ++channel) index_entry(many, channel, 2000 - 0x80);
   place(many, 2000, chain_bytes);
   return many;
+}
+
+SceneryImage markup_file() {
+  SceneryImage image;
+  chain(image, 5, 2000,
+        {vor(raw_latitude(48.5), raw_longitude(2.5), "</s  </script><script>x()"),
+         vor(raw_latitude(40.5), raw_longitude(-74.0), "<!-- <script></SCRIPT  >-->"),
+         vor(raw_latitude(-33.5), raw_longitude(151.0), "\"\\u  \\u003c/script>\" & '"),
+         separator()});
+  Bytes ndbs = concat(
+      {ndb(0x35, 0x02, 0, raw_latitude(35.5), raw_longitude(139.5), "&lt; ]]></scRipt/<!-- \t\x7f"),
+       ndb(0x40, 0x03, 5, raw_latitude(-1.5), raw_longitude(36.8), "\xe2\x80\xa8 </style></svg>")});
+  for (int first = 1; first < 256; first += 24) {
+    std::string text;
+    for (int b = first; b < first + 24 && b < 256; ++b) text += static_cast<char>(b);
+    const Bytes record = ndb(0x35, 0x02, 0, raw_latitude(-20.5), raw_longitude(-60.5), text);
+    ndbs.insert(ndbs.end(), record.begin(), record.end());
+  }
+  place(image, kNdbStretchStart, ndbs);
+  return image;
 }

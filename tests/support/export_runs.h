@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "json_value.h"
 #include "run_zendril.h"
 
 // A row of the CSV export: each field by its name.
@@ -18,6 +19,14 @@ std::vector<std::vector<std::string>> csv_records(const std::string& text);
 // The export's CSV as rows keyed by the header's field names.
 std::vector<Row> export_rows(const RunResult& result);
 
+// The stations of an HTML page, as its data block holds them: a JSON
+// object of columns, one a field. Throws std::runtime_error where the page
+// has no such block or it is not JSON.
+JsonValue page_stations(const std::string& page);
+
+// The text of an XML attribute value as it reads (its five entities).
+std::string xml_unescaped(const std::string& text);
+
 // text without the blanks that end it.
 std::string trimmed(std::string text);
 
@@ -28,6 +37,11 @@ std::string degrees(double value);
 // types, separators before and after a VOR, a record of unknown type, and
 // in the NDB stretch gaps, stray bytes and NDBs.
 SceneryImage mixed_file();
+
+// Stations whose idents and names are markup that would end a script or a
+// comment of a page, or open one, quotes and escapes, and NDBs whose names
+// hold every byte 0x01-0xFF in order.
+SceneryImage markup_file();
 
 // One VOR a channel at each of the given longitudes (degrees, exact in the
 // raw scale), at latitude 0, idents by index.
