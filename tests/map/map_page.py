@@ -17,7 +17,10 @@ zooms about the pointer; dragging pans, two fingers pinch; the pointer's positio
 shows a card with the fields of every station under the pointer, and a zoom
 hides it; a click on a column head sorts the table, a click on a row or
 Enter on it centres its station; Tab reaches the controls. The map fills
-the window at any box shape under a header of one height. Pages of
+the window at any box shape under a header of one height. Zoomed in
+close, Europe's page draws the coast within 2 px of the 1:10m land and the
+Great Lakes' page, at a 20 NM scale bar, Lake Michigan's shore within 2 px
+of GSHHG's. Pages of
 fixtures check what the example lacks: names of every byte, and a view
 across the 180th meridian. The SVG maps of the example, whole and in boxes (narrow ones with their
 title shortened to the width and their degree labels thinned),
@@ -38,7 +41,7 @@ import time
 import xml.etree.ElementTree as ET
 
 from map_checks import (
-    check, COAST_10M, dm_value, Export, LAND, mercator, mercator_latitude, MORSE, parse_arguments,
+    check, COAST_10M, dm_value, LAKE_MICHIGAN, LAKE_MICHIGAN_NORTH, Export, LAND, mercator, mercator_latitude, MORSE, parse_arguments,
     projected, SEA, summary, symbol_kind, write_fixtures)
 
 from selenium import webdriver
@@ -648,6 +651,29 @@ def check_thinning_as_svg(driver, exporter, source, box, what):
           % (what, len(offsets), len(differ), differ[:5]))
 
 
+def coast_missed(driver, state, coast):
+    """The points of a coast (or a lake's shore) in view, and those of them
+    without both land and water in the 5 by 5 pixels round them: the coast
+    drawn more than 2 px from them."""
+    points = [state.screen(*p) for p in coast]
+    points = [p for p in points if in_chart(state, *p, margin=-3)]
+    pixels = driver.execute_script("""
+      const chart = document.getElementById('chart'), c = chart.getContext('2d');
+      const r = chart.getBoundingClientRect(), ratio = chart.width / r.width;
+      return arguments[0].map(([x, y]) => {
+        const d = c.getImageData(Math.floor((x - r.left - 2) * ratio), Math.floor((y - r.top - 2) * ratio),
+                                 Math.ceil(5 * ratio), Math.ceil(5 * ratio)).data;
+        const all = [];
+        for (let i = 0; i < d.length; i += 4) all.push([d[i], d[i + 1], d[i + 2]]);
+        return all;
+      });
+    """, points)
+    near = lambda pixel, colour: all(abs(a - b) <= 12 for a, b in zip(pixel, colour))
+    missed = [p for p, around in zip(points, pixels)
+              if not (any(near(q, LAND) for q in around) and any(near(q, SEA) for q in around))]
+    return missed, points
+
+
 def table_listed(driver):
     """The table's stations, by index, in its order."""
     return driver.execute_script("return document.getElementById('station-table').listed()")
@@ -1076,24 +1102,29 @@ def main():
         state = Page(driver)
         check(outlines() == "finest", "zoomed into the Elbe, Europe's page draws the 1:10m land (%s, zoom %.1f)"
               % (outlines(), state.state["view"]["zoom"]))
-        points = [state.screen(*p) for p in COAST_10M]
-        points = [p for p in points if in_chart(state, *p, margin=-3)]
-        pixels = driver.execute_script("""
-          const chart = document.getElementById('chart'), c = chart.getContext('2d');
-          const r = chart.getBoundingClientRect(), ratio = chart.width / r.width;
-          return arguments[0].map(([x, y]) => {
-            const d = c.getImageData(Math.floor((x - r.left - 2) * ratio), Math.floor((y - r.top - 2) * ratio),
-                                     Math.ceil(5 * ratio), Math.ceil(5 * ratio)).data;
-            const all = [];
-            for (let i = 0; i < d.length; i += 4) all.push([d[i], d[i + 1], d[i + 2]]);
-            return all;
-          });
-        """, points)
-        near = lambda pixel, colour: all(abs(a - b) <= 12 for a, b in zip(pixel, colour))
-        missed = [p for p, around in zip(points, pixels)
-                  if not (any(near(q, LAND) for q in around) and any(near(q, SEA) for q in around))]
+        missed, points = coast_missed(driver, state, COAST_10M)
         check(len(points) >= 6 and not missed,
               "zoomed into the Elbe, the coast within 2 px of the 1:10m land's points (%d in view): %s"
+              % (len(points), missed))
+
+        # --- the Great Lakes' page at a 20 NM scale bar: GSHHG's lake shore ---
+        lakes = exporter.run(args.example, "html", (38, 50, -93, -75))
+        open_page(driver, lakes)
+        middle = (43.0, -87.0)
+        scale = lambda: driver.execute_script("return document.getElementById('scale-text').textContent")
+        for _ in range(40):
+            if scale().startswith("20 NM"):
+                break
+            state = Page(driver)
+            wheel(driver, state.screen(*middle), -100)
+        state = Page(driver)
+        check(scale().startswith("20 NM") and outlines() == "finest",
+              "over Lake Michigan a 20 NM scale bar, the finest outlines drawn (%s, %s)" % (scale(), outlines()))
+        source = driver.execute_script("return document.querySelector('#legend .source').textContent")
+        check("lakes: GSHHG" in source, "the Great Lakes' page credits GSHHG's lakes: %r" % source)
+        missed, points = coast_missed(driver, state, LAKE_MICHIGAN + LAKE_MICHIGAN_NORTH)
+        check(len(points) >= 6 and not missed,
+              "at a 20 NM scale bar, Lake Michigan's shore within 2 px of GSHHG's (%d in view): %s"
               % (len(points), missed))
 
         # --- 50,000 stations: every kind stays in sight ---
