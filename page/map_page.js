@@ -273,8 +273,10 @@
   // symbol of a station before it in priority lies within the spacing;
   // the rest are dots. Worked out once a level, for the whole map.
   const levels = new Map();
+  function levelOf(k) { return Math.round(Math.log2(k) * LEVELS_PER_DOUBLING); }
+  function levelZoom(level) { return 2 ** (level / LEVELS_PER_DOUBLING); }
   function thinning(k) {
-    const level = Math.round(Math.log2(k) * LEVELS_PER_DOUBLING);
+    const level = levelOf(k);
     let found = levels.get(level);
     if (found) return found;
     const spacing = SYMBOL_SPACING / 2 ** (level / LEVELS_PER_DOUBLING);
@@ -294,12 +296,60 @@
     // NDBs drawn first, VORs over them, dots as symbols.
     symbols.reverse();
     dots.reverse();
-    // Labels: VORs before NDBs, the isolated before the crowded.
-    const labelOrder = symbols.slice().sort((a, b) =>
-      a.rank - b.rank || crowd[a.index] - crowd[b.index] || a.index - b.index);
-    found = { symbols, dots, full, labelOrder };
+    // Labels: VORs before NDBs, the isolated before the crowded; sorted
+    // only once the labels are placed, not at each level a zoom passes.
+    let labelOrder = null;
+    found = {
+      symbols, dots, full,
+      get labelOrder() {
+        labelOrder = labelOrder || symbols.slice().sort((a, b) =>
+          a.rank - b.rank || crowd[a.index] - crowd[b.index] || a.index - b.index);
+        return labelOrder;
+      },
+    };
     levels.set(level, found);
     return found;
+  }
+
+  // A new level's thinning takes 10 to 30 ms at 50,000 stations, more
+  // than a frame has: the levels either side of the one in view are worked
+  // out ahead, one in each idle moment, and a frame at a level not yet
+  // worked out draws the nearest one that is, until its own is ready (it
+  // comes next, and is drawn then). Labels are placed at the level's own.
+  const LEVELS_AHEAD = 3;
+  let drawnLevel = null;
+  let aheadPending = false;
+  function thinningToDraw(k) {
+    const level = levelOf(k);
+    let nearest = levels.has(level) ? level : null;
+    for (const known of levels.keys()) {
+      if (nearest === null || Math.abs(known - level) < Math.abs(nearest - level)) nearest = known;
+    }
+    // None yet, at the start: worked out now.
+    drawnLevel = nearest === null ? level : nearest;
+    thinAhead();
+    return thinning(levelZoom(drawnLevel));
+  }
+  const whenIdle = window.requestIdleCallback || ((work) => setTimeout(work, 1));
+  function thinAhead() {
+    if (aheadPending) return;
+    aheadPending = true;
+    whenIdle(() => {
+      aheadPending = false;
+      const level = levelOf(zoom());
+      const least = levelOf(screen.width / fitWidth());
+      const most = levelOf(screen.width * MOST_ZOOM / WIDTH);
+      // The view's own first, then the nearer before the farther.
+      for (let d = 0; d <= LEVELS_AHEAD; ++d) {
+        for (const near of d === 0 ? [level] : [level + d, level - d]) {
+          if (levels.has(near) || near < least || near > most) continue;
+          thinning(levelZoom(near));
+          if (near === level && drawnLevel !== level) requestFrame();
+          thinAhead();
+          return;
+        }
+      }
+    }, { timeout: 250 });
   }
 
   // The turns, in map pixels, at which the map lies in view (within
@@ -402,7 +452,7 @@
     }
 
     // The stations: dots for the thinned, symbols over them.
-    const thin = thinning(k);
+    const thin = thinningToDraw(k);
     drawnSymbols = [];
     hitGrid = null;
     drawDots(thin.dots, k);
@@ -915,6 +965,13 @@
   function placeLabels() {
     if (!fontAscent) setupMeasure();
     const k = zoom();
+    if (drawnLevel !== levelOf(k)) {
+      // The view came to rest before its level was worked out: drawn at
+      // it first, then labelled once it rests again.
+      thinning(k);
+      requestFrame();
+      return;
+    }
     const thin = thinning(k);
     const obstacles = [];
     for (const [, sx, sy, full] of drawnSymbols) {
@@ -1441,6 +1498,8 @@
   // Which stations (in the page's order) are drawn whole at a zoom: at 1,
   // as the SVG of the same view draws them.
   chart.wholeAt = (k) => Array.from(thinning(k).full);
+  // The level of zoom whose thinning the chart drew, and the view's own.
+  chart.levels = () => [drawnLevel, levelOf(zoom())];
 
   // A new window size, or a scroll bar that comes with the table.
   new ResizeObserver(() => {

@@ -264,6 +264,44 @@ def glob_fixtures(work, prefix):
     return [os.path.join(work, n) for n in os.listdir(work) if n.startswith(prefix) and n.endswith(".bgl")]
 
 
+# Wheel steps in, one a frame, faster than a level's thinning at 50,000
+# stations: each frame's level drawn and the view's own.
+FAST_ZOOM = """
+const done = arguments[0];
+const viewport = document.getElementById('viewport'), chart = document.getElementById('chart');
+const r = viewport.getBoundingClientRect();
+const levels = [];
+let n = 0;
+function frame() {
+  if (n > 0) levels.push(chart.levels());
+  if (n === 8) { done(levels); return; }
+  viewport.dispatchEvent(new WheelEvent('wheel', {deltaY: -160, clientX: r.left + r.width * 0.3,
+    clientY: r.top + r.height * 0.4, bubbles: true, cancelable: true}));
+  ++n;
+  requestAnimationFrame(frame);
+}
+requestAnimationFrame(frame);
+"""
+
+
+def check_fast_zoom(driver, what):
+    """Zoomed faster than its levels are thinned, the page draws the nearest
+    level worked out meanwhile; once the view rests it draws, and labels,
+    its own level's thinning, each station whole just where that keeps it."""
+    levels = driver.execute_async_script(FAST_ZOOM)
+    check(any(drawn != own for drawn, own in levels),
+          "%s: a zoom faster than the thinning draws a level worked out meanwhile: %s" % (what, levels))
+    settle(driver)
+    (drawn_level, own), drawn, whole = driver.execute_script(
+        "const c = document.getElementById('chart');"
+        "return [c.levels(), c.drawnSymbols(), c.wholeAt(c.view().zoom)];")
+    wrong = [d for d in drawn if bool(whole[d[0]]) != d[3]]
+    check(drawn_level == own and drawn and not wrong,
+          "%s: at rest the view's own level is drawn (%s, %s), %d stations of it whole or dots as it keeps"
+          " them (%d not: %s)" % (what, drawn_level, own, len(drawn), len(wrong), wrong[:3]))
+    check(Page(driver).state["labels"], "%s: at rest, labels" % what)
+
+
 def in_chart(page, x, y, margin=0.0):
     left, top, width, height = page.state["rect"]
     return left - margin <= x <= left + width + margin and top - margin <= y <= top + height + margin
@@ -1028,6 +1066,8 @@ def main():
             "return document.getElementById('chart').drawnSymbols().filter(d => d[3]).map(d => kinds[d[0]]);"))
         check(whole_kinds == {"VOR", "NDB"}, "50,000 stations: VORs and NDBs both have symbols: %s" % whole_kinds)
         check_labels(driver, "50,000 stations", 0.01)
+        check_fast_zoom(driver, "50,000 stations")
+        check_labels(driver, "50,000 stations zoomed in fast", 0.01)
 
         # --- names of every byte ---
         stations = check_names_page(driver, exporter, os.path.join(work, "all_bytes.bgl"), "names of every byte")
