@@ -755,8 +755,13 @@ void put_land_path(PathSink sink, const LandFrame& view, Detail detail) {
   put_rings_path(sink, view, land);
 }
 
+const LandOutlines& lakes_for(const LandFrame& view, Detail detail) {
+  if (detail == Detail::CLOSE || (detail == Detail::FOR_VIEW && close_view(view))) return LAKES_10M;
+  return detail == Detail::FINEST || narrow(view) ? LAKES_50M : LAKES_110M;
+}
+
 void put_lakes_path(PathSink sink, const LandFrame& view, Detail detail) {
-  put_rings_path(sink, view, detail != Detail::FOR_VIEW || narrow(view) ? LAKES_50M : LAKES_110M);
+  put_rings_path(sink, view, lakes_for(view, detail));
 }
 
 void append_land_path(std::string& out, const LandFrame& view, Detail detail) {

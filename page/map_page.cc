@@ -73,7 +73,9 @@ void append_layout(std::string& out) {
   data_attribute(out, "rose-colours", std::string(ROSE_COLOUR) + ' ' + ROSE_NORTH_COLOUR);
   data_number(out, "symbol-half", SYMBOL_HALF);
   data_number(out, "symbol-spacing", SYMBOL_SPACING);
-  data_number(out, "dot-half", DOT_HALF);
+  data_number(out, "cluster-radius", CLUSTER_RADIUS);
+  data_number(out, "cluster-line", CLUSTER_LINE);
+  data_number(out, "cluster-baseline", CLUSTER_BASELINE_DROP);
   std::string steps;
   for (const int step : GRATICULE_STEPS) {
     if (!steps.empty()) steps += ' ';
@@ -138,7 +140,7 @@ void write_map_page(ComposedOutput& output, const MapDocument& document,
     } else if (name == "LAYOUT") {
       append_layout(out);
     } else if (name == "LEGEND") {
-      write_map_legend(out, stations);
+      write_map_legend(out, document, stations);
     } else if (name == "MAP") {
       write_map_svg(output, document, stations);
     } else if (name == "STATIONS") {

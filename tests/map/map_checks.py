@@ -23,6 +23,29 @@ COAST_10M = [(53.7074, 8.0299), (53.5251, 8.2315), (53.5065, 8.5375), (53.8898, 
              (53.8611, 9.2827), (53.5757, 9.6931), (53.9067, 9.0307), (54.1178, 8.9875),
              (54.2343, 8.8471), (54.3018, 8.8579), (54.3660, 8.6959), (54.4825, 9.0127)]
 
+# Points of GSHHG's high-resolution shore of Lake Michigan round Chicago,
+# each 1 to 3 km from Natural Earth's 1:50m lake (6 to 25 px at 1200 px in
+# the box; 2 to 8 px at a 20 NM scale bar).
+LAKE_MICHIGAN_BOX = (41.5, 42.7, -88.2, -86.4)
+LAKE_MICHIGAN = [(42.3528, -87.8297), (41.6372, -87.3978), (41.7719, -87.5689), (42.2408, -87.8175),
+                 (41.9122, -86.6203), (42.1142, -87.7478), (41.6244, -87.3172), (41.7058, -87.5108),
+                 (41.6294, -87.1897), (42.5556, -87.8089), (41.9494, -87.6500), (41.6917, -86.9894)]
+# The same further north, where a map zoomed to a 20 NM scale bar over the
+# middle of the lake shows them, each 1.5 to 7 km from the 1:50m lake.
+LAKE_MICHIGAN_NORTH = [(43.2664, -86.2519), (42.7864, -87.7650), (44.1450, -87.5417),
+                       (43.1792, -87.8778), (43.5983, -86.5378), (44.1383, -86.4325),
+                       (42.3528, -87.8297), (42.2408, -87.8175), (42.1142, -87.7478)]
+# A point in each of the Alps' large lakes, 1 km and more from its shore
+# (Natural Earth's 1:50m lakes have the first two only).
+ALPS_BOX = (45, 48, 5, 12)
+ALPS_LAKES = [("Geneva", 46.46, 6.58), ("Constance", 47.59, 9.45), ("Neuchatel", 46.93, 6.93),
+              ("Maggiore", 45.97, 8.65), ("Como", 46.0, 9.26), ("Garda", 45.54, 10.64),
+              ("Zurich", 47.33, 8.56)]
+# Taveuni, which the 180th meridian crosses from 16.79 to 16.96 S: Natural
+# Earth's 1:10m land cuts it in two there.
+TAVEUNI_BOX = (-17.2, -16.5, 179.5, -179.5)
+TAVEUNI_ON_MERIDIAN = [-16.81, -16.84, -16.87, -16.90, -16.93]
+
 
 def parse_arguments(doc):
     """The command line both map tests take: the export, the two fixture

@@ -536,8 +536,8 @@ TEST(Land, OutlinesDecodeToWhatTheyHold) {
 // Drawing takes a ring whose box lies in the view as lying in it point by
 // point, unclipped: every box holds its points exactly, for every set.
 TEST(Land, EveryRingBoxHoldsItsPointsExactly) {
-  for (const LandOutlines* set :
-       {&LAND_110M, &LAND_50M, &LAND_10M, &LAKES_110M, &LAKES_50M, &BORDERS_110M, &BORDERS_50M}) {
+  for (const LandOutlines* set : {&LAND_110M, &LAND_50M, &LAND_10M, &LAKES_110M, &LAKES_50M,
+                                  &LAKES_10M, &BORDERS_110M, &BORDERS_50M}) {
     ASSERT_GT(set->scale_x, 0);
     ASSERT_GT(set->scale_y, 0);
     for (size_t r = 0; r < set->ring_count; ++r) {
@@ -585,6 +585,63 @@ TEST(Land, LandAndSeaWhereTheyAre) {
   }
 }
 
+// Natural Earth cuts land along the 180th meridian (Fiji's islands,
+// Chukotka, Antarctica); a coast drawn along such a cut is none. No ring
+// of any scale runs along the meridian where a map can show it: the pieces
+// are one ring again, Antarctica closed along the pole beyond Mercator's
+// limit (the cuts are 0.0017 degrees long and more).
+TEST(Land, NoCoastRunsAlongThe180thMeridian) {
+  for (const LandOutlines* set : {&LAND_110M, &LAND_50M, &LAND_10M, &LAKES_10M}) {
+    const auto rings = land_rings(*set);
+    for (size_t r = 0; r < rings.size(); ++r) {
+      const auto& ring = rings[r];
+      for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const GeoPoint& a = ring[j];
+        const GeoPoint& b = ring[i];
+        const bool on_meridian = std::fabs(std::remainder(a.longitude - 180, 360)) < 1e-9 &&
+                                 std::fabs(std::remainder(b.longitude - 180, 360)) < 1e-9;
+        const bool in_sight = std::min(a.latitude, b.latitude) < MERCATOR_LIMIT &&
+                              std::max(a.latitude, b.latitude) > -MERCATOR_LIMIT;
+        // (A step of a grid's rounding beside the meridian is no coast.)
+        ASSERT_FALSE(on_meridian && in_sight && std::fabs(a.latitude - b.latitude) > 0.001)
+            << "ring " << r << " of " << set->ring_count << " from " << a.latitude << " to "
+            << b.latitude;
+      }
+    }
+  }
+}
+
+// Lakes are water where they are, at every scale, and close in the map has
+// the lakes a 1:10m map shows (Natural Earth's 1:50m have two in the Alps).
+TEST(Land, LakesWhereTheyAre) {
+  struct Place {
+    const char* what;
+    double latitude, longitude;
+    bool lake;
+    bool small;  // too small for 1:110m and 1:50m
+  };
+  const Place places[] = {
+      {"Lake Superior", 47.6, -87.5, true, false},  {"Lake Michigan", 43.5, -87.0, true, false},
+      {"Chicago", 41.88, -87.7, false, false},      {"Lake Geneva", 46.46, 6.58, true, false},
+      {"Lake Constance", 47.59, 9.45, true, false}, {"Lake Neuchatel", 46.93, 6.93, true, true},
+      {"Lake Maggiore", 45.97, 8.65, true, true},   {"Lake Como", 46.0, 9.26, true, true},
+      {"Lake Garda", 45.54, 10.64, true, true},     {"Lake Zurich", 47.33, 8.56, true, true},
+      {"Bern", 46.95, 7.45, false, false},
+  };
+  for (const LandOutlines* set : {&LAKES_110M, &LAKES_50M, &LAKES_10M}) {
+    const auto rings = land_rings(*set);
+    for (const Place& place : places) {
+      if (set == &LAKES_110M && (place.small || place.longitude > 0)) continue;
+      EXPECT_EQ(on_land(rings, place.latitude, place.longitude),
+                place.lake && (set == &LAKES_10M || !place.small))
+          << place.what
+          << (set == &LAKES_110M  ? " at 1:110m"
+              : set == &LAKES_50M ? " at 1:50m"
+                                  : " close in");
+    }
+  }
+}
+
 TEST(Land, WideViewsTakeTheSmallScale) {
   EXPECT_EQ(&land_for_view(land_frame(make_view(GeoBox{}, 1200))), &LAND_110M);
   EXPECT_EQ(&land_for_view(land_frame(make_view(GeoBox{-60, 60, -60, 60}, 1200))), &LAND_110M);
@@ -597,6 +654,16 @@ TEST(Land, WideViewsTakeTheSmallScale) {
             &LAND_10M);
   EXPECT_EQ(&land_for_view(land_frame(make_view(GeoBox{46, 47, 7.5, 9}, 1200))), &LAND_10M);
   EXPECT_EQ(&land_for_view(land_frame(make_view(GeoBox{68, 72, 10, 30}, 1200))), &LAND_10M);
+  // The lakes are switched with the land; a page that zooms in carries the
+  // finer ones: the 1:50m of a wide view, those close in of a box's.
+  const LandFrame world = land_frame(make_view(GeoBox{}, 1200));
+  const LandFrame europe = land_frame(make_view(GeoBox{35, 60, -10, 30}, 1200));
+  const LandFrame alps = land_frame(make_view(GeoBox{46, 47, 7.5, 9}, 1200));
+  EXPECT_EQ(&lakes_for(world, Detail::FOR_VIEW), &LAKES_110M);
+  EXPECT_EQ(&lakes_for(europe, Detail::FOR_VIEW), &LAKES_50M);
+  EXPECT_EQ(&lakes_for(alps, Detail::FOR_VIEW), &LAKES_10M);
+  EXPECT_EQ(&lakes_for(world, Detail::FINEST), &LAKES_50M);
+  EXPECT_EQ(&lakes_for(europe, Detail::CLOSE), &LAKES_10M);
 }
 
 double area(const std::vector<GeoPoint>& ring) {
@@ -753,14 +820,19 @@ Thinning thinning_by_pairs(const std::vector<MapPoint>& points) {
         }
       }
     }
-    bool free = true;
-    for (size_t j = 0; j < i && free; ++j) {
-      // Nearer in exact arithmetic (the table of layout cases holds pairs
-      // on either side of the spacing by a unit in the last place).
-      if (thinning.whole[j] && nearer_than(points[j].x - p.x, points[j].y - p.y, SYMBOL_SPACING))
-        free = false;
+    // The nearest whole one before it within the spacing, the earliest of
+    // those as near (the table of layout cases holds pairs on either side
+    // of the spacing by a unit in the last place, and ties).
+    int32_t lead = -1;
+    for (size_t j = 0; j < i; ++j) {
+      const double across = points[j].x - p.x, down = points[j].y - p.y;
+      if (!thinning.whole[j] || !nearer_than(across, down, SYMBOL_SPACING)) continue;
+      const auto& l = points[static_cast<size_t>(std::max(lead, 0))];
+      if (lead < 0 || compare_distances(across, down, l.x - p.x, l.y - p.y) < 0)
+        lead = static_cast<int32_t>(j);
     }
-    thinning.whole[i] = free ? 1 : 0;
+    thinning.whole[i] = static_cast<uint8_t>(lead < 0);
+    thinning.lead.push_back(lead);
   }
   return thinning;
 }
@@ -834,6 +906,11 @@ TEST(Thinning, TheGridFindsWhatEveryPairSays) {
         case 3:
           points.push_back(p);  // the same place twice
           break;
+        case 4:
+          // Midway between two as far either side: a tie for the nearest.
+          points.push_back({p.x + 8, p.y});
+          points.push_back({p.x + 16, p.y});
+          break;
         default: break;
       }
     }
@@ -842,6 +919,7 @@ TEST(Thinning, TheGridFindsWhatEveryPairSays) {
     const Thinning expected = thinning_by_pairs(points);
     ASSERT_EQ(thinning.whole, expected.whole) << c.width;
     ASSERT_EQ(thinning.crowd, expected.crowd) << c.width;
+    ASSERT_EQ(thinning.lead, expected.lead) << c.width;
   }
   EXPECT_TRUE(thin_symbols({}).whole.empty());
 }
@@ -859,7 +937,7 @@ TEST(Labels, TheGridFindsWhatEveryPairSays) {
     std::vector<LabelBox> obstacles;
     for (int i = 0; i < 700; ++i) {
       const double px = x(random), py = y(random);
-      const double half = i % 3 == 0 ? DOT_HALF : SYMBOL_HALF;
+      const double half = i % 3 == 0 ? 1.6 : SYMBOL_HALF;  // small boxes too
       obstacles.push_back({px - half, py - half, px + half, py + half});
       if (i % 3 != 0) spots.push_back({px, py, label_width(std::string(letters(random), 'W'))});
     }
