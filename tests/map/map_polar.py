@@ -226,7 +226,7 @@ def check_page(driver, exporter, source, box, what):
     # Labels over nothing, at the whole map and zoomed in about a station.
     check_labels(driver, what, 0.3, p)
     if s["drawn"]:
-        _, x, y, _ = s["drawn"][len(s["drawn"]) // 2]
+        _, x, y, *_ = s["drawn"][len(s["drawn"]) // 2]
         for step in range(3):
             wheel(driver, (s["rect"][0] + x, s["rect"][1] + y), -300)
             settle(driver)
