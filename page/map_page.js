@@ -1092,12 +1092,21 @@
       requestFrame();
     });
   }
-  const MOST_IN_CARD = 6;
+  // The nearest station in full, the others under it a line each: over a
+  // crowd the card stays small, the panel (a click) lists them all.
+  const MOST_IN_CARD = 9;
   function showCard(found, clientX, clientY) {
     const parts = [];
-    for (const station of found.slice(0, MOST_IN_CARD)) {
+    found.slice(0, MOST_IN_CARD).forEach((station, i) => {
       const block = document.createElement("div");
-      block.className = "card-station";
+      block.className = i === 0 ? "card-station" : "card-station card-brief";
+      if (i > 0) {
+        const ident = document.createElement("strong");
+        ident.textContent = station.ident || "(no ident)";
+        block.append(ident, ` ${KIND_WORDS[station.kind] || station.kind} ${station.frequency} ${station.name}`);
+        parts.push(block);
+        return;
+      }
       for (const [name, text] of stationLines(station)) {
         const line = document.createElement("div");
         line.className = name;
@@ -1106,7 +1115,7 @@
       }
       if (station.today) block.append(thenAndNow(station));
       parts.push(block);
-    }
+    });
     if (found.length > MOST_IN_CARD) {
       const more = document.createElement("div");
       more.className = "card-more";
@@ -1115,15 +1124,17 @@
     }
     card.replaceChildren(...parts);
     card.hidden = false;
+    // Beside the pointer, within the window and below the header.
     const margin = 14;
     const width = card.offsetWidth;
     const height = card.offsetHeight;
+    const headerBottom = Math.max(0, document.querySelector("header").getBoundingClientRect().bottom);
     let left = clientX + margin;
     let top = clientY + margin;
     if (left + width > window.innerWidth) left = clientX - margin - width;
     if (top + height > window.innerHeight) top = clientY - margin - height;
     card.style.left = `${Math.max(0, left)}px`;
-    card.style.top = `${Math.max(0, top)}px`;
+    card.style.top = `${Math.max(headerBottom, Math.min(top, window.innerHeight - height))}px`;
   }
   function hideCard() { card.hidden = true; }
   window.addEventListener("scroll", hideCard, { passive: true });

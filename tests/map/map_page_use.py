@@ -503,6 +503,18 @@ def main():
         # A crowd: the world view over Chicago lists many stations.
         driver.find_element(By.ID, "whole-map").click()
         settle(driver)
+        # Hovered first, the crowd's card keeps small, below the header and
+        # in the window: the nearest station whole, the others a line each.
+        move_to(driver, *feature_place(Page(driver), dpa))
+        card = driver.execute_script("""
+          const r = document.getElementById('card').getBoundingClientRect();
+          return [r.top, r.bottom, document.querySelector('header').getBoundingClientRect().bottom, innerHeight,
+                  Array.from(document.querySelectorAll('#card .card-station'), b => b.getBoundingClientRect().height)];""")
+        top, bottom, header, window_height, blocks = card
+        check(len(blocks) >= 4 and header <= top and bottom <= window_height and bottom - top <= window_height * 0.5 and
+              all(h < 25 for h in blocks[1:]),
+              "over a crowd the card keeps below the header, within half the window, a line a station but the "
+              "nearest: %s" % card)
         click_at(driver, *feature_place(Page(driver), dpa))
         crowd = driver.find_elements(By.CSS_SELECTOR, ".panel-crowd button")
         check(len(crowd) > 3, "over a crowd the panel lists its stations (%d)" % len(crowd))
