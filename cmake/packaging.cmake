@@ -18,7 +18,8 @@ file(MAKE_DIRECTORY ${package_dir}/example)
 # their sources configures again.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/packaging/copyright.in
-  ${PROJECT_SOURCE_DIR}/packaging/windows-notices.txt
+  ${PROJECT_SOURCE_DIR}/packaging/windows-notices.txt ${PROJECT_SOURCE_DIR}/packaging/LGPL-3
+  ${PROJECT_SOURCE_DIR}/packaging/GPL-3
   ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/examples/README.md)
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE license_text)
 
@@ -92,8 +93,15 @@ if(WIN32)
     message(WARNING "groff not found: the zip will not hold the manuals as text")
   endif()
   # The licence with the notices of all else the zip carries: the example's
-  # data, and the compiler's runtime inside the .exe. CR LF, for Notepad.
+  # data, the compiler's runtime inside the .exe, the lakes' table and the
+  # texts of the GNU LGPL it is under and of the GPL that adds to. CR LF,
+  # for Notepad.
   file(READ ${PROJECT_SOURCE_DIR}/packaging/windows-notices.txt notices_text)
+  file(READ ${PROJECT_SOURCE_DIR}/packaging/LGPL-3 lgpl_text)
+  file(READ ${PROJECT_SOURCE_DIR}/packaging/GPL-3 gpl_text)
+  set(rule "------------------------------------------------------------------------------")
+  string(APPEND notices_text "\n\n${rule}\nThe GNU Lesser General Public License, version 3\n${rule}\n\n"
+    "${lgpl_text}\n\n${rule}\nThe GNU General Public License, version 3\n${rule}\n\n${gpl_text}")
   string(REPLACE "\n" "\r\n" windows_license "${license_text}${notices_text}")
   file(WRITE ${package_dir}/LICENSE.txt "${windows_license}")
   install(FILES ${package_dir}/LICENSE.txt DESTINATION .)

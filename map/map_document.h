@@ -57,7 +57,7 @@ MapView map_view_of(const MapStations& stations, bool has_box, const GeoBox& box
 std::string map_title(const MapDocument& document, int64_t station_count);
 
 // The page's legend: each kind's symbol and count, and the data's source.
-void write_map_legend(std::string& out, const MapStations& stations);
+void write_map_legend(std::string& out, const MapDocument& document, const MapStations& stations);
 
 void write_map_svg(ComposedOutput& output, const MapDocument& document,
                    const MapStations& stations);

@@ -31,6 +31,32 @@ double series_sine(double x) {
   return x * sum;
 }
 
+// cos x for |x| below 1.6 by its Taylor series, as series_sine.
+double series_cosine(double x) {
+  const double square = x * x;
+  double sum = 1;
+  for (int k = SINE_TERMS; k >= 1; --k) {
+    sum = 1 - square / ((2.0 * k - 1) * (2.0 * k)) * sum;
+  }
+  return sum;
+}
+
+// The sine and cosine of an angle in degrees within -180..180, by the
+// series on its distance from the nearer of 0 and 180 degrees (at most a
+// right angle).
+struct SineCosine {
+  double sine;
+  double cosine;
+};
+SineCosine degrees_sine_cosine(double degrees) {
+  const double size = std::fabs(degrees);
+  const bool obtuse = size > 90;
+  const double angle = radians(obtuse ? 180 - size : size);
+  const double sine = series_sine(angle);
+  const double cosine = series_cosine(angle);
+  return {degrees < 0 ? -sine : sine, obtuse ? -cosine : cosine};
+}
+
 // ln r for r > 0: halved or doubled (exactly) into [sqrt(1/2), sqrt(2)],
 // then 2 atanh((r - 1) / (r + 1)) by its series.
 double series_log(double r) {
@@ -110,14 +136,90 @@ double mercator_y(double latitude) {
 
 double mercator_latitude(double y) { return std::atan(std::sinh(y)) / RADIANS; }
 
+Projection projection_of(const GeoBox& box) {
+  if (box.north > MERCATOR_LIMIT && box.south >= 0) return Projection::NORTH_POLAR;
+  if (box.south < -MERCATOR_LIMIT && box.north <= 0) return Projection::SOUTH_POLAR;
+  return Projection::MERCATOR;
+}
+
+namespace {
+
+bool polar(const MapView& view) { return view.projection != Projection::MERCATOR; }
+
+// Degrees from the view's pole: 0 at it, 180 at the other.
+double from_pole(const MapView& view, double latitude) {
+  return view.projection == Projection::NORTH_POLAR ? 90 - latitude : 90 + latitude;
+}
+
+// The distance from the pole in the plane of a place so many degrees from
+// it: 2 tan(half of that), by the series.
+double plane_radius(double degrees_from_pole) {
+  const double half = radians(std::max(0.0, std::min(179.0, degrees_from_pole))) / 2;
+  return 2 * series_sine(half) / series_cosine(half);
+}
+
+// A difference of longitudes brought within -180..180.
+double within_half_turn(double degrees) {
+  if (!std::isfinite(degrees)) return 0;
+  while (degrees > 180) degrees -= TURN;
+  while (degrees < -180) degrees += TURN;
+  return degrees;
+}
+
+// A place in the plane: x east of the middle meridian, y down the map.
+ViewPoint plane_point(const MapView& view, double longitude, double latitude) {
+  const double radius = plane_radius(from_pole(view, latitude));
+  const SineCosine turn = degrees_sine_cosine(within_half_turn(longitude - view.central));
+  const double down = radius * turn.cosine;
+  return {radius * turn.sine, view.projection == Projection::NORTH_POLAR ? down : -down};
+}
+
+// The latitude at a distance from the pole in the plane.
+double latitude_at_radius(const MapView& view, double radius) {
+  const double degrees = 2 * std::atan(radius / 2) / RADIANS;
+  return view.projection == Projection::NORTH_POLAR ? 90 - degrees : degrees - 90;
+}
+
+// A polar view of the box: the least rectangle round its part of the
+// plane, the sector between its two parallels and its two meridians,
+// symmetric about the middle one.
+void make_polar_view(MapView& view) {
+  const bool north = view.projection == Projection::NORTH_POLAR;
+  const double half_span = (view.east - view.west) / 2;
+  view.central = view.west + half_span;
+  const double outer = plane_radius(from_pole(view, north ? view.south : view.north));
+  const double inner = plane_radius(from_pole(view, north ? view.north : view.south));
+  const SineCosine half = degrees_sine_cosine(std::min(180.0, half_span));
+  const double right = half_span >= 90 ? outer : outer * half.sine;
+  // Down the map from the pole: the outer parallel on the middle meridian
+  // is farthest; nearest is the inner one at the sector's sides, or the
+  // outer one there where the sector reaches round past a right angle.
+  const double near = half_span <= 90 ? inner * half.cosine : outer * half.cosine;
+  view.plane_left = -right;
+  view.plane_width = 2 * right;
+  view.plane_top = north ? near : -outer;
+  const double plane_bottom = north ? outer : -near;
+  const double height = std::round((plane_bottom - view.plane_top) / view.plane_width * view.width);
+  view.height = std::isfinite(height) ? std::max(1.0, height) : 1.0;
+}
+
+}  // namespace
+
 MapView make_view(const GeoBox& box, int width) {
   MapView view;
   view.box = box;
   view.west = box.west;
   view.east = box.west + longitude_span(box);
+  view.width = width;
+  view.projection = projection_of(box);
+  if (polar(view)) {
+    view.south = box.south;
+    view.north = box.north;
+    make_polar_view(view);
+    return view;
+  }
   view.south = std::max(-MERCATOR_LIMIT, std::min(MERCATOR_LIMIT, box.south));
   view.north = std::max(-MERCATOR_LIMIT, std::min(MERCATOR_LIMIT, box.north));
-  view.width = width;
   view.top = mercator_y(view.north);
   view.bottom = mercator_y(view.south);
   const double across = radians(view.east - view.west);
@@ -129,14 +231,23 @@ MapView make_view(const GeoBox& box, int width) {
 GeoBox stations_box(std::vector<double>& longitudes, double south_most, double north_most) {
   GeoBox box;
   if (longitudes.empty()) return box;
-  // Stations beyond Mercator's limit are drawn at its edge: the box is
-  // laid round their places there, so that the view keeps a height when
-  // every station lies beyond it.
-  const double south = std::max(-MERCATOR_LIMIT, std::min(MERCATOR_LIMIT, south_most));
-  const double north = std::max(-MERCATOR_LIMIT, std::min(MERCATOR_LIMIT, north_most));
   const double lat_margin = margin(north_most - south_most);
-  box.south = std::max(-90.0, south - lat_margin);
-  box.north = std::min(90.0, north + lat_margin);
+  box.south = std::max(-90.0, south_most - lat_margin);
+  box.north = std::min(90.0, north_most + lat_margin);
+  const Projection projection = projection_of(box);
+  if (projection == Projection::MERCATOR) {
+    // Stations beyond Mercator's limit are drawn at its edge: the box is
+    // laid round their places there, so that the view keeps a height when
+    // every station lies beyond it.
+    const double south = std::max(-MERCATOR_LIMIT, std::min(MERCATOR_LIMIT, south_most));
+    const double north = std::max(-MERCATOR_LIMIT, std::min(MERCATOR_LIMIT, north_most));
+    box.south = std::max(-90.0, south - lat_margin);
+    box.north = std::min(90.0, north + lat_margin);
+  } else if (box.north == 90 && projection == Projection::NORTH_POLAR) {
+    return GeoBox{box.south, box.north, -180, 180};  // round the pole
+  } else if (box.south == -90 && projection == Projection::SOUTH_POLAR) {
+    return GeoBox{box.south, box.north, -180, 180};
+  }
 
   // The narrowest arc holding every longitude leaves out the widest gap
   // between neighbours round the circle.
@@ -203,4 +314,110 @@ std::vector<int64_t> graticule_lines(double first, double last) {
     lines.push_back(minutes);
   }
   return lines;
+}
+
+LandFrame land_frame(const MapView& view) {
+  if (!polar(view)) {
+    return {view.west,   view.east, view.south,  view.north, view.width,
+            view.height, view.top,  view.bottom, mercator_y};
+  }
+  LandFrame frame;
+  frame.width = view.width;
+  frame.height = view.height;
+  frame.place = [](const void* projection, double longitude, double latitude, double& x,
+                   double& y) {
+    const ViewPoint point =
+        view_point(*static_cast<const MapView*>(projection), longitude, latitude);
+    x = point.x;
+    y = point.y;
+  };
+  frame.projection = &view;
+  frame.across_degrees = miles_per_pixel(view, middle_latitude(view)) * view.width / 60;
+  // The degrees the frame reaches: down to the parallel of its farthest
+  // corner from the pole, up to the pole where the frame holds it, else to
+  // its nearest point; round the pole, or the angles its corners make
+  // there. A degree more each way, beyond any pixel of it.
+  const bool north = view.projection == Projection::NORTH_POLAR;
+  const double scale = plane_scale(view);
+  const double left = view.plane_left;
+  const double right = view.plane_left + view.plane_width;
+  const double top = view.plane_top;
+  const double bottom = view.plane_top + view.height / scale;
+  double farthest = 0;
+  double widest = 0;
+  for (const double x : {left, right}) {
+    for (const double y : {top, bottom}) {
+      farthest = std::max(farthest, std::hypot(x, y));
+      widest = std::max(widest, std::fabs(std::atan2(x, north ? y : -y)) / RADIANS);
+    }
+  }
+  const bool holds_pole = top <= 0 && bottom >= 0;
+  const double nearest = holds_pole ? 0 : std::min(std::fabs(top), std::fabs(bottom));
+  constexpr double BEYOND = 1;
+  const double outer = std::fabs(latitude_at_radius(view, farthest)) - BEYOND;
+  const double inner = holds_pole ? 90 : std::fabs(latitude_at_radius(view, nearest)) + BEYOND;
+  frame.south = north ? std::max(-90.0, outer) : -std::min(90.0, inner);
+  frame.north = north ? std::min(90.0, inner) : -std::max(-90.0, outer);
+  if (holds_pole || widest + BEYOND >= 180) {
+    frame.west = -180;
+    frame.east = 180;
+  } else {
+    frame.west = view.central - widest - BEYOND;
+    frame.east = view.central + widest + BEYOND;
+  }
+  return frame;
+}
+
+double plane_scale(const MapView& view) { return view.width / view.plane_width; }
+
+ViewPoint view_point(const MapView& view, double longitude, double latitude) {
+  if (!polar(view)) return {map_x(view, longitude), map_y(view, latitude)};
+  const ViewPoint plane = plane_point(view, longitude, latitude);
+  return {(plane.x - view.plane_left) / view.plane_width * view.width,
+          (plane.y - view.plane_top) / view.plane_width * view.width};
+}
+
+ViewPosition view_position(const MapView& view, double x, double y) {
+  if (!polar(view)) {
+    return {view_latitude(view, y), view.west + x / view.width * (view.east - view.west)};
+  }
+  const double plane_x = view.plane_left + x / view.width * view.plane_width;
+  const double plane_y = view.plane_top + y / view.width * view.plane_width;
+  const bool north = view.projection == Projection::NORTH_POLAR;
+  const double turn = std::atan2(plane_x, north ? plane_y : -plane_y) / RADIANS;
+  return {latitude_at_radius(view, std::hypot(plane_x, plane_y)),
+          within_half_turn(view.central + turn)};
+}
+
+double polar_radius(const MapView& view, double latitude) {
+  return plane_radius(from_pole(view, latitude));
+}
+
+ViewPoint pole_point(const MapView& view) {
+  return {-view.plane_left / view.plane_width * view.width,
+          -view.plane_top / view.plane_width * view.width};
+}
+
+double miles_per_pixel(const MapView& view, double latitude) {
+  // A minute of arc of a great circle is a mile.
+  if (!polar(view)) {
+    return (view.east - view.west) / view.width * 60 * std::cos(radians(latitude));
+  }
+  // The plane's scale, in units a radian of arc, 2 / (1 + sin(latitude))
+  // toward the pole's side.
+  const double sine = std::sin(radians(std::fabs(latitude)));
+  const double toward_pole =
+      view.projection == Projection::NORTH_POLAR ? latitude >= 0 : latitude <= 0;
+  const double units_per_radian = 2 / (1 + (toward_pole ? sine : -sine));
+  return 60 / RADIANS / (units_per_radian * plane_scale(view));
+}
+
+double middle_latitude(const MapView& view) {
+  return view_position(view, view.width / 2, view.height / 2).latitude;
+}
+
+double north_turn(const MapView& view, double longitude) {
+  if (!polar(view)) return 0;
+  const double turn = within_half_turn(longitude - view.central);
+  return view.projection == Projection::NORTH_POLAR ? -turn : turn;
 }

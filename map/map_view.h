@@ -1,8 +1,10 @@
 // What a map shows and where each point lands on it: Web Mercator, which is
 // conformal (a degree of longitude is cos(latitude) of a degree of latitude
 // everywhere, so that shapes and bearings hold), its scale true at the
-// view's middle latitude. The page's script projects by the same
-// arithmetic (page/map_layout.js), operation for operation.
+// view's middle latitude; for a box near a pole, the polar stereographic
+// projection, conformal too, whose meridians run straight from the pole
+// and whose parallels are circles round it. The page's script projects by
+// the same arithmetic (page/map_layout.js), operation for operation.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,9 @@
 
 #include "geo_box.h"
 #include "land_drawing.h"
+
+// How a view is drawn: Web Mercator, or stereographic from one pole.
+enum class Projection { MERCATOR, NORTH_POLAR, SOUTH_POLAR };
 
 struct MapView {
   GeoBox box;          // as the user sees it: west > east across the 180th meridian
@@ -21,6 +26,26 @@ struct MapView {
   double height = 0;
   double top = 0;  // mercator_y of north and south
   double bottom = 0;
+  // A polar view: the plane a sphere of radius 1 is projected on from the
+  // far pole, touching it at the near one; the view's middle meridian runs
+  // straight down from the north pole, or up from the south one. The
+  // view's left and top edges in the plane, and its width there.
+  Projection projection = Projection::MERCATOR;
+  double central = 0;  // the middle meridian, degrees
+  double plane_left = 0;
+  double plane_top = 0;
+  double plane_width = 1;
+};
+
+// A place on a map in pixels from its top left corner, and a place on the
+// globe.
+struct ViewPoint {
+  double x = 0;
+  double y = 0;
+};
+struct ViewPosition {
+  double latitude = 0;
+  double longitude = 0;
 };
 
 // Web Mercator's limit: the latitude whose mercator_y is pi, where the
@@ -37,23 +62,28 @@ double mercator_y(double latitude);
 // The latitude of a Mercator ordinate (to a unit in the last place or so).
 double mercator_latitude(double y);
 
+// A box drawn polar stereographic: one that reaches past Mercator's limit
+// toward a pole and lies wholly in that pole's hemisphere. The world, and
+// a box across the equator, stay Mercator.
+Projection projection_of(const GeoBox& box);
+
 // Where the view's land, lakes and borders are drawn.
-inline LandFrame land_frame(const MapView& view) {
-  return {view.west,   view.east, view.south,  view.north, view.width,
-          view.height, view.top,  view.bottom, mercator_y};
-}
+LandFrame land_frame(const MapView& view);
 
 // Degrees from west to east, bounds included; 360 for the whole world.
 double longitude_span(const GeoBox& box);
 
-// The view of a box, `width` pixels wide: its latitudes held within the
-// Mercator limit, the height follows from the box (at least one pixel).
+// The view of a box, `width` pixels wide, the height following from the
+// box (at least one pixel). In Mercator its latitudes are held within the
+// limit; a polar view is the least rectangle round the box's part of the
+// plane.
 MapView make_view(const GeoBox& box, int width);
 
 // The box around stations at these positions with a margin of 5% of the
 // extent but at least 2 degrees each way, kept on the globe. In longitude
 // it is the narrowest arc that holds them all, which may cross the 180th
-// meridian. Sorts `longitudes`. Without stations: the whole world.
+// meridian; a polar box that reaches its pole goes round it. Sorts
+// `longitudes`. Without stations: the whole world.
 GeoBox stations_box(std::vector<double>& longitudes, double south_most, double north_most);
 
 // The position of a longitude on the map: brought into the view's span
@@ -65,6 +95,27 @@ double view_latitude(const MapView& view, double y);
 // A longitude brought within [west, east] by whole turns, or as near as
 // whole turns bring it.
 double view_longitude(const MapView& view, double longitude);
+
+// Where a place lands on the map, in either projection (map_x and map_y
+// are Mercator's). Polar: by series of plain arithmetic, as mercator_y.
+ViewPoint view_point(const MapView& view, double longitude, double latitude);
+// The place at a point of the map (the inverse of view_point, to well
+// within a pixel), its longitude within -180..180 for a polar view.
+ViewPosition view_position(const MapView& view, double x, double y);
+// The distance from a polar view's pole in its plane of a latitude (0 at
+// the pole), and the pole's place on the map.
+double polar_radius(const MapView& view, double latitude);
+ViewPoint pole_point(const MapView& view);
+// Pixels of the map a unit of the plane takes (a polar view).
+double plane_scale(const MapView& view);
+// Nautical miles a pixel of the map measures at a latitude: the scale of
+// both projections varies with the latitude alone.
+double miles_per_pixel(const MapView& view, double latitude);
+// The latitude at the middle of the map, where its scale bar is true.
+double middle_latitude(const MapView& view);
+// Degrees clockwise from the map's up to true north at a longitude: 0 in
+// Mercator, the meridian's turn about the pole in a polar view.
+double north_turn(const MapView& view, double longitude);
 
 // The steps of the graticule lines, in minutes of arc, and the most lines
 // a step may draw across its axis.

@@ -561,7 +561,113 @@ bool turned_within(const GeoBox& box, double turn, const GeoBox& cut) {
          box.north <= cut.north;
 }
 
+// A polar view (the frame's `place`): steps longer than this many degrees
+// are parted before they are placed, since a step along a parallel is an
+// arc round the pole, not the chord between its ends.
+constexpr double MOST_POLAR_STEP_DEGREES = 0.5;
+constexpr double MOST_POLAR_PARTS = 720;
+
+// The points between `from` and `to` that part the step, and `to`
+// unless `last` is false.
+void add_parted(std::vector<GeoPoint>& out, const GeoPoint& from, const GeoPoint& to, bool last) {
+  // The shorter way round: a step across the seam at 180 degrees (from
+  // -180 to 180 is no step at all in the plane).
+  double east = to.longitude - from.longitude;
+  if (east > 180) east -= 360;
+  if (east < -180) east += 360;
+  const double apart = std::max(std::fabs(east), std::fabs(to.latitude - from.latitude));
+  const double parts = apart > MOST_POLAR_STEP_DEGREES
+                           ? std::min(MOST_POLAR_PARTS, std::ceil(apart / MOST_POLAR_STEP_DEGREES))
+                           : 1;
+  for (double k = 1; k < parts; ++k) {
+    const double t = k / parts;
+    out.push_back({from.longitude + t * east, from.latitude + t * (to.latitude - from.latitude)});
+  }
+  if (last) out.push_back(to);
+}
+
+// An outline's points, in degrees, placed by the view's projection and
+// drawn in order.
+template <Shape SHAPE>
+void put_polar_points(PathWriter& path, const LandFrame& view,
+                      const std::vector<GeoPoint>& outline) {
+  // A ring round a pole (Antarctica's) runs along the seam at 180 degrees
+  // to the pole and back: in the plane a line from the coast to the pole,
+  // which its points at the pole left out take away.
+  std::vector<GeoPoint> off_pole;
+  if (SHAPE == Shape::RING) {
+    off_pole.reserve(outline.size());
+    for (const GeoPoint& point : outline) {
+      if (std::fabs(point.latitude) < 90 - 1e-9) off_pole.push_back(point);
+    }
+  }
+  const std::vector<GeoPoint>& points = SHAPE == Shape::RING ? off_pole : outline;
+  if (points.size() < (SHAPE == Shape::RING ? 3 : 2)) return;
+  std::vector<GeoPoint> parted;
+  parted.reserve(points.size() + points.size() / 4);
+  parted.push_back(points.front());
+  for (size_t i = 1; i < points.size(); ++i) add_parted(parted, points[i - 1], points[i], true);
+  if (SHAPE == Shape::RING) add_parted(parted, points.back(), points.front(), false);
+  long long xs[CHUNK];
+  long long ys[CHUNK];
+  ChunkedPath<SHAPE, long long> drawn(path);
+  const auto size = static_cast<uint32_t>(parted.size());
+  for (uint32_t start = 0; start < size; start += CHUNK) {
+    const uint32_t count = std::min(CHUNK, size - start);
+    for (uint32_t i = 0; i < count; ++i) {
+      const GeoPoint& point = parted[start + i];
+      double x = 0;
+      double y = 0;
+      view.place(view.projection, point.longitude, point.latitude, x, y);
+      xs[i] = rounded(x * static_cast<double>(TENTHS));
+      ys[i] = rounded(y * static_cast<double>(TENTHS));
+    }
+    drawn.add(xs, ys, count, start + count == size);
+  }
+  drawn.finish();
+}
+
+// The outlines of a polar view: each near the degrees its frame reaches,
+// a ring cut to them (the frame cuts the rest), a line drawn whole.
+template <Shape SHAPE>
+void put_polar_outlines(PathSink sink, const LandFrame& view, const LandOutlines& land) {
+  const bool round_pole = view.east - view.west >= 360;
+  const GeoBox reach{view.south, view.north, view.west, view.east};
+  PathWriter path(sink);
+  std::vector<GeoPoint> moved;
+  for (size_t r = 0; r < land.ring_count; ++r) {
+    const GeoBox box = land_ring_box(land, r);
+    if (land.ring_sizes[r] < (SHAPE == Shape::RING ? 3 : 2) || box.north < reach.south ||
+        box.south > reach.north) {
+      continue;
+    }
+    std::vector<GeoPoint> outline;
+    for (const double turn : {-360.0, 0.0, 360.0}) {
+      if (round_pole ? turn != 0 : box.east + turn < reach.west || box.west + turn > reach.east) {
+        continue;
+      }
+      if (outline.empty()) outline = land_ring(land, r);
+      if (SHAPE == Shape::LINE) {
+        // Round the pole or not, a line's place does not change by a turn.
+        put_polar_points<SHAPE>(path, view, outline);
+        break;
+      }
+      moved = outline;
+      for (GeoPoint& point : moved) point.longitude += turn;
+      const GeoBox placed_box{box.south, box.north, box.west + turn, box.east + turn};
+      ClipEdges edges = edges_reached(placed_box, reach);
+      if (round_pole) edges.west = edges.east = false;
+      const std::vector<GeoPoint> part = clip_ring_edges(moved, reach, edges);
+      if (part.size() >= 3) put_polar_points<SHAPE>(path, view, part);
+    }
+  }
+}
+
 void put_rings_path(PathSink sink, const LandFrame& view, const LandOutlines& land) {
+  if (view.place != nullptr) {
+    put_polar_outlines<Shape::RING>(sink, view, land);
+    return;
+  }
   const GeoBox cut = cut_box(view);
   const TenthsGrid grid(view);
   PathWriter path(sink);
@@ -610,6 +716,7 @@ PathSink string_sink(std::string& out) {
 }  // namespace
 
 double degrees_across(const LandFrame& view) {
+  if (view.place != nullptr) return view.across_degrees;
   const double middle = (view.south + view.north) / 2.0;
   return (view.east - view.west) * std::cos(middle * std::numbers::pi / 180.0);
 }
@@ -648,8 +755,13 @@ void put_land_path(PathSink sink, const LandFrame& view, Detail detail) {
   put_rings_path(sink, view, land);
 }
 
+const LandOutlines& lakes_for(const LandFrame& view, Detail detail) {
+  if (detail == Detail::CLOSE || (detail == Detail::FOR_VIEW && close_view(view))) return LAKES_10M;
+  return detail == Detail::FINEST || narrow(view) ? LAKES_50M : LAKES_110M;
+}
+
 void put_lakes_path(PathSink sink, const LandFrame& view, Detail detail) {
-  put_rings_path(sink, view, detail != Detail::FOR_VIEW || narrow(view) ? LAKES_50M : LAKES_110M);
+  put_rings_path(sink, view, lakes_for(view, detail));
 }
 
 void append_land_path(std::string& out, const LandFrame& view, Detail detail) {
@@ -667,6 +779,10 @@ void append_borders_path(std::string& out, const LandFrame& view, Detail detail)
 void put_borders_path(PathSink sink, const LandFrame& view, Detail detail) {
   const LandOutlines& lines =
       detail != Detail::FOR_VIEW || narrow(view) ? BORDERS_50M : BORDERS_110M;
+  if (view.place != nullptr) {
+    put_polar_outlines<Shape::LINE>(sink, view, lines);
+    return;
+  }
   const GeoBox cut = cut_box(view);
   const TenthsGrid grid(view);
   PathWriter path(sink);

@@ -23,6 +23,15 @@ struct LandFrame {
   double top = 90;
   double bottom = -90;
   double (*y_of)(double latitude) = nullptr;
+  // A polar view's frame: `place` puts a point in degrees at its pixels
+  // by the view's own projection (`projection` is what it reads), and the
+  // box above is the degrees the frame reaches, which hold every pixel of
+  // it (round the pole when it is 360 degrees wide); `across_degrees` the
+  // degrees of arc across the view at its middle.
+  void (*place)(const void* projection, double longitude, double latitude, double& x,
+                double& y) = nullptr;
+  const void* projection = nullptr;
+  double across_degrees = 0;
 };
 
 struct GeoPoint {
@@ -33,9 +42,10 @@ struct GeoPoint {
 // 1:110m for wide views, 1:50m for views narrower than this many degrees
 // across at their middle latitude, and the land at 1:10m for views
 // narrower than CLOSE_VIEW_DEGREES (a few hundred kilometres, where a
-// 1:50m coast shows straight segments tens of pixels long). Natural
-// Earth's lakes and borders come no finer than 1:50m from the packages
-// the outlines are made from, so those stay at 1:50m close in.
+// 1:50m coast shows straight segments tens of pixels long), with GSHHG's
+// lakes at about the same detail (Natural Earth's come no finer than 1:50m
+// from the packages the outlines are made from). The borders stay at 1:50m
+// close in, for the same reason.
 constexpr double NARROW_VIEW_DEGREES = 90.0;
 constexpr double CLOSE_VIEW_DEGREES = 12.0;
 // Degrees of longitude across the view at its middle latitude.
@@ -48,10 +58,11 @@ bool close_view(const LandFrame& view);
 constexpr double CLOSE_PAGE_DEGREES = 30.0;
 // Which the path functions below draw: the outlines for the view; the
 // 1:50m ones whatever the view, for a wide page that zooms in (1:10m for
-// the whole globe would be many megabytes); or the 1:10m land (lakes and
-// borders at 1:50m) whatever the view, for a box's page that zooms in.
+// the whole globe would be many megabytes); or the 1:10m land and lakes
+// (borders at 1:50m) whatever the view, for a box's page that zooms in.
 enum class Detail { FOR_VIEW, FINEST, CLOSE };
 const LandOutlines& land_for_view(const LandFrame& view);
+const LandOutlines& lakes_for(const LandFrame& view, Detail detail);
 
 // Ring r of the outlines in degrees, and the box around it.
 std::vector<GeoPoint> land_ring(const LandOutlines& land, size_t r);

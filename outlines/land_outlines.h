@@ -1,6 +1,6 @@
 // The land the maps draw: Natural Earth outlines at three scales, compiled
 // into the program (outlines/land_outlines.cc, written by
-// tools/land_outlines.py), with its lakes and country borders.
+// tools/land_outlines.py), with lakes and country borders.
 #pragma once
 
 #include <cstddef>
@@ -34,5 +34,10 @@ extern const LandOutlines LAND_10M;   // 1:10m, for views close in
 // in the same coding, each from its first point to its last.
 extern const LandOutlines LAKES_110M;
 extern const LandOutlines LAKES_50M;
+// GSHHG's lakes and the islands in them (GNU LGPL 3 or later, credited on
+// the maps that draw them), simplified to about the detail of a 1:10m map,
+// for views close in as the 1:10m land (outlines/lakes_10m.cc, written by
+// tools/lakes_10m.py).
+extern const LandOutlines LAKES_10M;
 extern const LandOutlines BORDERS_110M;
 extern const LandOutlines BORDERS_50M;

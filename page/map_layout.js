@@ -57,13 +57,83 @@ const mapLayout = (() => {
   }
   function mercatorLatitude(y) { return Math.atan(Math.sinh(y)) / RADIANS; }
 
+  // For a box near a pole, the polar stereographic projection, as
+  // map/map_view.cc has it: a box that reaches past Mercator's limit
+  // toward a pole and lies wholly in that pole's hemisphere. The plane is
+  // a sphere of radius 1 projected from the far pole; the view's middle
+  // meridian runs straight down from the north pole, up from the south.
+  function projectionOf(south, north) {
+    if (north > MERCATOR_LIMIT && south >= 0) return "north";
+    if (south < -MERCATOR_LIMIT && north <= 0) return "south";
+    return "mercator";
+  }
+  function seriesCosine(x) {
+    const square = x * x;
+    let sum = 1;
+    for (let k = SINE_TERMS; k >= 1; --k) sum = 1 - square / ((2 * k - 1) * (2 * k)) * sum;
+    return sum;
+  }
+  // The sine and cosine of degrees within -180..180, by the series on the
+  // angle's distance from the nearer of 0 and 180 degrees.
+  function degreesSineCosine(degrees) {
+    const size = Math.abs(degrees);
+    const obtuse = size > 90;
+    const angle = (obtuse ? 180 - size : size) * RADIANS;
+    const sine = seriesSine(angle);
+    const cosine = seriesCosine(angle);
+    return { sine: degrees < 0 ? -sine : sine, cosine: obtuse ? -cosine : cosine };
+  }
+  function fromPole(view, latitude) {
+    return view.projection === "north" ? 90 - latitude : 90 + latitude;
+  }
+  function planeRadius(degreesFromPole) {
+    const half = Math.max(0, Math.min(179, degreesFromPole)) * RADIANS / 2;
+    return 2 * seriesSine(half) / seriesCosine(half);
+  }
+  function withinHalfTurn(degrees) {
+    if (!Number.isFinite(degrees)) return 0;
+    while (degrees > 180) degrees -= TURN;
+    while (degrees < -180) degrees += TURN;
+    return degrees;
+  }
+  function planePoint(view, longitude, latitude) {
+    const radius = planeRadius(fromPole(view, latitude));
+    const turn = degreesSineCosine(withinHalfTurn(longitude - view.central));
+    const down = radius * turn.cosine;
+    return { x: radius * turn.sine, y: view.projection === "north" ? down : -down };
+  }
+  function latitudeAtRadius(view, radius) {
+    const degrees = 2 * Math.atan(radius / 2) / RADIANS;
+    return view.projection === "north" ? 90 - degrees : degrees - 90;
+  }
+  // The least rectangle of the plane round the box's sector.
+  function makePolarView(view) {
+    const north = view.projection === "north";
+    const halfSpan = (view.east - view.west) / 2;
+    view.central = view.west + halfSpan;
+    const outer = planeRadius(fromPole(view, north ? view.south : view.north));
+    const inner = planeRadius(fromPole(view, north ? view.north : view.south));
+    const half = degreesSineCosine(Math.min(180, halfSpan));
+    const right = halfSpan >= 90 ? outer : outer * half.sine;
+    const near = halfSpan <= 90 ? inner * half.cosine : outer * half.cosine;
+    view.planeLeft = -right;
+    view.planeWidth = 2 * right;
+    view.planeTop = north ? near : -outer;
+  }
+
   // The view of a map from its bounds as the map states them (east below
   // west across the 180th meridian) and its size in pixels: east never
-  // below west, going on past 180 degrees across the meridian; its
-  // latitudes held within the Mercator limit.
+  // below west, going on past 180 degrees across the meridian; in
+  // Mercator its latitudes held within the limit.
   function makeView(south, north, west, east, width, height) {
     const span = west <= east ? east - west : east - west + TURN;
-    const view = { south: heldLatitude(south), north: heldLatitude(north), west,
+    const projection = projectionOf(south, north);
+    if (projection !== "mercator") {
+      const view = { projection, south, north, west, east: west + span, width, height };
+      makePolarView(view);
+      return view;
+    }
+    const view = { projection, south: heldLatitude(south), north: heldLatitude(north), west,
                    east: west + span, width, height };
     view.top = mercatorY(view.north);
     view.bottom = mercatorY(view.south);
@@ -107,10 +177,49 @@ const mapLayout = (() => {
     return mercatorLatitude(view.top - y / view.height * (view.top - view.bottom));
   }
   // Nautical miles a map pixel measures at a latitude: a minute of arc of
-  // the equator is a mile, and Mercator's scale there is cos(latitude) of
-  // it.
+  // a great circle is a mile, and Mercator's scale there is cos(latitude)
+  // of it at the equator's; the polar plane's 2 / (1 + sin(latitude)) units
+  // a radian toward its pole.
   function milesPerPixel(view, latitude) {
-    return (view.east - view.west) / view.width * 60 * Math.cos(latitude * RADIANS);
+    if (view.projection === "mercator") {
+      return (view.east - view.west) / view.width * 60 * Math.cos(latitude * RADIANS);
+    }
+    const sine = Math.sin(Math.abs(latitude) * RADIANS);
+    const towardPole = view.projection === "north" ? latitude >= 0 : latitude <= 0;
+    const unitsPerRadian = 2 / (1 + (towardPole ? sine : -sine));
+    return 60 / RADIANS / (unitsPerRadian * (view.width / view.planeWidth));
+  }
+
+  // Where a place lands on the map in either projection.
+  function viewPoint(view, longitude, latitude) {
+    if (view.projection === "mercator") return { x: mapX(view, longitude), y: mapY(view, latitude) };
+    const plane = planePoint(view, longitude, latitude);
+    return { x: (plane.x - view.planeLeft) / view.planeWidth * view.width,
+             y: (plane.y - view.planeTop) / view.planeWidth * view.width };
+  }
+  // The place at a point of the map, the inverse of viewPoint; a polar
+  // view's longitude within -180..180, Mercator's as the map's x has it.
+  function positionAt(view, x, y) {
+    if (view.projection === "mercator") return { latitude: latitudeAt(view, y), longitude: longitudeAt(view, x) };
+    const planeX = view.planeLeft + x / view.width * view.planeWidth;
+    const planeY = view.planeTop + y / view.width * view.planeWidth;
+    const turn = Math.atan2(planeX, view.projection === "north" ? planeY : -planeY) / RADIANS;
+    return { latitude: latitudeAtRadius(view, Math.hypot(planeX, planeY)),
+             longitude: withinHalfTurn(view.central + turn) };
+  }
+  // A polar view's pole on the map, and the radius of a parallel there.
+  function polePoint(view) {
+    return { x: -view.planeLeft / view.planeWidth * view.width,
+             y: -view.planeTop / view.planeWidth * view.width };
+  }
+  function parallelRadius(view, latitude) {
+    return planeRadius(fromPole(view, latitude)) * (view.width / view.planeWidth);
+  }
+  // Degrees clockwise from the map's up to true north at a longitude.
+  function northTurn(view, longitude) {
+    if (view.projection === "mercator") return 0;
+    const turn = withinHalfTurn(longitude - view.central);
+    return view.projection === "north" ? -turn : turn;
   }
 
   // A station's place on the map from its data attributes' degrees: the
@@ -118,10 +227,7 @@ const mapLayout = (() => {
   // (six decimals); in the box round the stations, whose bounds have more,
   // within some millionths of a pixel of it.
   function stationPoint(view, latitudeText, longitudeText) {
-    return {
-      x: mapX(view, recordLongitude(longitudeText)),
-      y: mapY(view, recordLatitude(latitudeText)),
-    };
+    return viewPoint(view, recordLongitude(longitudeText), recordLatitude(latitudeText));
   }
 
   // The step of one axis's graticule lines, in minutes: the finest of
@@ -435,6 +541,7 @@ const mapLayout = (() => {
   return Object.freeze({
     recordLatitude, recordLongitude, MERCATOR_LIMIT, mercatorY, makeView, viewLongitude, mapX,
     turnedX, mapY, longitudeAt, latitudeAt, milesPerPixel, stationPoint, graticuleStep,
+    projectionOf, viewPoint, positionAt, polePoint, parallelRadius, northTurn, latitudeAtRadius,
     graticuleLines, latitudeLine, longitudeLine, nearerThan, thinSymbols, labelBox, LabelPlacer, placeLabels,
   });
 })();

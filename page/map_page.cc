@@ -138,7 +138,7 @@ void write_map_page(ComposedOutput& output, const MapDocument& document,
     } else if (name == "LAYOUT") {
       append_layout(out);
     } else if (name == "LEGEND") {
-      write_map_legend(out, stations);
+      write_map_legend(out, document, stations);
     } else if (name == "MAP") {
       write_map_svg(output, document, stations);
     } else if (name == "STATIONS") {

@@ -78,10 +78,14 @@
   const EAST = Number(map.dataset.east);
   const VIEW = mapLayout.makeView(SOUTH, NORTH, WEST, EAST, WIDTH, HEIGHT);
   const LONGITUDE_SPAN = VIEW.east - VIEW.west;
+  // A box near a pole is drawn polar stereographic: its meridians run
+  // straight from the pole, its parallels are circles round it, and it
+  // pans within its plane.
+  const POLAR = VIEW.projection !== "mercator";
   // The world's page goes on round the globe: where the view reaches past
   // an edge, the map is drawn again a turn (the map's width) to the east
   // or the west, its stations, land and labels with it.
-  const WRAPS = LONGITUDE_SPAN >= 360;
+  const WRAPS = !POLAR && LONGITUDE_SPAN >= 360;
   // A label's box: its height the font's, once measured.
   const LABEL_SHAPE = { pad: LABEL_PAD, height: 0, places: LABEL_PLACES };
 
@@ -99,7 +103,12 @@
   const fineOutlines = document.getElementById("land-fine") ?
     { scale: FINE_SCALE, land: pathOf("land-fine"), lakes: pathOf("lakes-fine"), borders: pathOf("borders-fine") } : null;
   const MIDDLE_COS = Math.cos((SOUTH + NORTH) / 2 * Math.PI / 180);
-  const FINE_BELOW = LONGITUDE_SPAN * MIDDLE_COS < NARROW_VIEW ? CLOSE_VIEW : NARROW_VIEW;
+  // Degrees across the whole map at its middle, as the writer chose its
+  // outlines by.
+  const MAP_ACROSS = POLAR ?
+    mapLayout.milesPerPixel(VIEW, mapLayout.positionAt(VIEW, WIDTH / 2, HEIGHT / 2).latitude) * WIDTH / 60 :
+    LONGITUDE_SPAN * MIDDLE_COS;
+  const FINE_BELOW = MAP_ACROSS < NARROW_VIEW ? CLOSE_VIEW : NARROW_VIEW;
 
   // With --against the legend counts each change in the colour its
   // stations are ringed with; a station of several takes the first here.
@@ -264,8 +273,10 @@
   // symbol of a station before it in priority lies within the spacing;
   // the rest are dots. Worked out once a level, for the whole map.
   const levels = new Map();
+  function levelOf(k) { return Math.round(Math.log2(k) * LEVELS_PER_DOUBLING); }
+  function levelZoom(level) { return 2 ** (level / LEVELS_PER_DOUBLING); }
   function thinning(k) {
-    const level = Math.round(Math.log2(k) * LEVELS_PER_DOUBLING);
+    const level = levelOf(k);
     let found = levels.get(level);
     if (found) return found;
     const spacing = SYMBOL_SPACING / 2 ** (level / LEVELS_PER_DOUBLING);
@@ -285,12 +296,60 @@
     // NDBs drawn first, VORs over them, dots as symbols.
     symbols.reverse();
     dots.reverse();
-    // Labels: VORs before NDBs, the isolated before the crowded.
-    const labelOrder = symbols.slice().sort((a, b) =>
-      a.rank - b.rank || crowd[a.index] - crowd[b.index] || a.index - b.index);
-    found = { symbols, dots, full, labelOrder };
+    // Labels: VORs before NDBs, the isolated before the crowded; sorted
+    // only once the labels are placed, not at each level a zoom passes.
+    let labelOrder = null;
+    found = {
+      symbols, dots, full,
+      get labelOrder() {
+        labelOrder = labelOrder || symbols.slice().sort((a, b) =>
+          a.rank - b.rank || crowd[a.index] - crowd[b.index] || a.index - b.index);
+        return labelOrder;
+      },
+    };
     levels.set(level, found);
     return found;
+  }
+
+  // A new level's thinning takes 10 to 30 ms at 50,000 stations, more
+  // than a frame has: the levels either side of the one in view are worked
+  // out ahead, one in each idle moment, and a frame at a level not yet
+  // worked out draws the nearest one that is, until its own is ready (it
+  // comes next, and is drawn then). Labels are placed at the level's own.
+  const LEVELS_AHEAD = 3;
+  let drawnLevel = null;
+  let aheadPending = false;
+  function thinningToDraw(k) {
+    const level = levelOf(k);
+    let nearest = levels.has(level) ? level : null;
+    for (const known of levels.keys()) {
+      if (nearest === null || Math.abs(known - level) < Math.abs(nearest - level)) nearest = known;
+    }
+    // None yet, at the start: worked out now.
+    drawnLevel = nearest === null ? level : nearest;
+    thinAhead();
+    return thinning(levelZoom(drawnLevel));
+  }
+  const whenIdle = window.requestIdleCallback || ((work) => setTimeout(work, 1));
+  function thinAhead() {
+    if (aheadPending) return;
+    aheadPending = true;
+    whenIdle(() => {
+      aheadPending = false;
+      const level = levelOf(zoom());
+      const least = levelOf(screen.width / fitWidth());
+      const most = levelOf(screen.width * MOST_ZOOM / WIDTH);
+      // The view's own first, then the nearer before the farther.
+      for (let d = 0; d <= LEVELS_AHEAD; ++d) {
+        for (const near of d === 0 ? [level] : [level + d, level - d]) {
+          if (levels.has(near) || near < least || near > most) continue;
+          thinning(levelZoom(near));
+          if (near === level && drawnLevel !== level) requestFrame();
+          thinAhead();
+          return;
+        }
+      }
+    }, { timeout: 250 });
   }
 
   // The turns, in map pixels, at which the map lies in view (within
@@ -315,6 +374,7 @@
   // degrees and not west of -180 (on the world's page, whichever turn).
   function realLongitude(x) {
     let longitude = mapLayout.longitudeAt(VIEW, x);
+    if (POLAR) return longitude;
     while (longitude > 180) longitude -= 360;
     while (WRAPS && longitude < -180) longitude += 360;
     return longitude;
@@ -338,7 +398,7 @@
     // The map: sea, land, lakes, borders and graticule in map pixels.
     c.save();
     c.setTransform(ratio * k, 0, 0, ratio * k, -view.x * k * ratio, -view.y * k * ratio);
-    const across = view.w / WIDTH * LONGITUDE_SPAN * MIDDLE_COS;
+    const across = view.w / WIDTH * MAP_ACROSS;
     const shown = fineOutlines && across < FINE_BELOW ? fineOutlines : outlines;
     for (const turn of turnsInView(0)) {
       c.save();
@@ -392,7 +452,7 @@
     }
 
     // The stations: dots for the thinned, symbols over them.
-    const thin = thinning(k);
+    const thin = thinningToDraw(k);
     drawnSymbols = [];
     hitGrid = null;
     drawDots(thin.dots, k);
@@ -465,7 +525,9 @@
         drawnRoses.push([st, sx, sy]);
         c.save();
         c.setTransform(ratio, 0, 0, ratio, sx * ratio, sy * ratio);
-        c.rotate(Number(st.variation) * Math.PI / 180);
+        // Its north the magnetic north: true north at the station (up, or
+        // its meridian's way to the pole) and the variation.
+        c.rotate((Number(st.variation) + mapLayout.northTurn(VIEW, st.longitude)) * Math.PI / 180);
         c.globalAlpha = 0.6;
         c.strokeStyle = ROSE_COLOUR;
         c.lineWidth = 0.8;
@@ -525,7 +587,80 @@
   let dotLayer = null;
 
   let drawnLines = null;   // in map pixels, as the SVG's graticule path gives them
+  // The place at a point of the map, and whether the point lies on it.
+  function positionOnMap(x, y) {
+    if ((!WRAPS && (x < 0 || x > WIDTH)) || y < 0 || y > HEIGHT) return null;
+    if (POLAR) return mapLayout.positionAt(VIEW, x, y);
+    return { latitude: mapLayout.latitudeAt(VIEW, y), longitude: realLongitude(x) };
+  }
+  // The latitude at the middle of the part of the map in view, where the
+  // scale bar is true.
+  function middleLatitude() {
+    const y = Math.min(HEIGHT, Math.max(0, view.y + view.h / 2));
+    if (!POLAR) return mapLayout.latitudeAt(VIEW, y);
+    return mapLayout.positionAt(VIEW, Math.min(WIDTH, Math.max(0, view.x + view.w / 2)), y).latitude;
+  }
+
+  // A polar view's graticule over the part in view: the meridians straight
+  // from the pole (or the nearest parallel in view) out past the farthest
+  // corner, the parallels circles round the pole; each meridian once.
+  function polarGraticule() {
+    const left = Math.max(0, view.x);
+    const right = Math.min(WIDTH, view.x + view.w);
+    const top = Math.max(0, view.y);
+    const bottom = Math.min(HEIGHT, view.y + view.h);
+    const pole = mapLayout.polePoint(VIEW);
+    const scale = WIDTH / VIEW.planeWidth;
+    const holdsPole = pole.x >= left && pole.x <= right && pole.y >= top && pole.y <= bottom;
+    let farthest = 0;
+    let widest = 0;
+    for (const x of [left, right]) {
+      for (const y of [top, bottom]) {
+        farthest = Math.max(farthest, Math.hypot(x - pole.x, y - pole.y));
+        const p = mapLayout.positionAt(VIEW, x, y);
+        widest = Math.max(widest, Math.abs(((p.longitude - VIEW.central) % 360 + 540) % 360 - 180));
+      }
+    }
+    const nearX = Math.min(right, Math.max(left, pole.x));
+    const nearY = Math.min(bottom, Math.max(top, pole.y));
+    const nearest = holdsPole ? 0 : Math.hypot(nearX - pole.x, nearY - pole.y);
+    const north = VIEW.projection === "north";
+    const latitudeAt = (r) => mapLayout.latitudeAtRadius(VIEW, r / scale);
+    const outer = latitudeAt(farthest);
+    const inner = latitudeAt(nearest);
+    const round = holdsPole || widest >= 179;
+    const west = round ? -180 : VIEW.central - widest;
+    const east = round ? 180 : VIEW.central + widest;
+    const south = Math.min(outer, inner);
+    const northmost = Math.max(outer, inner);
+    const lonStep = mapLayout.graticuleStep(east - west, STEPS, MOST_LINES);
+    const latStep = mapLayout.graticuleStep(northmost - south, STEPS, MOST_LINES);
+    const path = new Path2D();
+    const meridians = [];
+    const parallels = [];
+    for (const m of mapLayout.graticuleLines(west, east, lonStep)) {
+      if (round && m === 180 * 60) continue;
+      const from = mapLayout.viewPoint(VIEW, m / 60, inner);
+      const to = mapLayout.viewPoint(VIEW, m / 60, outer);
+      path.moveTo(from.x, from.y);
+      path.lineTo(to.x, to.y);
+      meridians.push([m, Math.atan2(to.x - from.x, to.y - from.y)]);
+    }
+    for (const m of mapLayout.graticuleLines(south, northmost, latStep)) {
+      if (Math.abs(m) === 90 * 60) continue;
+      const r = mapLayout.parallelRadius(VIEW, m / 60);
+      path.moveTo(pole.x + r, pole.y);
+      path.arc(pole.x, pole.y, r, 0, 2 * Math.PI);
+      parallels.push([m, north ? pole.y + r : pole.y - r]);
+    }
+    drawnLines = { meridians: meridians.map((m) => m[0] / 60), parallels: parallels.map((p) => p[0] / 60) };
+    viewport.dataset.longitudeStep = lonStep;
+    viewport.dataset.latitudeStep = latStep;
+    return { path, meridians, parallels, left, right, top, bottom, pole };
+  }
+
   function graticule() {
+    if (POLAR) return polarGraticule();
     const left = WRAPS ? view.x : Math.max(0, view.x);
     const right = WRAPS ? view.x + view.w : Math.min(WIDTH, view.x + view.w);
     const top = Math.max(0, view.y);
@@ -563,6 +698,10 @@
   // legend and the scale take the foot), the left edge for the parallels,
   // in screen pixels.
   function drawDegrees(lines) {
+    if (POLAR) {
+      drawPolarDegrees(lines);
+      return;
+    }
     const k = zoom();
     const left = (lines.left - view.x) * k;
     const right = (lines.right - view.x) * k;
@@ -612,6 +751,68 @@
     degreeLabels.replaceChildren(...texts);
   }
 
+  // A polar view's degrees, as the SVG's: a meridian's near the edge of
+  // the map in view where it leaves it, a parallel's beside the middle
+  // meridian on the side away from the pole; a label that would touch one
+  // before it is left out.
+  function drawPolarDegrees(lines) {
+    const k = zoom();
+    const left = (lines.left - view.x) * k;
+    const right = (lines.right - view.x) * k;
+    const top = (lines.top - view.y) * k;
+    const bottom = (lines.bottom - view.y) * k;
+    const px = (lines.pole.x - view.x) * k;
+    const py = (lines.pole.y - view.y) * k;
+    const texts = [];
+    const taken = [];
+    const INSET = 4;
+    const high = DEGREE_FONT + 2;
+    const free = (box) => !taken.some((o) => box[0] < o[2] + DEGREE_GAP && o[0] < box[2] + DEGREE_GAP &&
+                                             box[1] < o[3] && o[1] < box[3]);
+    for (const [m, angle] of lines.meridians) {
+      const dx = Math.sin(angle);
+      const dy = Math.cos(angle);
+      // Where the ray from the pole leaves the part in view.
+      let enter = 0;
+      let leave = Infinity;
+      for (const [from, step, low, high2] of [[px, dx, left, right], [py, dy, top, bottom]]) {
+        if (Math.abs(step) < 1e-12) {
+          if (from < low || from > high2) leave = -Infinity;
+          continue;
+        }
+        const a = (low - from) / step;
+        const b = (high2 - from) / step;
+        enter = Math.max(enter, Math.min(a, b));
+        leave = Math.min(leave, Math.max(a, b));
+      }
+      if (!(leave > enter)) continue;
+      const ex = px + leave * dx;
+      const ey = py + leave * dy;
+      if ((ex - left < DEGREE_CLEAR || right - ex < DEGREE_CLEAR) &&
+          (ey - top < DEGREE_CLEAR || bottom - ey < DEGREE_CLEAR)) continue;
+      const text = mapLayout.longitudeLine(m);
+      const width = degreeWidth(text);
+      const x0 = Math.max(left + INSET, Math.min(right - INSET - width, ex - width / 2));
+      const y0 = Math.max(top + INSET, Math.min(bottom - INSET - high, ey - high / 2));
+      const box = [x0, y0, x0 + width, y0 + high];
+      if (!free(box)) continue;
+      taken.push(box);
+      texts.push(svgElement("text", { "x": x0 + width / 2, "y": y0 + DEGREE_FONT, "text-anchor": "middle" }, text));
+    }
+    const cx = (WIDTH / 2 - view.x) * k;
+    for (const [m, my] of lines.parallels) {
+      const y = (my - view.y) * k;
+      if (y - top < DEGREE_CLEAR || bottom - y < DEGREE_CLEAR || cx < left || cx > right - 40) continue;
+      const text = mapLayout.latitudeLine(m);
+      const width = degreeWidth(text);
+      const box = [cx + 2, y - 2 - DEGREE_FONT, cx + 4 + width, y];
+      if (!free(box)) continue;
+      taken.push(box);
+      texts.push(svgElement("text", { "x": cx + 3, "y": y - 2 }, text));
+    }
+    degreeLabels.replaceChildren(...texts);
+  }
+
   const DEGREE_GAP = Number(rules.degreeGap);
   const DEGREE_CHARACTERS = rules.degreeCharacters;
   const DEGREE_WIDTHS = rules.degreeWidths.split(" ").map(Number);
@@ -636,8 +837,7 @@
   // wide, true at the middle latitude of the map in view (the projection
   // is Mercator's, whose scale grows away from the equator), which it says.
   function drawScale(k) {
-    const middle = Math.min(HEIGHT, Math.max(0, view.y + view.h / 2));
-    const latitude = mapLayout.latitudeAt(VIEW, middle);
+    const latitude = middleLatitude();
     const milesPerPixel = mapLayout.milesPerPixel(VIEW, latitude) / k;
     const target = Math.min(160, screen.width / 8) * milesPerPixel;
     const power = 10 ** Math.floor(Math.log10(target));
@@ -680,8 +880,7 @@
   // What the labels say at zoom k: by the miles a screen pixel measures
   // at the middle latitude in view, as the SVG's by its scale.
   function labelDetail(k) {
-    const middle = Math.min(HEIGHT, Math.max(0, view.y + view.h / 2));
-    const miles = mapLayout.milesPerPixel(VIEW, mapLayout.latitudeAt(VIEW, middle)) / k;
+    const miles = mapLayout.milesPerPixel(VIEW, middleLatitude()) / k;
     return miles <= BOX_LABEL_MILES ? "box" : miles <= FREQUENCY_LABEL_MILES ? "frequency" : "ident";
   }
   // The frequency as a chart prints it, its number without the unit.
@@ -752,6 +951,13 @@
   function placeLabels() {
     if (!fontAscent) setupMeasure();
     const k = zoom();
+    if (drawnLevel !== levelOf(k)) {
+      // The view came to rest before its level was worked out: drawn at
+      // it first, then labelled once it rests again.
+      thinning(k);
+      requestFrame();
+      return;
+    }
     const thin = thinning(k);
     const obstacles = [];
     for (const [, sx, sy, full] of drawnSymbols) {
@@ -857,15 +1063,17 @@
   // The pointer's place in degrees, to about a pixel.
   function showPointer(clientX, clientY) {
     const p = mapPoint(clientX, clientY);
-    if ((!WRAPS && (p.x < 0 || p.x > WIDTH)) || p.y < 0 || p.y > HEIGHT) {
+    const place = positionOnMap(p.x, p.y);
+    if (!place) {
       pointerPosition.textContent = "";
       return;
     }
-    const latitude = mapLayout.latitudeAt(VIEW, p.y);
-    const longitude = realLongitude(p.x);
+    const { latitude, longitude } = place;
     // Decimals to a pixel's worth of each: a pixel is cos(latitude) as
     // much latitude as longitude.
-    const perPixel = LONGITUDE_SPAN / WIDTH / zoom();
+    const perPixel = POLAR ? mapLayout.milesPerPixel(VIEW, latitude) / 60 / zoom() /
+                             Math.max(1e-9, Math.cos(latitude * Math.PI / 180)) :
+      LONGITUDE_SPAN / WIDTH / zoom();
     const decimals = (degrees) => Math.min(6, Math.max(0, Math.ceil(-Math.log10(degrees))));
     const text = (v, degrees, positive, negative) =>
       `${Math.abs(v).toFixed(decimals(degrees))}°${v < 0 ? negative : positive}`;
@@ -1265,20 +1473,30 @@
     },
     positionAt(clientX, clientY) {
       const p = mapPoint(clientX, clientY);
-      if ((!WRAPS && (p.x < 0 || p.x > WIDTH)) || p.y < 0 || p.y > HEIGHT) return null;
-      return { latitude: mapLayout.latitudeAt(VIEW, p.y), longitude: realLongitude(p.x) };
+      return positionOnMap(p.x, p.y);
     },
     yOfLatitude: (latitude) => mapLayout.mapY(VIEW, latitude),
+    // A place's map pixels, in Mercator on from a station's place (a leg
+    // across the edge of a box goes on past it).
+    placeOf(latitude, longitude, from) {
+      if (POLAR) return mapLayout.viewPoint(VIEW, longitude, latitude);
+      return { x: from.x + (longitude - from.longitude) / LONGITUDE_SPAN * WIDTH,
+               y: mapLayout.mapY(VIEW, latitude) };
+    },
+    projection: VIEW.projection,
   };
 
   // For tools and tests: the view on the screen and what is drawn in it.
   chart.drawnSymbols = () => drawnSymbols.map(([st, x, y, full]) => [st.index, x, y, full]);
-  chart.drawnRoses = () => drawnRoses.map(([st, x, y]) => [st.index, x, y, Number(st.variation)]);
+  chart.drawnRoses = () => drawnRoses.map(([st, x, y]) =>
+    [st.index, x, y, Number(st.variation), Number(st.variation) + mapLayout.northTurn(VIEW, st.longitude)]);
   chart.view = () => ({ ...view, zoom: zoom() });
   chart.graticuleLines = () => drawnLines;
   // Which stations (in the page's order) are drawn whole at a zoom: at 1,
   // as the SVG of the same view draws them.
   chart.wholeAt = (k) => Array.from(thinning(k).full);
+  // The level of zoom whose thinning the chart drew, and the view's own.
+  chart.levels = () => [drawnLevel, levelOf(zoom())];
 
   // A new window size, or a scroll bar that comes with the table.
   new ResizeObserver(() => {

@@ -81,13 +81,9 @@ bool check_map_options(const WriterOptions& options, std::string& problem) {
     problem = "--box: a map needs a box of some size, not a line or a point";
     return false;
   }
+  // A box beyond Mercator's limit lies in one hemisphere: it is drawn
+  // polar stereographic.
   const MapView view = make_view(box, options.width);
-  if (view.north - view.south < LEAST_SIDE_DEGREES) {
-    problem =
-        "--box: the maps show the globe to 85.05 degrees north and south, Mercator's limit; "
-        "this box lies beyond it";
-    return false;
-  }
   if (view.height > MOST_HEIGHT_PER_WIDTH * options.width) {
     problem = "--box: a map of this box would be more than " +
               std::to_string(static_cast<int>(MOST_HEIGHT_PER_WIDTH)) +

@@ -332,8 +332,10 @@
       const gc = N.greatCircle(a.latitude, a.longitude, b.latitude, b.longitude);
       const steps = Math.max(1, Math.min(90, Math.ceil(gc.nm / 60 * ARC_PARTS_PER_DEGREE)));
       const from = page.WRAPS ? x : a.x;
-      const points = N.arcPoints(a.latitude, a.longitude, b.latitude, b.longitude, steps).map(([lat, lng]) =>
-        [from + (lng - a.longitude) / page.LONGITUDE_SPAN * page.WIDTH, page.yOfLatitude(lat)]);
+      const points = N.arcPoints(a.latitude, a.longitude, b.latitude, b.longitude, steps).map(([lat, lng]) => {
+        const p = page.placeOf(lat, lng, { x: from, longitude: a.longitude });
+        return [p.x, p.y];
+      });
       x = points[points.length - 1][0];
       places.push([page.WRAPS ? x : b.x, b.y]);
       legs.push({ points, course: gc.course, nm: gc.nm });

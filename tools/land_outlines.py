@@ -6,13 +6,18 @@ its maps, from npm's world-atlas 2.0.2 package (Natural Earth land, TopoJSON).
     python3 tools/land_outlines.py world-atlas-2.0.2.tgz outlines/land_outlines.cc
 
 The package is checked against the integrity npm publishes for it before
-anything in it is read. Each land ring of land-110m.json and land-50m.json is
-stitched from its arcs, made continuous in longitude (a ring across the 180th
-meridian goes on past 180 degrees instead of jumping back), and a ring that
-goes once round a pole (Antarctica) is closed along that pole, so that a
-plane map can fill it. Points stay on the package's own integer grid and are
-written as steps from one point to the next, 16-bit numbers the maps add up
-as they are read (a longer step escaped as three), the rings one after another.
+anything in it is read. Each land ring of land-110m.json, land-50m.json and
+land-10m.json is stitched from its arcs; the pieces Natural Earth cuts along
+the 180th meridian (Fiji's islands, Wrangel Island, Chukotka) are joined
+again, so that no coast runs along the meridian where there is none; each
+ring is made continuous in longitude (a ring across the 180th meridian goes
+on past 180 degrees instead of jumping back), and a ring that goes once
+round a pole (Antarctica) is closed along that pole from its point nearest
+the pole, so that a plane map can fill it and its closing lies beyond the
+edge of a map that reaches that far. Points stay on the package's own
+integer grid and are written as steps from one point to the next, 16-bit
+numbers the maps add up as they are read (a longer step escaped as three),
+the rings one after another.
 """
 import argparse
 import base64
@@ -75,11 +80,13 @@ def decode_arcs(topology):
     return arcs
 
 
-def plane_ring(points, turn, poles, equator):
-    """points made continuous in x (turn units are 360 degrees), shifted to
-    start within one turn of -180, and closed along a pole when the ring goes
-    round one: the south pole for a ring south of the equator (grid row
-    `equator`), else the north pole."""
+# Two ends of pieces cut along the 180th meridian meet if they are this
+# many grid steps apart at most (either side rounded on its own).
+SEAM_SLACK = 2
+
+
+def continuous_xs(points, turn):
+    """The points' x made continuous: no step longer than half a turn."""
     xs = [points[0][0]]
     for (x0, _), (x1, _) in zip(points, points[1:]):
         step = x1 - x0
@@ -88,13 +95,92 @@ def plane_ring(points, turn, poles, equator):
         elif step < -turn / 2:
             step += turn
         xs.append(xs[-1] + step)
+    return xs
+
+
+def join_across_seam(rings, turn):
+    """The closed rings with the pieces Natural Earth cut along the 180th
+    meridian joined where they meet: a ring is split at its edges along the
+    meridian, and a piece that ends on it at one latitude goes on with the
+    piece that starts there on the other side. Edges and pieces wholly on
+    the meridian are dropped."""
+    whole = []
+    pieces = []
+    for ring in rings:
+        xs = continuous_xs(ring, turn)
+        points = [(x, y) for x, (_, y) in zip(xs, ring)]
+        cut = [k for k in range(len(points) - 1)
+               if xs[k] == xs[k + 1] and xs[k] % turn == 0 and ring[k][1] != ring[k + 1][1]]
+        if not cut or xs[-1] != xs[0]:
+            whole.append(ring)
+            continue
+        open_ring = points[:-1]
+        n = len(open_ring)
+        for a, b in zip(cut, cut[1:] + [cut[0] + n]):
+            # From the end of one edge along the meridian to the start of the next.
+            piece = [open_ring[k % n] for k in range(a + 1, b + 1)]
+            inside = [x for x, _ in piece if x % turn != 0]
+            if not inside:
+                continue
+            # Within [-180, 180]: its ends on the meridian at 180 W (x 0) or 180 E.
+            shift = -(inside[0] // turn) * turn
+            piece = [(x + shift, y) for x, y in piece]
+            if piece[0][0] not in (0, turn) or piece[-1][0] not in (0, turn):
+                raise ValueError("a piece between edges along the meridian that leaves it")
+            pieces.append(piece)
+    def going_on(end):
+        """The piece that starts where `end` meets the meridian, on its other side."""
+        x, y = end
+        found = [(abs(p[0][1] - y), number) for number, p in enumerate(pieces)
+                 if p[0][0] == turn - x and abs(p[0][1] - y) <= SEAM_SLACK]
+        if not found:
+            raise ValueError(f"a piece ends on the meridian at {end} and none goes on")
+        return min(found)[1]
+
+    used = set()
+    joined = []
+    for first in range(len(pieces)):
+        if first in used:
+            continue
+        ring = []
+        number = first
+        while number not in used:
+            used.add(number)
+            piece = pieces[number]
+            if ring:
+                shift = ring[-1][0] - piece[0][0]
+                ring.extend((x + shift, y) for x, y in piece[1:])
+            else:
+                ring.extend(piece)
+            number = going_on(piece[-1])
+        if number != first:
+            raise ValueError("pieces joined across the meridian that do not close")
+        # The last piece ends where the first starts, on the other side.
+        ring[-1] = ring[0]
+        if len(set(ring)) >= 3:
+            joined.append(ring)
+    return whole + joined
+
+
+def plane_ring(points, turn, poles, equator):
+    """points made continuous in x (turn units are 360 degrees), shifted to
+    start within one turn of -180, and closed along a pole when the ring goes
+    round one: the south pole for a ring south of the equator (grid row
+    `equator`), else the north pole."""
+    xs = continuous_xs(points, turn)
     ring = [(x, y) for x, (_, y) in zip(xs, points)]
     winding = xs[-1] - xs[0]
     if winding != 0:
         if abs(winding) != turn:
             raise ValueError("a ring that goes round a pole more than once")
         mean_y = sum(y for _, y in ring) / len(ring)
-        pole = poles[0] if mean_y < equator else poles[1]
+        south = mean_y < equator
+        pole = poles[0] if south else poles[1]
+        # Start at the point nearest the pole: the closing lines run from
+        # there, beyond the edge of any map that reaches that far.
+        ring = ring[:-1]
+        start = min(range(len(ring)), key=lambda k: ring[k][1] if south else -ring[k][1])
+        ring = ring[start:] + [(x + winding, y) for x, y in ring[:start + 1]]
         ring = ring + [(ring[-1][0], pole), (ring[0][0], pole), ring[0]]
     # The first point again at the end adds nothing to a filled ring.
     ring = ring[:-1]
@@ -113,13 +199,13 @@ def convert(name, raw, label):
     pole_south = math.floor((-90 - translate_y) / scale_y)
     pole_north = math.ceil((90 - translate_y) / scale_y)
     arcs = decode_arcs(topology)
-    rings = []
+    stitched = []
     for geometry in topology["objects"]["land"]["geometries"]:
         polygons = geometry["arcs"] if geometry["type"] == "MultiPolygon" else [geometry["arcs"]]
         for polygon in polygons:
-            for ring in polygon:
-                rings.append(plane_ring(ring_points(arcs, ring), turn, (pole_south, pole_north),
-                                        -translate_y / scale_y))
+            stitched += [ring_points(arcs, ring) for ring in polygon]
+    rings = [plane_ring(ring, turn, (pole_south, pole_north), -translate_y / scale_y)
+             for ring in join_across_seam(stitched, turn)]
     return {
         "name": name, "label": label, "rings": rings,
         "scale": (scale_x, scale_y), "translate": (translate_x, translate_y),

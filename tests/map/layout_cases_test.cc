@@ -60,8 +60,13 @@ TEST(LayoutCases, StationsLandWhereTheTableSays) {
       // The station's degrees as the export decodes them.
       const double latitude = latitude_raw / LATITUDE_DIVISOR * LATITUDE_SPAN;
       const double longitude = longitude_raw / LONGITUDE_DIVISOR * LONGITUDE_SPAN;
-      EXPECT_EQ(map_x(view, longitude), station["place"][0].as_number()) << longitude;
-      EXPECT_EQ(map_y(view, latitude), station["place"][1].as_number()) << latitude;
+      const ViewPoint point = view_point(view, longitude, latitude);
+      EXPECT_EQ(point.x, station["place"][0].as_number()) << longitude;
+      EXPECT_EQ(point.y, station["place"][1].as_number()) << latitude;
+      if (view.projection == Projection::MERCATOR) {
+        EXPECT_EQ(map_x(view, longitude), point.x);
+        EXPECT_EQ(map_y(view, latitude), point.y);
+      }
     }
   }
 }

@@ -23,6 +23,29 @@ COAST_10M = [(53.7074, 8.0299), (53.5251, 8.2315), (53.5065, 8.5375), (53.8898, 
              (53.8611, 9.2827), (53.5757, 9.6931), (53.9067, 9.0307), (54.1178, 8.9875),
              (54.2343, 8.8471), (54.3018, 8.8579), (54.3660, 8.6959), (54.4825, 9.0127)]
 
+# Points of GSHHG's high-resolution shore of Lake Michigan round Chicago,
+# each 1 to 3 km from Natural Earth's 1:50m lake (6 to 25 px at 1200 px in
+# the box; 2 to 8 px at a 20 NM scale bar).
+LAKE_MICHIGAN_BOX = (41.5, 42.7, -88.2, -86.4)
+LAKE_MICHIGAN = [(42.3528, -87.8297), (41.6372, -87.3978), (41.7719, -87.5689), (42.2408, -87.8175),
+                 (41.9122, -86.6203), (42.1142, -87.7478), (41.6244, -87.3172), (41.7058, -87.5108),
+                 (41.6294, -87.1897), (42.5556, -87.8089), (41.9494, -87.6500), (41.6917, -86.9894)]
+# The same further north, where a map zoomed to a 20 NM scale bar over the
+# middle of the lake shows them, each 1.5 to 7 km from the 1:50m lake.
+LAKE_MICHIGAN_NORTH = [(43.2664, -86.2519), (42.7864, -87.7650), (44.1450, -87.5417),
+                       (43.1792, -87.8778), (43.5983, -86.5378), (44.1383, -86.4325),
+                       (42.3528, -87.8297), (42.2408, -87.8175), (42.1142, -87.7478)]
+# A point in each of the Alps' large lakes, 1 km and more from its shore
+# (Natural Earth's 1:50m lakes have the first two only).
+ALPS_BOX = (45, 48, 5, 12)
+ALPS_LAKES = [("Geneva", 46.46, 6.58), ("Constance", 47.59, 9.45), ("Neuchatel", 46.93, 6.93),
+              ("Maggiore", 45.97, 8.65), ("Como", 46.0, 9.26), ("Garda", 45.54, 10.64),
+              ("Zurich", 47.33, 8.56)]
+# Taveuni, which the 180th meridian crosses from 16.79 to 16.96 S: Natural
+# Earth's 1:10m land cuts it in two there.
+TAVEUNI_BOX = (-17.2, -16.5, 179.5, -179.5)
+TAVEUNI_ON_MERIDIAN = [-16.81, -16.84, -16.87, -16.90, -16.93]
+
 
 def parse_arguments(doc):
     """The command line both map tests take: the export, the two fixture
@@ -113,10 +136,53 @@ def mercator_height(box, width):
     return (mercator(box[1]) - mercator(box[0])) / math.radians(longitude_span(box)) * width
 
 
+def projection_of(box):
+    """How a box is drawn: polar stereographic ("north", "south") when it
+    reaches past Mercator's limit and lies in that pole's hemisphere."""
+    south, north = box[0], box[1]
+    if north > MERCATOR_LIMIT and south >= 0:
+        return "north"
+    if south < -MERCATOR_LIMIT and north <= 0:
+        return "south"
+    return "mercator"
+
+
+def polar_view(box, width):
+    """A polar view of `box`: the least rectangle round its sector of the
+    plane (a sphere of radius 1 projected from the far pole), its middle
+    meridian straight down from the north pole or up from the south one."""
+    south, north, west, east = box
+    pole = projection_of(box)
+    half = longitude_span(box) / 2
+    radius = lambda latitude: 2 * math.tan(math.radians(90 - abs(latitude)) / 2)
+    outer = radius(south if pole == "north" else north)
+    inner = radius(north if pole == "north" else south)
+    right = outer if half >= 90 else outer * math.sin(math.radians(half))
+    near = inner * math.cos(math.radians(half)) if half <= 90 else outer * math.cos(math.radians(half))
+    top, bottom = (near, outer) if pole == "north" else (-outer, -near)
+    return {"pole": pole, "central": west + half, "left": -right, "top": top, "across": 2 * right,
+            "scale": width / (2 * right), "height": (bottom - top) / (2 * right) * width}
+
+
+def map_height(box, width):
+    """The height of the map of `box`, `width` pixels wide, unrounded."""
+    if projection_of(box) != "mercator":
+        return polar_view(box, width)["height"]
+    return mercator_height(box, width)
+
+
 def projected(box, width, height, latitude, longitude):
     """Where the map of `box`, width x height pixels, draws a position:
-    Web Mercator, conformal, cut at its limit."""
+    Web Mercator, conformal, cut at its limit; or polar stereographic."""
     south, north, west, east = box
+    if projection_of(box) != "mercator":
+        v = polar_view(box, width)
+        r = 2 * math.tan(math.radians(90 - latitude if v["pole"] == "north" else 90 + latitude) / 2)
+        turn = math.radians(longitude - v["central"])
+        x, y = r * math.sin(turn), r * math.cos(turn)
+        if v["pole"] == "south":
+            y = -y
+        return (x - v["left"]) * v["scale"], (y - v["top"]) * v["scale"]
     if west > east and longitude < west:
         longitude += 360
     top, bottom = mercator(north), mercator(south)
@@ -139,3 +205,30 @@ MORSE = {"A": ".-", "B": "-...", "C": "-.-.", "D": "-..", "E": ".", "F": "..-.",
          "Q": "--.-", "R": ".-.", "S": "...", "T": "-", "U": "..-", "V": "...-", "W": ".--", "X": "-..-",
          "Y": "-.--", "Z": "--..", "0": "-----", "1": ".----", "2": "..---", "3": "...--", "4": "....-",
          "5": ".....", "6": "-....", "7": "--...", "8": "---..", "9": "----."}
+
+
+def unprojected(box, width, height, x, y):
+    """The latitude and longitude (within -180..180) the map of `box`
+    draws at a point."""
+    south, north, west, east = box
+    if projection_of(box) == "mercator":
+        top, bottom = mercator(north), mercator(south)
+        longitude = west + x / width * longitude_span(box)
+        return (mercator_latitude(top - y / height * (top - bottom)), (longitude + 180) % 360 - 180)
+    v = polar_view(box, width)
+    px, py = x / v["scale"] + v["left"], y / v["scale"] + v["top"]
+    if v["pole"] == "south":
+        py = -py
+    from_pole = 2 * math.degrees(math.atan(math.hypot(px, py) / 2))
+    longitude = v["central"] + math.degrees(math.atan2(px, py))
+    latitude = 90 - from_pole if v["pole"] == "north" else from_pole - 90
+    return latitude, (longitude + 180) % 360 - 180
+
+
+def map_miles_per_pixel(box, width, height, latitude):
+    """Nautical miles a pixel of the map of `box` measures at a latitude."""
+    if projection_of(box) == "mercator":
+        return longitude_span(box) / width * 60 * math.cos(math.radians(latitude))
+    v = polar_view(box, width)
+    units_per_radian = 2 / (1 + math.sin(math.radians(abs(latitude))))
+    return 60 * math.degrees(1) / (units_per_radian * v["scale"])

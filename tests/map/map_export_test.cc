@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -71,9 +72,6 @@ TEST(MapExport, BoxesAMapCannotShowAreUsageErrorsForTheMapsOnly) {
       // high; 64 times as high as wide is the most a map may be.
       {{"0,10,5,5.00001", "84,85,10,10.01", "-60,60,0,1.8"},
        "a map of this box would be more than 64 times as high as wide; give it more longitude"},
-      {{"86,90,0,10", "-90,-85.1,-180,180"},
-       "the maps show the globe to 85.05 degrees north and south, Mercator's limit; this box "
-       "lies beyond it"},
       {{"41,41,-88,-87", "41,42,-88,-88", "-10,10,180,-180"},
        "a map needs a box of some size, not a line or a point"},
   };
@@ -92,8 +90,9 @@ TEST(MapExport, BoxesAMapCannotShowAreUsageErrorsForTheMapsOnly) {
     }
   }
   // As tall as that and no taller is drawn; a box that reaches past the
-  // limit is drawn to it.
-  for (const char* box : {"-60,60,0,2.4", "80,90,0,40"}) {
+  // limit is drawn to it, or polar stereographic, as one wholly beyond it.
+  for (const char* box :
+       {"-60,60,0,2.4", "80,90,0,40", "-10,90,0,40", "86,90,0,10", "-90,-85.1,-180,180"}) {
     RunResult drawn = run_zendril_export(no_stations(), {"-f", "svg", "--box", box});
     EXPECT_EQ(drawn.status, 0) << box << drawn.err;
   }
@@ -250,8 +249,11 @@ TEST(MapExport, TheBoxOfTheStationsWithoutOne) {
 
 TEST(MapExport, TheViewRoundTheStationsStaysOnTheGlobeAtEitherPole) {
   // A station half a degree from a pole lies beyond Mercator's limit: it is
-  // drawn at the map's edge, in a view of the 2 degrees of margin beside
-  // the limit, never one without height (whose places would be no numbers).
+  // drawn polar stereographic at its place, in a view round the pole of the
+  // 2 degrees of margin, a square with the pole in its middle. Stations
+  // near both poles are drawn in Mercator at its edges, never in a view
+  // without height (whose places would be no numbers).
+  constexpr double RADIANS = 3.14159265358979323846 / 180;
   for (const double latitude : {-89.5, 89.5}) {
     SCOPED_TRACE(latitude);
     SceneryImage image;
@@ -261,15 +263,34 @@ TEST(MapExport, TheViewRoundTheStationsStaysOnTheGlobeAtEitherPole) {
     ASSERT_EQ(result.status, 0) << result.err;
     const double south = std::stod(attribute_after(result.out, "<svg id=\"map\"", "data-south"));
     const double north = std::stod(attribute_after(result.out, "<svg id=\"map\"", "data-north"));
-    const double limit = 85.0511287798066;  // Web Mercator's: atan(sinh(pi))
-    const double edge = latitude < 0 ? -limit : limit;
-    EXPECT_NEAR(south, edge - 2, 1e-4);
-    EXPECT_NEAR(north, edge + 2, 1e-4);
+    EXPECT_NEAR(south, latitude < 0 ? -90 : 87.5, 1e-4);
+    EXPECT_NEAR(north, latitude < 0 ? -87.5 : 90, 1e-4);
     const double height = std::stod(attribute_after(result.out, "<svg id=\"map\"", "height"));
+    EXPECT_EQ(height, 1200);
+    // Half a degree from the pole at 10 degrees east, of a disc 2.5
+    // degrees round it 600 pixels in radius; north of the pole 10 degrees
+    // is down and to the right of it, south up and to the right.
+    const double x = std::stod(attribute_after(result.out, "<use xlink:href=\"#vor\"", "x"));
     const double y = std::stod(attribute_after(result.out, "<use xlink:href=\"#vor\"", "y"));
-    EXPECT_GT(height, 1);
-    EXPECT_NEAR(y, latitude < 0 ? height : 0, 0.01);
+    const double radius = 600 * std::tan(0.25 * RADIANS) / std::tan(1.25 * RADIANS);
+    EXPECT_NEAR(x, 600 + radius * std::sin(10 * RADIANS), 0.01);
+    EXPECT_NEAR(y, 600 + (latitude < 0 ? -1 : 1) * radius * std::cos(10 * RADIANS), 0.01);
   }
+  SceneryImage both;
+  chain(both, 0, 2000,
+        {vor(raw_latitude(89.5), raw_longitude(10), "NPO  NORTH"),
+         vor(raw_latitude(-89.5), raw_longitude(10), "SPO  SOUTH"), separator()});
+  RunResult result = run_zendril_export(both, {"-f", "svg"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const double height = std::stod(attribute_after(result.out, "<svg id=\"map\"", "height"));
+  const size_t south_pole = result.out.find("data-ident=\"SPO\"");
+  ASSERT_NE(south_pole, std::string::npos);
+  const double north_y = std::stod(attribute_after(result.out, "<use xlink:href=\"#vor\"", "y"));
+  const double south_y = std::stod(attribute_after(
+      result.out.substr(0, south_pole).substr(result.out.rfind("<use", south_pole)), "<use", "y"));
+  EXPECT_GT(height, 1);
+  EXPECT_NEAR(north_y, 0, 0.01);
+  EXPECT_NEAR(south_y, height, 0.01);
 }
 
 // The idents the map's labels show, in the order drawn.

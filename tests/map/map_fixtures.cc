@@ -8,6 +8,7 @@
 //   an NDB on the open Pacific, and a VOR and an NDB either side of the
 //   180th meridian.
 // DIR/empty.bgl: a file with no station at all.
+// DIR/poles.bgl, DIR/north_pole.bgl: stations at and near the poles.
 // DIR/crowd_50000.bgl: 50,000 stations anywhere, for density and speed
 // (map_fixtures DIR COUNT writes DIR/crowd_COUNT.bgl alone).
 // DIR/random_N.bgl (N = 0..7): stations anywhere on the globe, with names of
@@ -41,6 +42,26 @@ SceneryImage places() {
               {ndb(0x35, 0x02, 0, raw_latitude(-24.0), raw_longitude(133.5), "OZ   OUTBACK"),
                ndb(0x40, 0x03, 5, raw_latitude(5.0), raw_longitude(-150.0), "PAC  PACIFIC"),
                ndb(0x22, 0x02, 5, raw_latitude(-16.5), raw_longitude(-179.5), "FJ   FIJI EAST")});
+  return image;
+}
+
+// Stations near either pole: at the north pole itself, a degree from it
+// and farther, an NDB among them; and the same round the south pole.
+// DIR/north_pole.bgl holds the northern ones alone.
+SceneryImage near_poles(bool south_too) {
+  SceneryImage image;
+  chain(image, 5, 2000,
+        {vor(raw_latitude(90.0), raw_longitude(0.0), "NPL  NORTH POLE"),
+         vor(raw_latitude(89.0), raw_longitude(10.0), "N89  EIGHTY NINE"),
+         vor(raw_latitude(87.0), raw_longitude(-120.0), "N87  EIGHTY SEVEN"),
+         vor(raw_latitude(86.5), raw_longitude(170.0), "N86  DATE LINE"), separator()});
+  if (south_too) {
+    chain(image, 45, 2200,
+          {vor(raw_latitude(-90.0), raw_longitude(0.0), "SPL  SOUTH POLE"),
+           vor(raw_latitude(-89.0), raw_longitude(-40.0), "S89  MINUS EIGHTY NINE"),
+           vor(raw_latitude(-87.0), raw_longitude(150.0), "S87  MINUS EIGHTY SEVEN"), separator()});
+  }
+  ndb_stretch(image, {ndb(0x35, 0x02, 0, raw_latitude(88.0), raw_longitude(-60.0), "N88  NDB")});
   return image;
 }
 
@@ -170,8 +191,10 @@ int main(int argc, char** argv) {
     }
     return written_to(dir + "/crowd_" + std::to_string(count) + ".bgl", crowd_file(count)) ? 0 : 1;
   }
-  bool written =
-      written_to(dir + "/places.bgl", places()) && written_to(dir + "/empty.bgl", empty());
+  bool written = written_to(dir + "/places.bgl", places()) &&
+                 written_to(dir + "/empty.bgl", empty()) &&
+                 written_to(dir + "/poles.bgl", near_poles(true)) &&
+                 written_to(dir + "/north_pole.bgl", near_poles(false));
   written = written && written_to(dir + "/markup.bgl", markup_file());
   for (unsigned n = 0; n < 8; ++n)
     written = written && written_to(dir + "/random_" + std::to_string(n) + ".bgl", random_file(n));

@@ -17,7 +17,10 @@ zooms about the pointer; dragging pans, two fingers pinch; the pointer's positio
 shows a card with the fields of every station under the pointer, and a zoom
 hides it; a click on a column head sorts the table, a click on a row or
 Enter on it centres its station; Tab reaches the controls. The map fills
-the window at any box shape under a header of one height. Pages of
+the window at any box shape under a header of one height. Zoomed in
+close, Europe's page draws the coast within 2 px of the 1:10m land and the
+Great Lakes' page, at a 20 NM scale bar, Lake Michigan's shore within 2 px
+of GSHHG's. Pages of
 fixtures check what the example lacks: names of every byte, and a view
 across the 180th meridian. The SVG maps of the example, whole and in boxes (narrow ones with their
 title shortened to the width and their degree labels thinned),
@@ -38,7 +41,7 @@ import time
 import xml.etree.ElementTree as ET
 
 from map_checks import (
-    check, COAST_10M, dm_value, Export, LAND, mercator, mercator_latitude, MORSE, parse_arguments,
+    check, COAST_10M, dm_value, LAKE_MICHIGAN, LAKE_MICHIGAN_NORTH, Export, LAND, mercator, mercator_latitude, MORSE, parse_arguments,
     projected, SEA, summary, symbol_kind, write_fixtures)
 
 from selenium import webdriver
@@ -264,6 +267,44 @@ def glob_fixtures(work, prefix):
     return [os.path.join(work, n) for n in os.listdir(work) if n.startswith(prefix) and n.endswith(".bgl")]
 
 
+# Wheel steps in, one a frame, faster than a level's thinning at 50,000
+# stations: each frame's level drawn and the view's own.
+FAST_ZOOM = """
+const done = arguments[0];
+const viewport = document.getElementById('viewport'), chart = document.getElementById('chart');
+const r = viewport.getBoundingClientRect();
+const levels = [];
+let n = 0;
+function frame() {
+  if (n > 0) levels.push(chart.levels());
+  if (n === 8) { done(levels); return; }
+  viewport.dispatchEvent(new WheelEvent('wheel', {deltaY: -160, clientX: r.left + r.width * 0.3,
+    clientY: r.top + r.height * 0.4, bubbles: true, cancelable: true}));
+  ++n;
+  requestAnimationFrame(frame);
+}
+requestAnimationFrame(frame);
+"""
+
+
+def check_fast_zoom(driver, what):
+    """Zoomed faster than its levels are thinned, the page draws the nearest
+    level worked out meanwhile; once the view rests it draws, and labels,
+    its own level's thinning, each station whole just where that keeps it."""
+    levels = driver.execute_async_script(FAST_ZOOM)
+    check(any(drawn != own for drawn, own in levels),
+          "%s: a zoom faster than the thinning draws a level worked out meanwhile: %s" % (what, levels))
+    settle(driver)
+    (drawn_level, own), drawn, whole = driver.execute_script(
+        "const c = document.getElementById('chart');"
+        "return [c.levels(), c.drawnSymbols(), c.wholeAt(c.view().zoom)];")
+    wrong = [d for d in drawn if bool(whole[d[0]]) != d[3]]
+    check(drawn_level == own and drawn and not wrong,
+          "%s: at rest the view's own level is drawn (%s, %s), %d stations of it whole or dots as it keeps"
+          " them (%d not: %s)" % (what, drawn_level, own, len(drawn), len(wrong), wrong[:3]))
+    check(Page(driver).state["labels"], "%s: at rest, labels" % what)
+
+
 def in_chart(page, x, y, margin=0.0):
     left, top, width, height = page.state["rect"]
     return left - margin <= x <= left + width + margin and top - margin <= y <= top + height + margin
@@ -412,6 +453,24 @@ def check_label_detail(page, stations, what):
     return detail
 
 
+def rose_mark_angles(driver, x, y):
+    """The angles (-180..180, clockwise from up) at which the canvas shows
+    a rose's north mark round the point x, y of the chart."""
+    return driver.execute_script("""
+      const [x, y] = arguments;
+      const chart = document.getElementById('chart');
+      const ratio = chart.width / chart.getBoundingClientRect().width;
+      const c = chart.getContext('2d');
+      const found = [];
+      for (let step = 0; step < 720; ++step) {
+        const a = step / 2 * Math.PI / 180;
+        const px = Math.floor((x + 31 * Math.sin(a)) * ratio), py = Math.floor((y - 31 * Math.cos(a)) * ratio);
+        const [r, g, b] = c.getImageData(px, py, 1, 1).data;
+        if (Math.abs(r - 0xc0) + Math.abs(g - 0x1c) + Math.abs(b - 0x28) < 60) found.push(step / 2 < 180 ? step / 2 : step / 2 - 360);
+      }
+      return found;""", x, y)
+
+
 def check_roses(driver, exporter, example):
     """A box's page close in: a compass rose round each VOR, its north mark
     as the canvas shows it pointing the station's variation east of north."""
@@ -420,20 +479,9 @@ def check_roses(driver, exporter, example):
     vors = [f for f in exporter.stations(example, box) if f["properties"]["kind"] == "VOR"]
     roses = driver.execute_script("return document.getElementById('chart').drawnRoses()")
     check(len(roses) == len(vors) > 0, "round Anchorage: a rose for each of its %d VORs (%d)" % (len(vors), len(roses)))
-    for index, x, y, variation in roses:
-        angles = driver.execute_script("""
-          const [x, y] = arguments;
-          const chart = document.getElementById('chart');
-          const ratio = chart.width / chart.getBoundingClientRect().width;
-          const c = chart.getContext('2d');
-          const found = [];
-          for (let step = 0; step < 720; ++step) {
-            const a = step / 2 * Math.PI / 180;
-            const px = Math.floor((x + 31 * Math.sin(a)) * ratio), py = Math.floor((y - 31 * Math.cos(a)) * ratio);
-            const [r, g, b] = c.getImageData(px, py, 1, 1).data;
-            if (Math.abs(r - 0xc0) + Math.abs(g - 0x1c) + Math.abs(b - 0x28) < 60) found.push(step / 2 < 180 ? step / 2 : step / 2 - 360);
-          }
-          return found;""", x, y)
+    for index, x, y, variation, turn in roses:
+        check(turn == variation, "in Mercator a rose is turned by its variation alone (%s, %s)" % (turn, variation))
+        angles = rose_mark_angles(driver, x, y)
         measured = sum(angles) / len(angles) if angles else None
         check(measured is not None and abs(measured - variation) < 2,
               "the page's rose at %.0f, %.0f points %s degrees, its variation %.2f" % (x, y, measured, variation))
@@ -566,6 +614,29 @@ def check_thinning_as_svg(driver, exporter, source, box, what):
     check(len(offsets) == len(svg_whole) and not differ,
           "%s: the page at zoom 1 thins its %d stations as the SVG does (%d differ: %s)"
           % (what, len(offsets), len(differ), differ[:5]))
+
+
+def coast_missed(driver, state, coast):
+    """The points of a coast (or a lake's shore) in view, and those of them
+    without both land and water in the 5 by 5 pixels round them: the coast
+    drawn more than 2 px from them."""
+    points = [state.screen(*p) for p in coast]
+    points = [p for p in points if in_chart(state, *p, margin=-3)]
+    pixels = driver.execute_script("""
+      const chart = document.getElementById('chart'), c = chart.getContext('2d');
+      const r = chart.getBoundingClientRect(), ratio = chart.width / r.width;
+      return arguments[0].map(([x, y]) => {
+        const d = c.getImageData(Math.floor((x - r.left - 2) * ratio), Math.floor((y - r.top - 2) * ratio),
+                                 Math.ceil(5 * ratio), Math.ceil(5 * ratio)).data;
+        const all = [];
+        for (let i = 0; i < d.length; i += 4) all.push([d[i], d[i + 1], d[i + 2]]);
+        return all;
+      });
+    """, points)
+    near = lambda pixel, colour: all(abs(a - b) <= 12 for a, b in zip(pixel, colour))
+    missed = [p for p, around in zip(points, pixels)
+              if not (any(near(q, LAND) for q in around) and any(near(q, SEA) for q in around))]
+    return missed, points
 
 
 def table_listed(driver):
@@ -990,24 +1061,29 @@ def main():
         state = Page(driver)
         check(outlines() == "finest", "zoomed into the Elbe, Europe's page draws the 1:10m land (%s, zoom %.1f)"
               % (outlines(), state.state["view"]["zoom"]))
-        points = [state.screen(*p) for p in COAST_10M]
-        points = [p for p in points if in_chart(state, *p, margin=-3)]
-        pixels = driver.execute_script("""
-          const chart = document.getElementById('chart'), c = chart.getContext('2d');
-          const r = chart.getBoundingClientRect(), ratio = chart.width / r.width;
-          return arguments[0].map(([x, y]) => {
-            const d = c.getImageData(Math.floor((x - r.left - 2) * ratio), Math.floor((y - r.top - 2) * ratio),
-                                     Math.ceil(5 * ratio), Math.ceil(5 * ratio)).data;
-            const all = [];
-            for (let i = 0; i < d.length; i += 4) all.push([d[i], d[i + 1], d[i + 2]]);
-            return all;
-          });
-        """, points)
-        near = lambda pixel, colour: all(abs(a - b) <= 12 for a, b in zip(pixel, colour))
-        missed = [p for p, around in zip(points, pixels)
-                  if not (any(near(q, LAND) for q in around) and any(near(q, SEA) for q in around))]
+        missed, points = coast_missed(driver, state, COAST_10M)
         check(len(points) >= 6 and not missed,
               "zoomed into the Elbe, the coast within 2 px of the 1:10m land's points (%d in view): %s"
+              % (len(points), missed))
+
+        # --- the Great Lakes' page at a 20 NM scale bar: GSHHG's lake shore ---
+        lakes = exporter.run(args.example, "html", (38, 50, -93, -75))
+        open_page(driver, lakes)
+        middle = (43.0, -87.0)
+        scale = lambda: driver.execute_script("return document.getElementById('scale-text').textContent")
+        for _ in range(40):
+            if scale().startswith("20 NM"):
+                break
+            state = Page(driver)
+            wheel(driver, state.screen(*middle), -100)
+        state = Page(driver)
+        check(scale().startswith("20 NM") and outlines() == "finest",
+              "over Lake Michigan a 20 NM scale bar, the finest outlines drawn (%s, %s)" % (scale(), outlines()))
+        source = driver.execute_script("return document.querySelector('#legend .source').textContent")
+        check("lakes: GSHHG" in source, "the Great Lakes' page credits GSHHG's lakes: %r" % source)
+        missed, points = coast_missed(driver, state, LAKE_MICHIGAN + LAKE_MICHIGAN_NORTH)
+        check(len(points) >= 6 and not missed,
+              "at a 20 NM scale bar, Lake Michigan's shore within 2 px of GSHHG's (%d in view): %s"
               % (len(points), missed))
 
         # --- 50,000 stations: every kind stays in sight ---
@@ -1021,6 +1097,8 @@ def main():
             "return document.getElementById('chart').drawnSymbols().filter(d => d[3]).map(d => kinds[d[0]]);"))
         check(whole_kinds == {"VOR", "NDB"}, "50,000 stations: VORs and NDBs both have symbols: %s" % whole_kinds)
         check_labels(driver, "50,000 stations", 0.01)
+        check_fast_zoom(driver, "50,000 stations")
+        check_labels(driver, "50,000 stations zoomed in fast", 0.01)
 
         # --- names of every byte ---
         stations = check_names_page(driver, exporter, os.path.join(work, "all_bytes.bgl"), "names of every byte")

@@ -275,6 +275,87 @@ TEST(MapView, ShapesHoldAtTheMiddleOfEveryView) {
   }
 }
 
+TEST(MapView, WhichBoxesArePolar) {
+  struct Case {
+    GeoBox box;
+    Projection projection;
+  };
+  const Case cases[] = {
+      {GeoBox{}, Projection::MERCATOR},                        // the world
+      {GeoBox{55, 90, -180, 180}, Projection::NORTH_POLAR},    // round the pole
+      {GeoBox{86, 90, 0, 10}, Projection::NORTH_POLAR},        // wholly beyond the limit
+      {GeoBox{0, 85.1, -10, 10}, Projection::NORTH_POLAR},     // from the equator
+      {GeoBox{-1, 89, -10, 10}, Projection::MERCATOR},         // across it
+      {GeoBox{60, 85, -10, 10}, Projection::MERCATOR},         // within the limit
+      {GeoBox{-90, -60, -180, 180}, Projection::SOUTH_POLAR},  // round the south pole
+      {GeoBox{-89, -70, 150, -140}, Projection::SOUTH_POLAR},  // across 180 degrees
+      {GeoBox{-85.06, 0, -10, 10}, Projection::SOUTH_POLAR},   // to the equator
+      {GeoBox{-85.06, 0.01, -10, 10}, Projection::MERCATOR},   // past it
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(projection_of(c.box), c.projection)
+        << c.box.south << " " << c.box.north << " " << c.box.west << " " << c.box.east;
+  }
+}
+
+// A polar view, by an independent computation with the C library: places
+// where tan, sin and cos put them, the inverse within a millionth of a
+// pixel, the scale and the north as conformal maps have them.
+TEST(MapView, PolarViewsAreStereographicAndConformal) {
+  constexpr double RADIANS = std::numbers::pi / 180;
+  const GeoBox boxes[] = {GeoBox{55, 90, -180, 180},   GeoBox{-90, -60, -180, 180},
+                          GeoBox{70, 86, 10, 50},      GeoBox{60, 88, -150, 120},
+                          GeoBox{-89, -70, 150, -140}, GeoBox{86, 90, 0, 10}};
+  for (const GeoBox& box : boxes) {
+    SCOPED_TRACE(box.south);
+    const MapView view = make_view(box, 1000);
+    ASSERT_NE(view.projection, Projection::MERCATOR);
+    const double sign = view.projection == Projection::NORTH_POLAR ? 1 : -1;
+    const double scale = plane_scale(view);
+    const ViewPoint pole = pole_point(view);
+    // The box's corners and middle lie on the map, the middle of its
+    // outer edge on the middle of the map's foot (north) or head (south).
+    const double outer = sign > 0 ? box.south : box.north;
+    const ViewPoint foot = view_point(view, view.central, outer);
+    EXPECT_NEAR(foot.x, 500, 1e-9);
+    EXPECT_NEAR(foot.y, sign > 0 ? view.height : 0, 0.5);
+    for (const double latitude : {box.south, (box.south + box.north) / 2, box.north}) {
+      for (const double longitude : {view.west, view.central, view.east}) {
+        const ViewPoint at = view_point(view, longitude, latitude);
+        EXPECT_GE(at.x, -1e-6);
+        EXPECT_LE(at.x, view.width + 1e-6);
+        EXPECT_GE(at.y, -1e-6);
+        EXPECT_LE(at.y, view.height + 0.5);
+        const double radius = 2 * std::tan((90 - sign * latitude) * RADIANS / 2) * scale;
+        const double turn = (longitude - view.central) * RADIANS;
+        EXPECT_NEAR(at.x, pole.x + radius * std::sin(turn), 1e-7);
+        EXPECT_NEAR(at.y, pole.y + sign * radius * std::cos(turn), 1e-7);
+        if (std::fabs(latitude) > 89.999) continue;
+        const ViewPosition back = view_position(view, at.x, at.y);
+        EXPECT_NEAR(back.latitude, latitude, 1e-9);
+        const double east = std::remainder(back.longitude - longitude, 360.0);
+        EXPECT_NEAR(east, 0, 1e-9);
+        // A step north and a step east meet at right angles, of equal
+        // length for equal miles, what the scale says a pixel measures.
+        constexpr double STEP = 1e-4;
+        const double east_step = STEP / std::cos(latitude * RADIANS);
+        const ViewPoint up = view_point(view, longitude, latitude + STEP / 2);
+        const ViewPoint down = view_point(view, longitude, latitude - STEP / 2);
+        const ViewPoint right = view_point(view, longitude + east_step / 2, latitude);
+        const ViewPoint left = view_point(view, longitude - east_step / 2, latitude);
+        const double ux = up.x - down.x, uy = up.y - down.y;
+        const double rx = right.x - left.x, ry = right.y - left.y;
+        EXPECT_NEAR((ux * rx + uy * ry) / (std::hypot(ux, uy) * std::hypot(rx, ry)), 0, 1e-5);
+        EXPECT_NEAR(std::hypot(rx, ry) / std::hypot(ux, uy), 1, 1e-5);
+        EXPECT_NEAR(std::hypot(ux, uy) * miles_per_pixel(view, latitude) / (STEP * 60), 1, 1e-5);
+        // North is the way up the meridian, turned from the map's up.
+        const double north = std::atan2(ux, -uy) / RADIANS;
+        EXPECT_NEAR(std::remainder(north - north_turn(view, longitude), 360.0), 0, 1e-4);
+      }
+    }
+  }
+}
+
 TEST(MapView, AcrossThe180thMeridianIsOnePiece) {
   const MapView view = make_view(GeoBox{-30, 10, 170, -170}, 800);
   EXPECT_DOUBLE_EQ(view.west, 170);
@@ -321,8 +402,18 @@ TEST(MapView, TheBoxAroundTheStations) {
     expect_box(box_around({179, -179, 178.5}, -17, -16), -19, -14, 176.5, -177);
   }
   {
-    SCOPED_TRACE("close to a pole: laid round Mercator's limit, where it is drawn");
-    expect_box(box_around({0}, 89.5, 89.5), MERCATOR_LIMIT - 2, MERCATOR_LIMIT + 2, -2, 2);
+    SCOPED_TRACE("close to a pole: a polar box round it");
+    expect_box(box_around({0}, 89.5, 89.5), 87.5, 90, -180, 180);
+    expect_box(box_around({10}, -89.5, -89.5), -90, -87.5, -180, 180);
+  }
+  {
+    SCOPED_TRACE("near a pole but not round it: the stations' arc");
+    expect_box(box_around({10, 30}, 84, 86), 82, 88, 8, 32);
+  }
+  {
+    SCOPED_TRACE("near both poles: Mercator, laid round its limit, where they are drawn");
+    expect_box(box_around({0}, -89.5, 89.5), -90, 90, -2, 2);
+    expect_box(box_around({0}, -20, 89.5), -25.475, 90, -2, 2);
   }
   {
     SCOPED_TRACE("within the limit: kept on the globe");
@@ -445,8 +536,8 @@ TEST(Land, OutlinesDecodeToWhatTheyHold) {
 // Drawing takes a ring whose box lies in the view as lying in it point by
 // point, unclipped: every box holds its points exactly, for every set.
 TEST(Land, EveryRingBoxHoldsItsPointsExactly) {
-  for (const LandOutlines* set :
-       {&LAND_110M, &LAND_50M, &LAND_10M, &LAKES_110M, &LAKES_50M, &BORDERS_110M, &BORDERS_50M}) {
+  for (const LandOutlines* set : {&LAND_110M, &LAND_50M, &LAND_10M, &LAKES_110M, &LAKES_50M,
+                                  &LAKES_10M, &BORDERS_110M, &BORDERS_50M}) {
     ASSERT_GT(set->scale_x, 0);
     ASSERT_GT(set->scale_y, 0);
     for (size_t r = 0; r < set->ring_count; ++r) {
@@ -494,6 +585,63 @@ TEST(Land, LandAndSeaWhereTheyAre) {
   }
 }
 
+// Natural Earth cuts land along the 180th meridian (Fiji's islands,
+// Chukotka, Antarctica); a coast drawn along such a cut is none. No ring
+// of any scale runs along the meridian where a map can show it: the pieces
+// are one ring again, Antarctica closed along the pole beyond Mercator's
+// limit (the cuts are 0.0017 degrees long and more).
+TEST(Land, NoCoastRunsAlongThe180thMeridian) {
+  for (const LandOutlines* set : {&LAND_110M, &LAND_50M, &LAND_10M, &LAKES_10M}) {
+    const auto rings = land_rings(*set);
+    for (size_t r = 0; r < rings.size(); ++r) {
+      const auto& ring = rings[r];
+      for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const GeoPoint& a = ring[j];
+        const GeoPoint& b = ring[i];
+        const bool on_meridian = std::fabs(std::remainder(a.longitude - 180, 360)) < 1e-9 &&
+                                 std::fabs(std::remainder(b.longitude - 180, 360)) < 1e-9;
+        const bool in_sight = std::min(a.latitude, b.latitude) < MERCATOR_LIMIT &&
+                              std::max(a.latitude, b.latitude) > -MERCATOR_LIMIT;
+        // (A step of a grid's rounding beside the meridian is no coast.)
+        ASSERT_FALSE(on_meridian && in_sight && std::fabs(a.latitude - b.latitude) > 0.001)
+            << "ring " << r << " of " << set->ring_count << " from " << a.latitude << " to "
+            << b.latitude;
+      }
+    }
+  }
+}
+
+// Lakes are water where they are, at every scale, and close in the map has
+// the lakes a 1:10m map shows (Natural Earth's 1:50m have two in the Alps).
+TEST(Land, LakesWhereTheyAre) {
+  struct Place {
+    const char* what;
+    double latitude, longitude;
+    bool lake;
+    bool small;  // too small for 1:110m and 1:50m
+  };
+  const Place places[] = {
+      {"Lake Superior", 47.6, -87.5, true, false},  {"Lake Michigan", 43.5, -87.0, true, false},
+      {"Chicago", 41.88, -87.7, false, false},      {"Lake Geneva", 46.46, 6.58, true, false},
+      {"Lake Constance", 47.59, 9.45, true, false}, {"Lake Neuchatel", 46.93, 6.93, true, true},
+      {"Lake Maggiore", 45.97, 8.65, true, true},   {"Lake Como", 46.0, 9.26, true, true},
+      {"Lake Garda", 45.54, 10.64, true, true},     {"Lake Zurich", 47.33, 8.56, true, true},
+      {"Bern", 46.95, 7.45, false, false},
+  };
+  for (const LandOutlines* set : {&LAKES_110M, &LAKES_50M, &LAKES_10M}) {
+    const auto rings = land_rings(*set);
+    for (const Place& place : places) {
+      if (set == &LAKES_110M && (place.small || place.longitude > 0)) continue;
+      EXPECT_EQ(on_land(rings, place.latitude, place.longitude),
+                place.lake && (set == &LAKES_10M || !place.small))
+          << place.what
+          << (set == &LAKES_110M  ? " at 1:110m"
+              : set == &LAKES_50M ? " at 1:50m"
+                                  : " close in");
+    }
+  }
+}
+
 TEST(Land, WideViewsTakeTheSmallScale) {
   EXPECT_EQ(&land_for_view(land_frame(make_view(GeoBox{}, 1200))), &LAND_110M);
   EXPECT_EQ(&land_for_view(land_frame(make_view(GeoBox{-60, 60, -60, 60}, 1200))), &LAND_110M);
@@ -506,6 +654,16 @@ TEST(Land, WideViewsTakeTheSmallScale) {
             &LAND_10M);
   EXPECT_EQ(&land_for_view(land_frame(make_view(GeoBox{46, 47, 7.5, 9}, 1200))), &LAND_10M);
   EXPECT_EQ(&land_for_view(land_frame(make_view(GeoBox{68, 72, 10, 30}, 1200))), &LAND_10M);
+  // The lakes are switched with the land; a page that zooms in carries the
+  // finer ones: the 1:50m of a wide view, those close in of a box's.
+  const LandFrame world = land_frame(make_view(GeoBox{}, 1200));
+  const LandFrame europe = land_frame(make_view(GeoBox{35, 60, -10, 30}, 1200));
+  const LandFrame alps = land_frame(make_view(GeoBox{46, 47, 7.5, 9}, 1200));
+  EXPECT_EQ(&lakes_for(world, Detail::FOR_VIEW), &LAKES_110M);
+  EXPECT_EQ(&lakes_for(europe, Detail::FOR_VIEW), &LAKES_50M);
+  EXPECT_EQ(&lakes_for(alps, Detail::FOR_VIEW), &LAKES_10M);
+  EXPECT_EQ(&lakes_for(world, Detail::FINEST), &LAKES_50M);
+  EXPECT_EQ(&lakes_for(europe, Detail::CLOSE), &LAKES_10M);
 }
 
 double area(const std::vector<GeoPoint>& ring) {

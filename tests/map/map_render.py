@@ -7,7 +7,9 @@ of the GeoJSON export is drawn once, in the same order, at the place the
 projection gives it (Web Mercator, cut at its limit), with its fields in its title and attributes. rsvg-convert draws maps
 of chosen boxes, and the pixels are checked: each station's colour at its
 place, the sea at 30 N 40 W, land at 38 N 98 W, close in the coast within
-2 px of the 1:10m land's points. The example's map stays under 2 MB as SVG
+2 px of the 1:10m land's points and Lake Michigan's shore within 2 px of
+GSHHG's, the Alps' seven large lakes water, and no coast along the 180th
+meridian where Natural Earth cuts an island. The example's map stays under 2 MB as SVG
 and 2.8 MB as HTML (which holds the 1:50m outlines too), a box's under 0.5
 MB as SVG and 1 MB as HTML (which may hold the 1:10m land of its box).
 """
@@ -24,8 +26,9 @@ import xml.etree.ElementTree as ET
 import zlib
 
 from map_checks import (
-    check, COAST_10M, COAST_10M_BOX, dm_value, Export, LAND, longitude_span, mercator,
-    mercator_height, mercator_latitude, MORSE, parse_arguments, projected, SEA, summary,
+    ALPS_BOX, ALPS_LAKES, check, COAST_10M, COAST_10M_BOX, dm_value, Export, LAKE_MICHIGAN,
+    LAKE_MICHIGAN_BOX, LAND, longitude_span, mercator, TAVEUNI_BOX, TAVEUNI_ON_MERIDIAN,
+    map_height, mercator_latitude, MORSE, parse_arguments, projected, SEA, summary,
     symbol_kind, write_fixtures)
 
 SVG = "{http://www.w3.org/2000/svg}"
@@ -97,7 +100,7 @@ def check_stations(svg_path, features, box, what):
         check(all(abs(a - b) < 1e-6 for a, b in zip(view, box)), "%s: the view is the box" % what)
     else:
         box = view
-    expected_height = mercator_height(box, width)
+    expected_height = map_height(box, width)
     check(abs(height - max(1, round(expected_height))) < 1e-9,
           "%s: the map is %s high, conformal (%s)" % (what, height, expected_height))
     symbols = [u for u in frame.iter(SVG + "use") if u.get("data-ident") is not None]
@@ -281,6 +284,26 @@ def check_coast(exporter, source, box, coast, what):
         near = [rows[int(y + top) + dy][int(x) + dx] for dy in range(-2, 3) for dx in range(-2, 3)]
         check(any(under_graticule(p, LAND) for p in near) and any(under_graticule(p, SEA) for p in near),
               "%s: no coast within 2 px of %s, %s" % (what, latitude, longitude))
+
+
+def check_no_seam(exporter, source, box, latitudes, what):
+    """Land where an island crosses the 180th meridian, all along it: no
+    coast drawn on the meridian (the graticule, which has a line there, is
+    taken out of the map before it is drawn)."""
+    svg = exporter.run(source, "svg", box)
+    tree = ET.parse(svg)
+    frame, view, width, height, top = map_frame(tree.getroot())
+    for parent in tree.getroot().iter():
+        for child in list(parent):
+            if child.get("id") == "graticule":
+                parent.remove(child)
+    tree.write(svg)
+    _, _, rows = render(svg)
+    for latitude in latitudes:
+        x, y = projected(view, width, height, latitude, 180)
+        near = [rows[int(y + top)][int(x) + dx] for dx in (-1, 0, 1)]
+        check(all(exactly(p, LAND) for p in near),
+              "%s: a coast along the meridian at %s S: %s" % (what, -latitude, near))
 
 
 # File names of bytes that only look like UTF-8, each between plain letters.
@@ -555,6 +578,19 @@ def main():
         check_pixels(exporter, example, (20, 40, -50, -30), "the example's Atlantic", sea=[(30, -40)])
         # Close in the coast is the 1:10m one.
         check_coast(exporter, places, COAST_10M_BOX, COAST_10M, "the Elbe at 1:10m")
+        # And the lakes with it: Lake Michigan's shore is GSHHG's, the Alps
+        # have their large lakes.
+        check_coast(exporter, places, LAKE_MICHIGAN_BOX, LAKE_MICHIGAN, "Lake Michigan close in")
+        check_pixels(exporter, places, ALPS_BOX, "the Alps' lakes",
+                     sea=[(latitude, longitude) for _, latitude, longitude in ALPS_LAKES])
+        # Natural Earth cuts Taveuni along the 180th meridian: no coast there.
+        check_no_seam(exporter, places, TAVEUNI_BOX, TAVEUNI_ON_MERIDIAN, "Taveuni at 1:10m")
+        # The legend credits the lakes a map draws.
+        for box, want in ((None, "Land, lakes, borders: Natural Earth"),
+                          (ALPS_BOX, "Land, borders: Natural Earth \u00b7 lakes: GSHHG")):
+            texts = [t.text for t in ET.parse(exporter.run(places, "svg", box)).getroot().iter(SVG + "text")
+                     if t.text and "Natural Earth" in t.text]
+            check(texts == [want], "the map of %s credits %r: %r" % (box, want, texts))
         # Lakes are water on the land, and countries have their borders.
         check_pixels(exporter, places, (40, 50, -95, -75), "the Great Lakes",
                      sea=[(43.5, -87.0), (47.6, -87.5), (44.8, -82.3)], land=[(38 + 6.5, -89.5), (45.5, -84.6 - 0.4)])
