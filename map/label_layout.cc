@@ -346,8 +346,7 @@ void thin_in(const std::vector<MapPoint>& points, Cells& cells, Thinning& thinni
       }
     }
     thinning.crowd[i] = near;
-    // A whole symbol nearer than the spacing in any of them, its own cell
-    // first, where one is likeliest.
+    // Whole symbols nearer than the spacing in any of them.
     const auto apart = [&](size_t other) {
       const double across = points[other].x - p.x;
       const double down = points[other].y - p.y;
@@ -356,16 +355,32 @@ void thin_in(const std::vector<MapPoint>& points, Cells& cells, Thinning& thinni
       if (std::fabs(across) >= SYMBOL_SPACING || std::fabs(down) >= SYMBOL_SPACING) return true;
       return !nearer_than(across, down, SYMBOL_SPACING);
     };
-    const GridCell* own = cells.find(columns[1], rows[1]);
-    bool free = whole.each(*own, apart);
-    for (int k = 0; k < 9 && free; ++k) {
-      if (k == 4) continue;
+    // Every one of them, for the nearest, which a station not drawn whole
+    // is counted with.
+    int64_t nearest = -1;
+    double nearest_across = 0, nearest_down = 0;
+    const auto look = [&](size_t other) {
+      if (apart(other)) return true;
+      const double across = points[other].x - p.x;
+      const double down = points[other].y - p.y;
+      const int nearer =
+          nearest < 0 ? -1 : compare_distances(across, down, nearest_across, nearest_down);
+      if (nearer < 0 || (nearer == 0 && static_cast<int64_t>(other) < nearest)) {
+        nearest = static_cast<int64_t>(other);
+        nearest_across = across;
+        nearest_down = down;
+      }
+      return true;
+    };
+    for (int k = 0; k < 9; ++k) {
       const GridCell* found = cells.find(columns[k % 3], rows[k / 3]);
-      if (found != nullptr) free = whole.each(*found, apart);
+      if (found != nullptr) whole.each(*found, look);
     }
-    if (free) {
+    if (nearest < 0) {
       thinning.whole[i] = 1;
       whole.add(cells.at(columns[1], rows[1]), i);
+    } else {
+      thinning.lead[i] = static_cast<int32_t>(nearest);
     }
   }
 }
@@ -400,6 +415,18 @@ void two_square(double a, double& square, double& error) {
   return exact_sign(terms) < 0;
 }
 
+// compare_distances where the two sums of squares are too near to tell.
+[[gnu::noinline]] int exact_difference(double across, double down, double other_across,
+                                       double other_down) {
+  double terms[8];
+  two_square(across, terms[0], terms[1]);
+  two_square(down, terms[2], terms[3]);
+  two_square(other_across, terms[4], terms[5]);
+  two_square(other_down, terms[6], terms[7]);
+  for (int t = 4; t < 8; ++t) terms[t] = -terms[t];
+  return exact_sign(terms);
+}
+
 // How far a point lies from a box: 0 within it.
 double distance_to(const LabelBox& box, double x, double y) {
   const double across = std::max({box.left - x, 0.0, x - box.right});
@@ -417,6 +444,23 @@ bool nearer_than(double across, double down, double distance) {
   if (squares < square * (1 - 1e-9)) return true;
   if (squares > square * (1 + 1e-9)) return false;
   return exactly_nearer(across, down, distance);
+}
+
+int compare_distances(double across, double down, double other_across, double other_down) {
+  const double squares = across * across + down * down;
+  const double others = other_across * other_across + other_down * other_down;
+  if (squares < others * (1 - 1e-9)) return -1;
+  if (squares > others * (1 + 1e-9)) return 1;
+  return exact_difference(across, down, other_across, other_down);
+}
+
+std::string cluster_count_text(int64_t count) {
+  if (count < 1000) return std::to_string(count);
+  return std::to_string(count / 1000) + "k";
+}
+
+double cluster_font_size(std::string_view count_text) {
+  return count_text.size() <= 2 ? CLUSTER_FONT_SIZE : CLUSTER_SMALL_FONT_SIZE;
 }
 
 double label_width(std::string_view ident) {
@@ -516,6 +560,7 @@ Thinning thin_symbols(const std::vector<MapPoint>& points) {
   Thinning thinning;
   thinning.whole.assign(points.size(), 0);
   thinning.crowd.assign(points.size(), 0);
+  thinning.lead.assign(points.size(), -1);
   if (points.empty()) return thinning;
   // The cells' range from the points' (the cell rounds monotonically).
   double least_x = points[0].x, most_x = least_x, least_y = points[0].y, most_y = least_y;

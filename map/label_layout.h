@@ -1,5 +1,5 @@
-// Where the symbols and ident labels go: crowded stations thinned to dots
-// so that the symbols stay apart, and labels beside their symbols, never
+// Where the symbols and ident labels go: crowded stations counted in
+// clusters so that the symbols stay apart, and labels beside their symbols, never
 // over another label, a symbol or a degree label, inside the map. The page
 // reads these rules from the constants its writer puts into it.
 #pragma once
@@ -14,11 +14,9 @@
 constexpr double LABEL_FONT_SIZE = 11;
 // Half the side of the square a symbol covers, and the least distance
 // between the centres of two symbols drawn whole; closer, the later in
-// priority is drawn as a dot.
+// priority is counted in the earlier's cluster.
 constexpr double SYMBOL_HALF = 6;
 constexpr double SYMBOL_SPACING = 11;
-// Half the side of a dot's square.
-constexpr double DOT_HALF = 1.6;
 // From the symbol's square to its label's box, and the room kept each side
 // of the text's advance for glyphs that stand out past it.
 constexpr double LABEL_GAP = 1;
@@ -101,12 +99,16 @@ std::vector<int> place_labels(const std::vector<LabelSpot>& spots,
                               const std::vector<LabelBox>& obstacles, double width, double height);
 
 // Thinning: for stations at these points, in priority order, whether each
-// is drawn whole (no whole symbol before it within SYMBOL_SPACING) or as a
-// dot; and for each, how many stations lie near it (within about twice the
-// spacing), the crowd that makes a label wait for the isolated.
+// is drawn whole (no whole symbol before it within SYMBOL_SPACING) or not;
+// for each, how many stations lie near it (within about twice the
+// spacing), the crowd that makes a label wait for the isolated; and for
+// each not drawn whole, the whole one it is counted with: the nearest
+// whole one before it within the spacing (of two as near, the earlier),
+// which then stands for them all as a cluster, its count written in it.
 struct Thinning {
   std::vector<uint8_t> whole;  // 1: whole; a byte each, read at every station
   std::vector<int> crowd;
+  std::vector<int32_t> lead;  // the index of a whole point; -1 for a whole one
 };
 struct MapPoint {
   double x = 0;
@@ -119,3 +121,21 @@ Thinning thin_symbols(const std::vector<MapPoint>& points);
 // hypot may be a unit in the last place off either way, and two libraries
 // differ): the thinning's test, which the page's script makes too.
 bool nearer_than(double across, double down, double distance);
+// The sign of across^2 + down^2 - (other_across^2 + other_down^2), in
+// exact arithmetic: which of two points lies nearer, as every library
+// decides alike.
+int compare_distances(double across, double down, double other_across, double other_down);
+
+// A cluster's mark: a disc its count is written in (a thousand and more in
+// thousands, "12k"), at a font that fits it. Its edge keeps clear of the
+// ink of any symbol drawn whole, which lies at least SYMBOL_SPACING off and
+// reaches SYMBOL_INK from its centre (an NDB's outer ring and its line).
+constexpr double SYMBOL_INK = 5.95;
+constexpr double CLUSTER_RADIUS = 5;
+static_assert(CLUSTER_RADIUS + SYMBOL_INK <= SYMBOL_SPACING);
+constexpr double CLUSTER_LINE = 1.2;
+constexpr double CLUSTER_FONT_SIZE = 7;         // a count of one or two characters
+constexpr double CLUSTER_SMALL_FONT_SIZE = 5;   // of three
+constexpr double CLUSTER_BASELINE_DROP = 0.36;  // of the font size, below the centre
+std::string cluster_count_text(int64_t count);
+double cluster_font_size(std::string_view count_text);

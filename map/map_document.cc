@@ -76,6 +76,24 @@ constexpr SymbolStyle SYMBOLS[SYMBOL_KINDS] = {
 
 void number(std::string& out, double value) { append_number(out, value, POSITION_DECIMALS); }
 
+// A cluster's disc, drawn about 0,0: white, edged in its kind's colour,
+// dotted for NDBs as their rings are.
+std::string cluster_disc(const SymbolStyle& style) {
+  std::string shape = "<circle r=\"";
+  append_number(shape, CLUSTER_RADIUS - CLUSTER_LINE / 2, 2);
+  shape += "\" fill=\"#fff\" stroke=\"";
+  shape += style.colour;
+  shape += "\" stroke-width=\"";
+  append_number(shape, CLUSTER_LINE, 2);
+  shape += '"';
+  if (style.id == "ndb") shape += " stroke-dasharray=\"1.4 1\"";
+  shape += "/>";
+  return shape;
+}
+std::string cluster_shape(const SymbolStyle& style) {
+  return "<g id=\"" + std::string(style.id) + "-cluster\">" + cluster_disc(style) + "</g>";
+}
+
 void attribute(std::string& out, const char* name, double value) {
   out += ' ';
   out += name;
@@ -572,16 +590,21 @@ char* put_map_value(char* at, const MapStation& station, MagneticField& field_mo
   return at;
 }
 
-// The station's element, its place on the map at `point`: a symbol whole
-// or a dot of a thinned station, with every field the maps carry as its
-// data attributes, for tools, and its title.
+// The station's element, its place on the map at `point`: a symbol whole,
+// or of a cluster (the one its mark stands at, the lead, or another), with
+// every field the maps carry as its data attributes, for tools, and its
+// title.
 void write_station(ComposedOutput& output, MagneticField& field_model, const MapPoint& point,
-                   const MapStation& station, bool whole) {
+                   const MapStation& station, bool whole, bool lead = false) {
   const SymbolStyle& style = SYMBOLS[static_cast<int>(station.kind)];
   char* const text = output.room(STATION_TEXT_MOST);
   char* at = put_literal(text, "<use xlink:href=\"#");
   at = put_bytes(at, style.id.data(), style.id.size());
-  if (!whole) at = put_literal(at, "-dot");
+  if (lead) {
+    at = put_literal(at, "-lead");
+  } else if (!whole) {
+    at = put_literal(at, "-in");
+  }
   at = put_literal(at, "\" x=\"");
   at = put_attribute_number(at, point.x);
   at = put_literal(at, " y=\"");
@@ -797,11 +820,59 @@ void write_roses(ComposedOutput& output, MagneticField& field, const MapView& vi
   out += "</g>\n";
 }
 
+// The marks of the clusters, over the symbols, NDBs' first and VORs' over
+// them: a disc in the colour of its whole station's kind (dotted for NDBs,
+// as their symbols are) with the count of its stations, and a title that
+// names them.
+void write_clusters(ComposedOutput& output, const std::vector<MapPoint>& points,
+                    const std::vector<size_t>& priority, const std::vector<const MapStation*>& kept,
+                    const std::vector<std::vector<size_t>>& members) {
+  std::string& out = output.text();
+  out += "<g id=\"clusters\" font-weight=\"bold\" text-anchor=\"middle\" fill=\"#1e1e1e\"";
+  attribute(out, "font-size", CLUSTER_FONT_SIZE);
+  out += ">\n";
+  constexpr size_t MOST_NAMED = 8;
+  for (const int rank : {1, 0}) {
+    for (size_t p = 0; p < points.size(); ++p) {
+      const MapStation& lead = *kept[priority[p]];
+      if (members[p].empty() || kind_rank(lead.kind) != rank) continue;
+      const std::string count = cluster_count_text(static_cast<int64_t>(members[p].size()) + 1);
+      out += "<g data-cluster=\"";
+      append_count(out, static_cast<int64_t>(members[p].size()) + 1);
+      out += "\"><use xlink:href=\"#";
+      out += SYMBOLS[static_cast<int>(lead.kind)].id;
+      out += "-cluster\"";
+      attribute(out, "x", points[p].x);
+      attribute(out, "y", points[p].y);
+      out += "/><text";
+      attribute(out, "x", points[p].x);
+      attribute(out, "y", points[p].y + cluster_font_size(count) * CLUSTER_BASELINE_DROP);
+      if (cluster_font_size(count) != CLUSTER_FONT_SIZE)
+        attribute(out, "font-size", cluster_font_size(count));
+      out += '>';
+      out += count;
+      out += "</text><title>";
+      out += std::to_string(members[p].size() + 1);
+      out += " stations:";
+      const size_t named = std::min(members[p].size() + 1, MOST_NAMED);
+      for (size_t n = 0; n < named; ++n) {
+        const MapStation& station = n == 0 ? lead : *kept[priority[members[p][n - 1]]];
+        out += ' ';
+        output.xml(station.ident());
+      }
+      if (members[p].size() + 1 > MOST_NAMED) out += " \xE2\x80\xA6";
+      out += "</title></g>\n";
+    }
+  }
+  out += "</g>\n";
+}
+
 // The SVG's one view: stations in priority order (VORs, then NDBs, each in
 // the file's order), thinned; drawn dots first, then NDBs, then VORs.
-void write_stations(ComposedOutput& output, MagneticField& field, const MapView& view,
-                    const MapStations& stations, const std::vector<DegreeLabel>& degrees,
-                    MapLabels labels) {
+// Returns how many clusters it drew.
+size_t write_stations(ComposedOutput& output, MagneticField& field, const MapView& view,
+                      const MapStations& stations, const std::vector<DegreeLabel>& degrees,
+                      MapLabels labels) {
   // The stations by index without the deque's arithmetic at each look.
   std::vector<const MapStation*> kept;
   kept.reserve(stations.kept().size());
@@ -831,25 +902,34 @@ void write_stations(ComposedOutput& output, MagneticField& field, const MapView&
     write_roses(output, field, view, points, by_priority, thinning);
   }
   std::string& out = output.text();
-  out += "<g id=\"navaids\">\n";
-  std::vector<uint8_t> whole(kept.size(), 0);
-  for (size_t p = 0; p < priority.size(); ++p) whole[priority[p]] = thinning.whole[p];
-  // Dots first, then symbols; of each, NDBs first and VORs over them.
-  for (const int rank : {1, 0}) {
-    for (size_t i = 0; i < kept.size(); ++i) {
-      if (!whole[i] && kind_rank(kept[i]->kind) == rank) {
-        write_station(output, field, positions[i], *kept[i], false);
-      }
-    }
+  // Each cluster's stations, by priority, its whole one first.
+  std::vector<std::vector<size_t>> members(points.size());
+  for (size_t p = 0; p < points.size(); ++p) {
+    const int32_t lead = thinning.lead[p];
+    if (lead >= 0) members[static_cast<size_t>(lead)].push_back(p);
   }
-  for (const int rank : {1, 0}) {
-    for (size_t i = 0; i < kept.size(); ++i) {
-      if (whole[i] && kind_rank(kept[i]->kind) == rank) {
-        write_station(output, field, positions[i], *kept[i], true);
+  const auto clustered = [&](size_t p) { return !members[p].empty(); };
+  out += "<g id=\"navaids\">\n";
+  std::vector<uint8_t> drawn(kept.size(), 0);
+  std::vector<uint8_t> leads(kept.size(), 0);
+  for (size_t p = 0; p < priority.size(); ++p) {
+    drawn[priority[p]] = thinning.whole[p] && !clustered(p);
+    leads[priority[p]] = clustered(p);
+  }
+  // The stations of clusters first, which draw nothing of their own (their
+  // cluster's mark stands for them), then the symbols; of each, NDBs first
+  // and VORs over them.
+  for (const uint8_t whole : {uint8_t{0}, uint8_t{1}}) {
+    for (const int rank : {1, 0}) {
+      for (size_t i = 0; i < kept.size(); ++i) {
+        if (drawn[i] == whole && kind_rank(kept[i]->kind) == rank) {
+          write_station(output, field, positions[i], *kept[i], whole != 0, leads[i] != 0);
+        }
       }
     }
   }
   out += "</g>\n";
+  write_clusters(output, points, priority, kept, members);
 
   // Labels for whole symbols: VORs first, the isolated before the crowded.
   std::vector<size_t> order;
@@ -857,6 +937,9 @@ void write_stations(ComposedOutput& output, MagneticField& field, const MapView&
   for (size_t p = 0; p < priority.size(); ++p) {
     if (thinning.whole[p]) order.push_back(p);
   }
+  // A cluster says its count and takes no label: that would name only one
+  // of its stations.
+  std::stable_partition(order.begin(), order.end(), [&](size_t p) { return !clustered(p); });
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
     const int rank_a = kind_rank(kept[priority[a]]->kind);
     const int rank_b = kind_rank(kept[priority[b]]->kind);
@@ -866,9 +949,9 @@ void write_stations(ComposedOutput& output, MagneticField& field, const MapView&
   std::vector<LabelBox> obstacles;
   obstacles.reserve(points.size() + degrees.size());
   for (size_t p = 0; p < points.size(); ++p) {
-    const double half = thinning.whole[p] ? SYMBOL_HALF : DOT_HALF;
-    obstacles.push_back(
-        {points[p].x - half, points[p].y - half, points[p].x + half, points[p].y + half});
+    if (!thinning.whole[p]) continue;
+    obstacles.push_back({points[p].x - SYMBOL_HALF, points[p].y - SYMBOL_HALF,
+                         points[p].x + SYMBOL_HALF, points[p].y + SYMBOL_HALF});
   }
   for (const DegreeLabel& label : degrees) obstacles.push_back(label.box);
   // What the labels say: as much as the map's scale has room for, or as
@@ -879,7 +962,7 @@ void write_stations(ComposedOutput& output, MagneticField& field, const MapView&
   for (const size_t p : order) {
     const MapStation& station = *kept[priority[p]];
     LabelSpot spot{points[p].x, points[p].y, 0, 0};
-    if (station.ident_length > 0) {
+    if (station.ident_length > 0 && !clustered(p)) {
       if (detail != LabelDetail::IDENT) spot.short_width = label_width(station.ident());
       if (detail == LabelDetail::BOX) {
         spot.width = station_box_width(station);
@@ -929,6 +1012,8 @@ void write_stations(ComposedOutput& output, MagneticField& field, const MapView&
     }
   }
   out += "</g>\n";
+  return static_cast<size_t>(
+      std::count_if(members.begin(), members.end(), [](const auto& m) { return !m.empty(); }));
 }
 
 // The land, its lakes and the country borders, as paths whose ids end in
@@ -1048,7 +1133,21 @@ double write_scale_bar(std::string& out, const MapView& view, double x, double m
   return x + width + 22;
 }
 
-void write_legend(std::string& out, const MapView& view, const MapStations& stations) {
+// A legend entry's words, `inset` right of its mark at x, and the entry's
+// end; returns where the next entry goes, `gap` after the words.
+double end_legend_entry(std::string& out, double x, double inset, double middle,
+                        std::string_view words, double gap) {
+  out += "<text";
+  attribute(out, "x", x + inset);
+  attribute(out, "y", middle + 4);
+  out += '>';
+  out += words;
+  out += "</text></g>";
+  return x + inset + static_cast<double>(words.size()) * 7.2 + gap;
+}
+
+void write_legend(std::string& out, const MapView& view, const MapStations& stations,
+                  size_t clusters) {
   out += "<g id=\"legend\" font-size=\"12\" fill=\"#222\"";
   out += " transform=\"translate(0 ";
   number(out, TITLE_BAND + view.height);
@@ -1067,15 +1166,23 @@ void write_legend(std::string& out, const MapView& view, const MapStations& stat
     number(out, middle - (k == 1 ? 3 : 0));
     out += ")\">";
     out += style.shape;
-    out += "</g><text";
-    attribute(out, "x", x + 12);
-    attribute(out, "y", middle + 4);
-    out += '>';
+    out += "</g>";
     std::string words;
     write_kind_count(words, style, stations.count_of(static_cast<SymbolKind>(k)));
-    out += words;
-    out += "</text></g>";
-    x += 12 + static_cast<double>(words.size()) * 7.2 + 22;
+    x = end_legend_entry(out, x, 12, middle, words, 22);
+  }
+  // Where the map draws clusters, their mark.
+  if (clusters > 0) {
+    constexpr std::string_view WORDS = "stations close together";
+    out += "<g data-legend=\"cluster\"><use xlink:href=\"#vor-cluster\"";
+    attribute(out, "x", x);
+    attribute(out, "y", middle);
+    out += "/><text font-weight=\"bold\" text-anchor=\"middle\" fill=\"#1e1e1e\"";
+    attribute(out, "font-size", CLUSTER_FONT_SIZE);
+    attribute(out, "x", x);
+    attribute(out, "y", middle + CLUSTER_FONT_SIZE * CLUSTER_BASELINE_DROP);
+    out += ">3</text>";
+    x = end_legend_entry(out, x, 12, middle, WORDS, 22);
   }
   // With --against, a count of each change in its colour.
   if (stations.compared()) {
@@ -1091,13 +1198,8 @@ void write_legend(std::string& out, const MapView& view, const MapStations& stat
       attribute(out, "cy", middle);
       out += " stroke=\"";
       out += change.colour;
-      out += "\"/><text";
-      attribute(out, "x", x + 9);
-      attribute(out, "y", middle + 4);
-      out += '>';
-      out += words;
-      out += "</text></g>";
-      x += 9 + static_cast<double>(words.size()) * 7.2 + 14;
+      out += "\"/>";
+      x = end_legend_entry(out, x, 9, middle, words, 14);
     }
   }
   x = write_scale_bar(out, view, x, middle);
@@ -1145,6 +1247,17 @@ void write_map_legend(std::string& out, const MapDocument& document, const MapSt
     out += "</svg>";
     write_kind_count(out, style, stations.count_of(static_cast<SymbolKind>(k)));
     out += "</span>";
+  }
+  // The mark of a cluster, which the page shows while it draws one.
+  if (stations.kept().size() > 1) {
+    out +=
+        "<span data-legend=\"cluster\" hidden><svg width=\"18\" height=\"18\" "
+        "viewBox=\"-9 -9 18 18\" aria-hidden=\"true\">";
+    out += cluster_disc(SYMBOLS[0]);
+    out += "<text font-weight=\"bold\" text-anchor=\"middle\" fill=\"#1e1e1e\"";
+    attribute(out, "font-size", CLUSTER_FONT_SIZE);
+    attribute(out, "y", CLUSTER_FONT_SIZE * CLUSTER_BASELINE_DROP);
+    out += ">3</text></svg>cluster</span>";
   }
   // With --against, a count of each change in its colour, which the page
   // rings its stations with; a check box shows the changed ones alone.
@@ -1207,13 +1320,18 @@ void write_map_svg(ComposedOutput& output, const MapDocument& document,
     out += style.id;
     out += "\">";
     out += style.shape;
-    out += "</g><circle id=\"";
-    out += style.id;
-    out += "-dot\"";
-    attribute(out, "r", DOT_HALF);
-    out += " fill=\"";
-    out += style.colour;
-    out += "\"/>";
+    out += "</g>";
+    if (!page) {
+      // A station of a cluster, and the one its mark stands at, which the
+      // mark stands for; the mark.
+      for (const char* suffix : {"-in", "-lead"}) {
+        out += "<g id=\"";
+        out += style.id;
+        out += suffix;
+        out += "\"/>";
+      }
+      out += cluster_shape(style);
+    }
   }
   if (!page) out += ROSE_SHAPE;
   out += "<clipPath id=\"frame\"><rect";
@@ -1278,7 +1396,7 @@ void write_map_svg(ComposedOutput& output, const MapDocument& document,
   }
   const std::vector<DegreeLabel> degrees = degree_labels(view, lines);
   MagneticField field(document.epoch);
-  write_stations(output, field, view, stations, degrees, document.labels);
+  const size_t clusters = write_stations(output, field, view, stations, degrees, document.labels);
   if (stations.compared()) write_change_rings(out, view, stations);
   write_degrees(out, degrees);
   out +=
@@ -1287,7 +1405,7 @@ void write_map_svg(ComposedOutput& output, const MapDocument& document,
   attribute(out, "width", view.width);
   attribute(out, "height", view.height);
   out += "/>\n</svg>\n";
-  write_legend(out, view, stations);
+  write_legend(out, view, stations, clusters);
   out += "</svg>\n";
 }
 

@@ -21,13 +21,17 @@ if(CLOSING)
     endif()
   endforeach()
 endif()
-# The longest string literal compilers need to take (clang warns past it).
+# The longest string literal compilers need to take (clang warns past it):
+# a longer text is an array of its bytes and a zero byte, as a literal
+# would be.
 string(LENGTH "${text}" length)
 if(length GREATER 65535)
-  message(FATAL_ERROR "${INPUT} is ${length} bytes, more than one string literal holds")
+  file(READ ${INPUT} bytes HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${bytes}")
+  set(definitions "const char ${NAME}[] = {\n${bytes}0};\n")
+else()
+  set(definitions "const char ${NAME}[] = R\"${delimiter}(${text})${delimiter}\";\n")
 endif()
-
-set(definitions "const char ${NAME}[] = R\"${delimiter}(${text})${delimiter}\";\n")
 # Base64 of the digest's 32 bytes, three bytes (six hex digits) at a time.
 string(SHA256 digest "${text}")
 set(alphabet "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")

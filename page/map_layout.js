@@ -320,6 +320,33 @@ const mapLayout = (() => {
                       -distanceSquare, -distanceError]) < 0;
   }
 
+  // The sign of across^2 + down^2 - (otherAcross^2 + otherDown^2) in exact
+  // arithmetic, as compare_distances in map/label_layout.h: which of two
+  // points lies nearer.
+  function compareDistances(across, down, otherAcross, otherDown) {
+    const squares = across * across + down * down;
+    const others = otherAcross * otherAcross + otherDown * otherDown;
+    if (squares < others * (1 - 1e-9)) return -1;
+    if (squares > others * (1 + 1e-9)) return 1;
+    const terms = [];
+    for (const v of [across, down]) terms.push(...twoSquare(v));
+    for (const v of [otherAcross, otherDown]) {
+      const [square, error] = twoSquare(v);
+      terms.push(-square, -error);
+    }
+    return exactSign(terms);
+  }
+
+  // A cluster's count as its mark writes it, a thousand and more in
+  // thousands, and the font that fits it in the disc, as
+  // cluster_count_text and cluster_font_size.
+  function clusterCountText(count) {
+    return count < 1000 ? String(count) : `${Math.floor(count / 1000)}k`;
+  }
+  function clusterFontSize(text) {
+    return text.length <= 2 ? 7 : 5;
+  }
+
   // The number of a thinning's cell: within a table of every cell (ids
   // null) the cell's place in it, else the number given to a cell that
   // holds points when they were counted, -1 for one that holds none. `key`
@@ -337,14 +364,17 @@ const mapLayout = (() => {
 
   // Thinning: for stations at these points (xs[i], ys[i]), in priority
   // order, whether each is drawn whole (1: no whole symbol before it within
-  // `spacing`) or as a dot (0); and for each, how many stations lie in the
-  // cells of `spacing` about its own, the crowd that makes a label wait for
-  // the isolated. As thin_symbols does, in cells the spacing wide.
+  // `spacing`) or not (0); for each, how many stations lie in the cells of
+  // `spacing` about its own, the crowd that makes a label wait for the
+  // isolated; and for each not whole, the whole one it is counted with (the
+  // nearest before it within the spacing, of two as near the earlier; -1
+  // for a whole one). As thin_symbols does, in cells the spacing wide.
   function thinSymbols(xs, ys, spacing) {
     const count = xs.length;
     const whole = new Uint8Array(count);
     const crowd = new Int32Array(count);
-    if (count === 0) return { whole, crowd };
+    const lead = new Int32Array(count).fill(-1);
+    if (count === 0) return { whole, crowd, lead };
     let left = Infinity;
     let right = -Infinity;
     let top = Infinity;
@@ -391,32 +421,38 @@ const mapLayout = (() => {
       rows[1] = Math.floor(y / spacing);
       rows[2] = Math.floor((y + spacing) / spacing);
       let near = 0;
-      let free = true;
+      let nearest = -1;
+      let nearestAcross = 0;
+      let nearestDown = 0;
       for (let r = 0; r < 3; ++r) {
         for (let c = 0; c < 3; ++c) {
           const id = cellId(ids, cellKey(columns[c], rows[r], grid));
           if (id < 0) continue;
           near += counts[id];
-          for (let other = free ? first[id] : -1; other >= 0; other = next[other]) {
+          for (let other = first[id]; other >= 0; other = next[other]) {
             const across = xs[other] - x;
             const down = ys[other] - y;
-            if (Math.abs(across) < spacing && Math.abs(down) < spacing &&
-                nearerThan(across, down, spacing)) {
-              free = false;
-              break;
+            if (!(Math.abs(across) < spacing && Math.abs(down) < spacing &&
+                  nearerThan(across, down, spacing))) continue;
+            const nearer = nearest < 0 ? -1 : compareDistances(across, down, nearestAcross, nearestDown);
+            if (nearer < 0 || (nearer === 0 && other < nearest)) {
+              nearest = other;
+              nearestAcross = across;
+              nearestDown = down;
             }
           }
         }
       }
       crowd[i] = near;
-      if (free) {
+      lead[i] = nearest;
+      if (nearest < 0) {
         whole[i] = 1;
         const id = cellId(ids, keys[i]);
         next[i] = first[id];
         first[id] = i;
       }
     }
-    return { whole, crowd };
+    return { whole, crowd, lead };
   }
 
   // The box [left, top, right, bottom] a label takes at a place ([across,
@@ -542,7 +578,8 @@ const mapLayout = (() => {
     recordLatitude, recordLongitude, MERCATOR_LIMIT, mercatorY, makeView, viewLongitude, mapX,
     turnedX, mapY, longitudeAt, latitudeAt, milesPerPixel, stationPoint, graticuleStep,
     projectionOf, viewPoint, positionAt, polePoint, parallelRadius, northTurn, latitudeAtRadius,
-    graticuleLines, latitudeLine, longitudeLine, nearerThan, thinSymbols, labelBox, LabelPlacer, placeLabels,
+    graticuleLines, latitudeLine, longitudeLine, nearerThan, compareDistances, thinSymbols,
+    clusterCountText, clusterFontSize, labelBox, LabelPlacer, placeLabels,
   });
 })();
 if (typeof module === "object") module.exports = mapLayout;

@@ -74,7 +74,9 @@ void append_layout(std::string& out) {
   data_attribute(out, "rose-colours", std::string(ROSE_COLOUR) + ' ' + ROSE_NORTH_COLOUR);
   data_number(out, "symbol-half", SYMBOL_HALF);
   data_number(out, "symbol-spacing", SYMBOL_SPACING);
-  data_number(out, "dot-half", DOT_HALF);
+  data_number(out, "cluster-radius", CLUSTER_RADIUS);
+  data_number(out, "cluster-line", CLUSTER_LINE);
+  data_number(out, "cluster-baseline", CLUSTER_BASELINE_DROP);
   std::string steps;
   for (const int step : GRATICULE_STEPS) {
     if (!steps.empty()) steps += ' ';

@@ -42,7 +42,9 @@
   const [ROSE_COLOUR, ROSE_NORTH_COLOUR] = rules.roseColours.split(" ");
   const SYMBOL_HALF = Number(rules.symbolHalf);
   const SYMBOL_SPACING = Number(rules.symbolSpacing);
-  const DOT = Math.max(1, Math.round(2 * Number(rules.dotHalf)));  // a thinned station's square
+  const CLUSTER_RADIUS = Number(rules.clusterRadius);
+  const CLUSTER_LINE = Number(rules.clusterLine);
+  const CLUSTER_BASELINE = Number(rules.clusterBaseline);
   const STEPS = rules.graticuleSteps.split(" ").map(Number);  // minutes
   const MOST_LINES = Number(rules.mostLines);
   const DEGREE_FONT = Number(rules.degreeFont);
@@ -200,16 +202,41 @@
     return canvas;
   }
   const sprites = {};
-  const dotColours = {};
   const SYMBOL_COLOURS = {};
   for (const kind of Object.keys(KIND_SYMBOL)) {
     sprites[kind] = sprite(KIND_SYMBOL[kind]);
     const dot = document.querySelector(`#${KIND_SYMBOL[kind]} [data-dot]`);
-    const colour = (dot && dot.getAttribute("fill")) || "#000";
-    SYMBOL_COLOURS[kind] = colour;
-    const n = parseInt(colour.slice(1), 16);
-    // Little-endian RGBA as a 32-bit pixel.
-    dotColours[kind] = (255 << 24 | (n & 255) << 16 | (n >> 8 & 255) << 8 | n >> 16) >>> 0;
+    SYMBOL_COLOURS[kind] = (dot && dot.getAttribute("fill")) || "#000";
+  }
+
+  // A cluster's mark, as the SVG draws it: a white disc edged in its kind's
+  // colour (dotted for NDBs), its count in it; drawn once for each kind and
+  // count.
+  const clusterSprites = new Map();
+  const clusterLegend = legend.querySelector("[data-legend='cluster']");
+  function clusterSprite(kind, text) {
+    const key = `${kind} ${text}`;
+    let found = clusterSprites.get(key);
+    if (found) return found;
+    found = document.createElement("canvas");
+    found.width = found.height = Math.ceil(2 * SPRITE_HALF * ratio);
+    const c = found.getContext("2d");
+    c.setTransform(ratio, 0, 0, ratio, SPRITE_HALF * ratio, SPRITE_HALF * ratio);
+    c.beginPath();
+    c.arc(0, 0, CLUSTER_RADIUS - CLUSTER_LINE / 2, 0, 2 * Math.PI);
+    c.fillStyle = "#fff";
+    c.fill();
+    c.strokeStyle = SYMBOL_COLOURS[kind] || SYMBOL_COLOURS.VOR;
+    c.lineWidth = CLUSTER_LINE;
+    c.setLineDash(kind === "NDB" ? [1.4, 1] : []);
+    c.stroke();
+    const size = mapLayout.clusterFontSize(text);
+    c.font = `bold ${size}px ${getComputedStyle(labels).fontFamily}`;
+    c.textAlign = "center";
+    c.fillStyle = "#1e1e1e";
+    c.fillText(text, 0, size * CLUSTER_BASELINE);
+    clusterSprites.set(key, found);
+    return found;
   }
 
   // The part of the map in view, in the map's own pixels; its height
@@ -242,7 +269,6 @@
     // Printed, the chart and its overlay are scaled to the paper together.
     overlay.setAttribute("viewBox", `0 0 ${width} ${height}`);
     viewport.style.setProperty("--chart-ratio", String(width / height));
-    dotImage = null;
     knownRect = null;
   }
 
@@ -271,9 +297,13 @@
 
   // Thinning: at each level of zoom a station gets its symbol when no
   // symbol of a station before it in priority lies within the spacing;
-  // the rest are dots. Worked out once a level, for the whole map.
+  // the rest are counted with the nearest such, which then stands for them
+  // all as a cluster: a disc with their count. Worked out once a level,
+  // for the whole map.
   const levels = new Map();
-  function levelOf(k) { return Math.round(Math.log2(k) * LEVELS_PER_DOUBLING); }
+  // The level at or below the zoom, so that on the screen symbols keep
+  // the spacing apart at least, and a cluster's mark clear of them.
+  function levelOf(k) { return Math.floor(Math.log2(k) * LEVELS_PER_DOUBLING + 1e-9); }
   function levelZoom(level) { return 2 ** (level / LEVELS_PER_DOUBLING); }
   function thinning(k) {
     const level = levelOf(k);
@@ -285,22 +315,39 @@
     const thinned = shown === byPriority ? mapLayout.thinSymbols(priorityXs, priorityYs, spacing)
       : mapLayout.thinSymbols(Float64Array.from(shown, (st) => st.x), Float64Array.from(shown, (st) => st.y), spacing);
     const symbols = [];
-    const dots = [];
+    const clusters = [];
+    const counted = new Uint8Array(stations.length);  // 1: of a cluster
     const full = new Uint8Array(stations.length);
     const crowd = new Int32Array(stations.length);
+    // Each cluster's stations, its whole one first, by priority.
+    const members = new Map();
+    shown.forEach((st, p) => {
+      const lead = thinned.lead[p];
+      if (lead < 0) return;
+      const list = members.get(lead);
+      if (list) list.push(st); else members.set(lead, [shown[lead], st]);
+    });
     shown.forEach((st, p) => {
       crowd[st.index] = thinned.crowd[p];
       full[st.index] = thinned.whole[p];
-      (thinned.whole[p] ? symbols : dots).push(st);
+      if (!thinned.whole[p]) return;
+      const list = members.get(p);
+      if (!list) {
+        symbols.push(st);
+        return;
+      }
+      clusters.push({ st, members: list, text: mapLayout.clusterCountText(list.length) });
+      for (const m of list) counted[m.index] = 1;
     });
-    // NDBs drawn first, VORs over them, dots as symbols.
+    // NDBs drawn first, VORs over them; the clusters' marks over the symbols.
     symbols.reverse();
-    dots.reverse();
-    // Labels: VORs before NDBs, the isolated before the crowded; sorted
-    // only once the labels are placed, not at each level a zoom passes.
+    clusters.reverse();
+    // Labels: VORs before NDBs, the isolated before the crowded (a cluster
+    // says its count and takes none); sorted only once the labels are
+    // placed, not at each level a zoom passes.
     let labelOrder = null;
     found = {
-      symbols, dots, full,
+      symbols, clusters, counted, full,
       get labelOrder() {
         labelOrder = labelOrder || symbols.slice().sort((a, b) =>
           a.rank - b.rank || crowd[a.index] - crowd[b.index] || a.index - b.index);
@@ -380,8 +427,8 @@
     return longitude;
   }
 
-  let dotImage = null;
-  let drawnSymbols = [];    // [station, screen x, screen y, full]
+  let drawnSymbols = [];    // [station, screen x, screen y, full, a cluster's stations or null]
+  let pinned = [];          // stations drawn whole wherever they are counted
   let hitGrid = null;
   let labelledAt = null;    // the view the labels were placed in
   let settleTimer = 0;
@@ -451,11 +498,10 @@
       c.strokeRect((0 - view.x) * k + 0.5, (0 - view.y) * k + 0.5, WIDTH * k - 1, HEIGHT * k - 1);
     }
 
-    // The stations: dots for the thinned, symbols over them.
+    // The stations: symbols, and clusters' marks over them.
     const thin = thinningToDraw(k);
     drawnSymbols = [];
     hitGrid = null;
-    drawDots(thin.dots, k);
     c.setTransform(1, 0, 0, 1, 0, 0);
     drawRoses(thin, k);
     const half = SPRITE_HALF * ratio;
@@ -466,7 +512,32 @@
         const sx = (st.x + turn - view.x) * k;
         const sy = (st.y - view.y) * k;
         c.drawImage(sprites[st.kind] || sprites.VOR, Math.round(sx * ratio - half), Math.round(sy * ratio - half));
-        drawnSymbols.push([st, sx, sy, true]);
+        drawnSymbols.push([st, sx, sy, true, null]);
+      }
+    }
+    // A cluster is drawn where any of its stations lies in view, the
+    // spacing from its mark at most.
+    const reach = margin + SYMBOL_SPACING / k;
+    for (const turn of turnsInView(reach)) {
+      for (const cluster of thin.clusters) {
+        const st = cluster.st;
+        if (!inView(st, reach, turn)) continue;
+        const sx = (st.x + turn - view.x) * k;
+        const sy = (st.y - view.y) * k;
+        c.drawImage(clusterSprite(st.kind, cluster.text), Math.round(sx * ratio - half), Math.round(sy * ratio - half));
+        drawnSymbols.push([st, sx, sy, true, cluster.members]);
+      }
+    }
+    if (clusterLegend) clusterLegend.hidden = !drawnSymbols.some((d) => d[4]);
+    // The route's stations whole over their clusters, as the chosen one.
+    for (const st of pinned) {
+      if (st === chosen || !thin.counted[st.index]) continue;
+      for (const turn of turnsInView(margin)) {
+        if (!inView(st, margin, turn)) continue;
+        const sx = (st.x + turn - view.x) * k;
+        const sy = (st.y - view.y) * k;
+        c.drawImage(sprites[st.kind] || sprites.VOR, Math.round(sx * ratio - half), Math.round(sy * ratio - half));
+        drawnSymbols.push([st, sx, sy, true, null]);
       }
     }
     // What changed since the file, as a ring of its colour.
@@ -482,7 +553,7 @@
       const sx = (chosen.x + nearestTurn(chosen) - view.x) * k;
       const sy = (chosen.y - view.y) * k;
       c.drawImage(sprites[chosen.kind] || sprites.VOR, Math.round(sx * ratio - half), Math.round(sy * ratio - half));
-      drawnSymbols.push([chosen, sx, sy, true]);
+      drawnSymbols.push([chosen, sx, sy, true, null]);
       ring.setAttribute("cx", sx);
       ring.setAttribute("cy", sy);
       ring.removeAttribute("display");
@@ -553,38 +624,6 @@
     }
   }
 
-  function drawDots(dots, k) {
-    const w = chart.width;
-    const h = chart.height;
-    if (!dotImage) dotImage = context.createImageData(w, h);
-    const pixels = new Uint32Array(dotImage.data.buffer);
-    pixels.fill(0);
-    const side = Math.max(1, Math.round(DOT * ratio));
-    let any = false;
-    for (const turn of turnsInView(0)) for (const st of dots) {
-      if (st === chosen || !inView(st, 0, turn)) continue;
-      const sx = (st.x + turn - view.x) * k;
-      const sy = (st.y - view.y) * k;
-      const px = Math.round(sx * ratio - side / 2);
-      const py = Math.round(sy * ratio - side / 2);
-      const colour = dotColours[st.kind] || dotColours.VOR;
-      for (let y = Math.max(0, py); y < Math.min(h, py + side); ++y) {
-        for (let x = Math.max(0, px); x < Math.min(w, px + side); ++x) pixels[y * w + x] = colour;
-      }
-      drawnSymbols.push([st, sx, sy, false]);
-      any = true;
-    }
-    if (!any) return;
-    if (!dotLayer || dotLayer.width !== w || dotLayer.height !== h) {
-      dotLayer = document.createElement("canvas");
-      dotLayer.width = w;
-      dotLayer.height = h;
-    }
-    dotLayer.getContext("2d").putImageData(dotImage, 0, 0);
-    context.setTransform(1, 0, 0, 1, 0, 0);
-    context.drawImage(dotLayer, 0, 0);
-  }
-  let dotLayer = null;
 
   let drawnLines = null;   // in map pixels, as the SVG's graticule path gives them
   // The place at a point of the map, and whether the point lies on it.
@@ -960,9 +999,8 @@
     }
     const thin = thinning(k);
     const obstacles = [];
-    for (const [, sx, sy, full] of drawnSymbols) {
-      const half = full ? SYMBOL_HALF : DOT / 2;
-      obstacles.push([sx - half, sy - half, sx + half, sy + half]);
+    for (const [, sx, sy] of drawnSymbols) {
+      obstacles.push([sx - SYMBOL_HALF, sy - SYMBOL_HALF, sx + SYMBOL_HALF, sy + SYMBOL_HALF]);
     }
     for (const el of [...degreeLabels.children, legend, readout]) {
       const r = el.getBoundingClientRect();
@@ -1214,9 +1252,11 @@
     const cells = Math.ceil(reach / HIT);
     for (let dy = -cells; dy <= cells; ++dy) {
       for (let dx = -cells; dx <= cells; ++dx) {
-        for (const [st, sx, sy] of hitGrid.get((gy + dy) * 100000 + gx + dx) || []) {
+        for (const [st, sx, sy, , members] of hitGrid.get((gy + dy) * 100000 + gx + dx) || []) {
           const d = Math.hypot(sx - x, sy - y);
-          if (d <= reach) found.push([d, st]);
+          if (d > reach) continue;
+          if (members) for (const m of members) found.push([d, m]);
+          else found.push([d, st]);
         }
       }
     }
@@ -1369,11 +1409,12 @@
   });
 
   // For the card (station_card.js), the station panel and the route
-  // (station_panel.js) and the table (station_table.js): the stations, the view and what is drawn in it,
-  // the map's own moves, and the hooks they set: a click or tap on the map
-  // (the stations under it), each station chosen, a key on the map (true
-  // when taken), the pointer's moves, each frame drawn, what the search
-  // finds, the stations under a resting pointer (the card's).
+  // (station_panel.js) and the table (station_table.js): the stations, the
+  // view and what is drawn in it, the map's own moves, and the hooks they
+  // set: a click or tap on the map (the stations under it), each station
+  // chosen, a key on the map (true when taken), the pointer's moves, each
+  // frame drawn, what the search finds, the stations under a resting
+  // pointer (the card's).
   window.navaidMap = {
     stations, viewport, overlay, hooks, palette, WIDTH, HEIGHT, LONGITUDE_SPAN, WRAPS,
     redraw: requestFrame,
@@ -1381,6 +1422,11 @@
     view: () => ({ ...view, zoom: zoom() }),
     chosen: () => chosen,
     choose, centreOn, mapPoint, chartRect, hideCard, KIND_WORDS, CHANGE_COLOURS,
+    pin(list) {
+      pinned = list.slice();
+      requestFrame();
+    },
+    pinned: () => pinned,
     drawn: () => drawnSymbols,
     // A station's place on the screen, on the world's page at the turn of
     // the map nearest the middle of the view.
@@ -1404,7 +1450,8 @@
   };
 
   // For tools and tests: the view on the screen and what is drawn in it.
-  chart.drawnSymbols = () => drawnSymbols.map(([st, x, y, full]) => [st.index, x, y, full]);
+  chart.drawnSymbols = () => drawnSymbols.map(([st, x, y, full, members]) =>
+    [st.index, x, y, full, members ? members.map((m) => m.index) : null]);
   chart.drawnRoses = () => drawnRoses.map(([st, x, y]) =>
     [st.index, x, y, Number(st.variation), Number(st.variation) + mapLayout.northTurn(VIEW, st.longitude)]);
   chart.view = () => ({ ...view, zoom: zoom() });

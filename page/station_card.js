@@ -48,7 +48,7 @@
   }
   // The nearest station in full, the others under it a line each: over a
   // crowd the card stays small, the panel (a click) lists them all.
-  const MOST_IN_CARD = 9;
+  const MOST_IN_CARD = 6;
   function showCard(found, clientX, clientY) {
     const parts = [];
     found.slice(0, MOST_IN_CARD).forEach((station, i) => {

@@ -2,7 +2,7 @@
 // station, or Enter on the map, opens the panel: the station's kind, ident
 // and its Morse code, name, frequency, position, variation where known,
 // and the distance and course from the station chosen before it; over a
-// crowd a list to choose from. On the map the keys then move among the
+// crowd or a cluster's mark a list to choose from. On the map the keys then move among the
 // stations in view (the arrows to the nearest that way, Tab in reading
 // order), R adds the station to the route, Escape closes the panel.
 // The route's legs are drawn on the chart and listed with their courses,
@@ -172,10 +172,15 @@
     }
   };
 
-  // The stations drawn in view, whole or dots, in reading order.
+  // The stations drawn in view, whole or as clusters' marks (each with its
+  // stations).
   function inView() {
     const rect = page.chartRect();
-    return page.drawn().filter(([, sx, sy]) => sx >= 0 && sy >= 0 && sx <= rect.width && sy <= rect.height);
+    // Each once: the chosen station is drawn over the cluster it leads too.
+    const seen = new Set();
+    return page.drawn().filter(([, sx, sy]) => sx >= 0 && sy >= 0 && sx <= rect.width && sy <= rect.height)
+      .sort((a, b) => (b[4] ? 1 : 0) - (a[4] ? 1 : 0))
+      .filter(([st]) => !seen.has(st) && seen.add(st));
   }
   function nearestTo(x, y) {
     let best = null;
@@ -207,8 +212,15 @@
                                    a[0].index - b[0].index).map((e) => e[0]);
   }
 
+  // A station reached by the keys; a cluster's mark opens the list of its
+  // stations, as a click on it does.
   function keyPick(st) {
     if (!st) return;
+    const cluster = inView().find(([at, , , , members]) => at === st && members);
+    if (cluster) {
+      open(cluster[4]);
+      return;
+    }
     panelList.replaceChildren();
     pick(st);
   }
@@ -312,6 +324,8 @@
     document.documentElement.style.setProperty("--leg-columns", String(columns));
     document.documentElement.style.setProperty("--leg-rows", String(Math.ceil(route.length / columns)));
     if (shown) showStation(shown);
+    // The route's stations drawn whole, over any cluster that counts them.
+    page.pin(route);
     drawRoute();
   }
 

@@ -61,6 +61,7 @@ for (const c of table.thinning) {
   const thinning = layout.thinSymbols(xs, ys, rules.symbolSpacing);
   expectSame(`${c.about}: whole`, Array.from(thinning.whole), c.whole);
   expectSame(`${c.about}: crowd`, Array.from(thinning.crowd), c.crowd);
+  expectSame(`${c.about}: counted with`, Array.from(thinning.lead), c.lead);
 }
 
 for (const c of table.labels) {

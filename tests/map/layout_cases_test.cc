@@ -110,9 +110,12 @@ TEST(LayoutCases, Thinning) {
     for (const JsonValue& w : c["whole"].items) whole.push_back(static_cast<uint8_t>(w.as_int()));
     std::vector<int> crowd;
     for (const JsonValue& n : c["crowd"].items) crowd.push_back(n.as_int());
+    std::vector<int32_t> lead;
+    for (const JsonValue& n : c["lead"].items) lead.push_back(n.as_int());
     const Thinning thinning = thin_symbols(points);
     EXPECT_EQ(thinning.whole, whole);
     EXPECT_EQ(thinning.crowd, crowd);
+    EXPECT_EQ(thinning.lead, lead);
   }
 }
 

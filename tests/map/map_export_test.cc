@@ -336,11 +336,11 @@ TEST(MapExport, EveryStationWithRoomIsLabelledHoweverMany) {
   }
 }
 
-TEST(MapExport, TwoStationsCloserThanTheSymbolSpacingGiveOneSymbolAndADot) {
+TEST(MapExport, TwoStationsCloserThanTheSymbolSpacingGiveOneClusterOfTwo) {
   // The boundary that took the 300 cap's place: two VORs SYMBOL_SPACING
-  // (11) pixels apart on the map, or a little more, both get a symbol and a label; closer,
-  // and the second is a dot without one. 1200 pixels for 120 degrees: ten
-  // a degree.
+  // (11) pixels apart on the map, or a little more, both get a symbol and
+  // a label; closer, and one cluster's mark counts them both. 1200 pixels
+  // for 120 degrees: ten a degree.
   const auto pair = [](double apart_degrees) {
     SceneryImage image;
     chain(image, 0, 2000,
@@ -354,9 +354,14 @@ TEST(MapExport, TwoStationsCloserThanTheSymbolSpacingGiveOneSymbolAndADot) {
   EXPECT_EQ(label_texts(apart.out), (std::vector<std::string>{"AAA", "BBB"}));
   const RunResult close = pair(1.08);
   ASSERT_EQ(close.status, 0) << close.err;
-  EXPECT_EQ(count_of(close.out, "<use xlink:href=\"#vor\""), 1u);
-  EXPECT_EQ(count_of(close.out, "<use xlink:href=\"#vor-dot\""), 1u);
-  EXPECT_EQ(label_texts(close.out), (std::vector<std::string>{"AAA"}));
+  // Nearer than the spacing: one cluster of two, counted, which names one
+  // of them in no label.
+  EXPECT_EQ(count_of(close.out, "<use xlink:href=\"#vor\""), 0u);
+  EXPECT_EQ(count_of(close.out, "<use xlink:href=\"#vor-lead\""), 1u);
+  EXPECT_EQ(count_of(close.out, "<use xlink:href=\"#vor-in\""), 1u);
+  EXPECT_EQ(count_of(close.out, "<g data-cluster=\"2\"><use xlink:href=\"#vor-cluster\""), 1u);
+  EXPECT_NE(close.out.find("<title>2 stations: AAA BBB</title>"), std::string::npos);
+  EXPECT_EQ(label_texts(close.out), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -59,7 +59,6 @@ WINDOW = (1366, 900)
 # The centre dot of each kind's symbol.
 DOT = {"VOR": (0x1a, 0x5f, 0xb4), "VOR-ILS": (0x0b, 0x7d, 0x41), "NDB": (0xa4, 0x23, 0x7f)}
 SYMBOL_HALF = 6
-DOT_HALF = 1.5
 # A label beside its symbol keeps this from the symbol's square.
 LABEL_GAP = 1
 
@@ -310,36 +309,65 @@ def in_chart(page, x, y, margin=0.0):
     return left - margin <= x <= left + width + margin and top - margin <= y <= top + height + margin
 
 
+# A cluster's stations lie within the spacing of its mark, at a zoom
+# between two levels of the thinning at most this far on the screen.
+CLUSTER_REACH = 11 * 2 ** (1 / 4) + 0.01
+CLUSTER_RADIUS = 5
+SYMBOL_INK = 5.95
+
+
 def check_drawn(driver, stations, what):
-    """Each station in view drawn once at its place; the kinds' colours at
-    isolated symbols; every kind in view has whole symbols."""
+    """Each station in view drawn once at its place, or counted once in a
+    cluster whose mark lies at one of its stations, near them all, clear of
+    every symbol's ink and every other mark; the kinds' colours at isolated
+    symbols; every kind in view has whole symbols."""
     page = Page(driver)
     left, top = page.state["rect"][:2]
+    # The chosen station and the route's are drawn over their clusters too.
+    over = set(driver.execute_script(
+        "const p = window.navaidMap, c = p.chosen();"
+        "return [...(c ? [c.index] : []), ...p.pinned().map((st) => st.index)];"))
     drawn = page.state["drawn"]
-    indexes = [d[0] for d in drawn]
+    indexes = [i for d in drawn for i in (d[4] or [d[0]])]
     # On the world's page a station is drawn once a turn of the map in view.
     turn_px = page.state["width"] * page.state["view"]["zoom"]
     placed = []
     worst = 0
-    for index, x, y, _ in drawn:
+    far = []
+    for index, x, y, _, members in drawn:
         want = feature_place(page, stations[index])
         turn = round((left + x - want[0]) / turn_px) if page.wraps() else 0
-        placed.append((index, turn))
         worst = max(worst, abs(left + x - want[0] - turn * turn_px), abs(top + y - want[1]))
+        if members is None and index in over and any(index in (d[4] or []) for d in drawn):
+            continue
+        for member in members or [index]:
+            placed.append((member, turn))
+            at = feature_place(page, stations[member])
+            if math.hypot(left + x - at[0] - turn * turn_px, top + y - at[1]) > CLUSTER_REACH:
+                far.append(stations[member]["properties"]["ident"])
     check(len(placed) == len(set(placed)), "%s: no station drawn twice in a turn" % what)
     check(worst < 0.1, "%s: every symbol at its place (worst %.3f px)" % (what, worst))
+    check(not far, "%s: each cluster's stations near its mark (%d are not: %s)" % (what, len(far), far[:5]))
+    check(all(d[0] == d[4][0] and len(d[4]) >= 2 for d in drawn if d[4]),
+          "%s: each cluster's mark at the first of its two or more stations" % what)
+    marks = [(x, y) for _, x, y, _, members in drawn if members]
+    centres = [(x, y) for _, x, y, _, _ in drawn]
+    reached = sum(1 for mx, my in marks for cx, cy in centres
+                  if 0 < math.hypot(mx - cx, my - cy) < CLUSTER_RADIUS + SYMBOL_INK - 0.01)
+    check(reached == 0, "%s: no cluster's mark reaches another or a symbol's ink (%d do)" % (what, reached))
     seen = set(placed)
     missing = [f["properties"]["ident"] for i, f in enumerate(stations) for turn in page.turns()
                if (i, turn) not in seen and in_chart(page, *page.screen(*place_of(f), turn), margin=-1)]
     check(missing == [], "%s: every station in view drawn: %s" % (what, missing[:10]))
     kinds_in_view = {symbol_kind(stations[i]["properties"]) for i in indexes}
-    kinds_whole = {symbol_kind(stations[i]["properties"]) for i, _, _, whole in drawn if whole}
+    kinds_whole = {symbol_kind(stations[i]["properties"]) for i, _, _, _, members in drawn if not members}
     check(kinds_whole == kinds_in_view, "%s: every kind has symbols: %s of %s" % (what, kinds_whole, kinds_in_view))
     # Pixels of isolated whole symbols.
     isolated = []
     width, height = page.state["rect"][2:]
-    for index, x, y, whole in drawn:
-        if whole and 2 <= x < width - 2 and 2 <= y < height - 2 and all(math.hypot(x - ox, y - oy) > 9 or oi == index for oi, ox, oy, _ in drawn):
+    for index, x, y, _, members in drawn:
+        if not members and 2 <= x < width - 2 and 2 <= y < height - 2 and \
+                all(math.hypot(x - ox, y - oy) > 9 or oi == index for oi, ox, oy, _, _ in drawn):
             isolated.append((index, x, y))
         if len(isolated) == 40:
             break
@@ -384,10 +412,10 @@ def check_labels(driver, what, least_share, page=None):
     labels = [l[1:] for l in page.state["labels"]]
     named = page.state["labels"]
     symbols = []
-    for _, x, y, whole in page.state["drawn"]:
-        half = SYMBOL_HALF if whole else DOT_HALF
-        symbols.append((left + x - half, top + y - half, left + x + half, top + y + half))
-    whole = [d for d in page.state["drawn"] if d[3] and in_chart(page, left + d[1], top + d[2], margin=-8)]
+    for _, x, y, _, _ in page.state["drawn"]:
+        symbols.append((left + x - SYMBOL_HALF, top + y - SYMBOL_HALF, left + x + SYMBOL_HALF, top + y + SYMBOL_HALF))
+    # Symbols that may take labels: a cluster takes none.
+    whole = [d for d in page.state["drawn"] if not d[4] and in_chart(page, left + d[1], top + d[2], margin=-8)]
     share = len(labels) / max(1, len(whole))
     check(share >= least_share, "%s: %d labels for %d symbols in view (%.2f, at least %.2f)"
           % (what, len(labels), len(whole), share, least_share))
@@ -399,7 +427,8 @@ def check_labels(driver, what, least_share, page=None):
     over = [(a, s) for a in labels for s in symbols if overlaps(a, s)]
     check(not over, "%s: no label over a symbol (%d are: %s)" % (what, len(over), over[:2]))
     idents = page.state["idents"]
-    close = too_close_beside(named, [(idents[i], left + x, top + y) for i, x, y, full in page.state["drawn"] if full])
+    close = too_close_beside(named, [(idents[i], left + x, top + y) for i, x, y, _, members in page.state["drawn"]
+                                     if not members])
     check(not close, "%s: each label's text %d px from its symbol at least (%d nearer: %s)"
           % (what, LABEL_GAP, len(close), close[:3]))
     degrees = [d[1:] for d in page.state["degrees"]]
@@ -545,16 +574,21 @@ def check_svg_labels(driver, path, what, least_share):
               named: Array.from(document.querySelectorAll('#labels text'), t => [t.textContent, ...box(t)]),
               degrees: Array.from(document.querySelectorAll('#degrees text'), box),
               uses: Array.from(document.querySelectorAll('#navaids > use'), u =>
-                [u.x.baseVal.value, u.y.baseVal.value, u.getAttribute('xlink:href').endsWith('-dot'),
+                [u.x.baseVal.value, u.y.baseVal.value, /-in$|-lead$/.test(u.getAttribute('xlink:href')),
                  u.dataset.ident]),
+              clusters: Array.from(document.querySelectorAll('#clusters > g > use'), u =>
+                [u.x.baseVal.value, u.y.baseVal.value]),
               width: map.viewBox.baseVal.width, height: map.viewBox.baseVal.height};""")
     labels = state["labels"]
     whole = [u for u in state["uses"] if not u[2]]
     share = len(labels) / max(1, len(whole))
     check(share >= least_share, "%s: %d labels for %d symbols (%.2f)" % (what, len(labels), len(whole), share))
-    symbols = [(x - (DOT_HALF if dot else SYMBOL_HALF), y - (DOT_HALF if dot else SYMBOL_HALF),
-                x + (DOT_HALF if dot else SYMBOL_HALF), y + (DOT_HALF if dot else SYMBOL_HALF))
-               for x, y, dot, _ in state["uses"]]
+    # Symbols and the marks of clusters (a station of a cluster draws
+    # nothing of its own).
+    symbols = [(x - SYMBOL_HALF, y - SYMBOL_HALF, x + SYMBOL_HALF, y + SYMBOL_HALF)
+               for x, y, counted, _ in state["uses"] if not counted]
+    symbols += [(x - SYMBOL_HALF, y - SYMBOL_HALF, x + SYMBOL_HALF, y + SYMBOL_HALF)
+                for x, y in state["clusters"]]
     check(all(l[0] >= -0.5 and l[1] >= -0.5 and l[2] <= state["width"] + 0.5 and l[3] <= state["height"] + 0.5
               for l in labels), "%s: no label past the edge" % what)
     pairs = [(a, b) for i, a in enumerate(labels) for b in labels[i + 1:] if overlaps(a, b)]
@@ -568,7 +602,7 @@ def check_svg_labels(driver, path, what, least_share):
     check(over_degree == 0, "%s: no label over a degree label (%d are)" % (what, over_degree))
     kinds = driver.execute_script(
         "return Array.from(new Set(Array.from(document.querySelectorAll('#navaids > use'))"
-        ".filter(u => !u.getAttribute('xlink:href').endsWith('-dot')).map(u => u.dataset.kind)));")
+        ".filter(u => !/-in$|-lead$/.test(u.getAttribute('xlink:href'))).map(u => u.dataset.kind)));")
     every = driver.execute_script(
         "return Array.from(new Set(Array.from(document.querySelectorAll('#navaids > use'), u => u.dataset.kind)));")
     check(sorted(kinds) == sorted(every), "%s: every kind has whole symbols: %s" % (what, kinds))
@@ -605,8 +639,9 @@ def check_thinning_as_svg(driver, exporter, source, box, what):
     svg = ET.parse(exporter.run(source, "svg", box)).getroot()
     # A station is its kind and its record's offset: a VOR chain may read an
     # NDB's bytes, and both are then drawn.
+    # Whole: drawn whole, or the station a cluster's mark stands at.
     svg_whole = {(u.get("data-kind") == "NDB", u.get("data-offset")):
-                 not u.get("{http://www.w3.org/1999/xlink}href").endswith("-dot")
+                 not u.get("{http://www.w3.org/1999/xlink}href").endswith("-in")
                  for g in svg.iter(SVG + "g") if g.get("id") == "navaids" for u in g.iter(SVG + "use")}
     offsets = [(d["kind"] == "NDB", d["offset"]) for d in driver.execute_script(PAGE_STATIONS)]
     whole = driver.execute_script("return document.getElementById('chart').wholeAt(1);")
@@ -819,10 +854,16 @@ def main():
         state = Page(driver)
         drawn = state.state["drawn"]
         left, top = state.state["rect"][:2]
-        crowded = max(drawn, key=lambda d: sum(1 for o in drawn if math.hypot(o[1] - d[1], o[2] - d[2]) <= 3))
+        # Over the largest cluster: the card lists its stations, and how
+        # many more there are.
+        crowded = max(drawn, key=lambda d: len(d[4] or []))
         move_to(driver, left + crowded[1], top + crowded[2])
-        blocks = driver.execute_script("return document.querySelectorAll('#card .card-station').length")
-        check(blocks >= 2, "the card lists the stations under the pointer (%d)" % blocks)
+        blocks, more = driver.execute_script(
+            "return [document.querySelectorAll('#card .card-station').length,"
+            " (document.querySelector('#card .card-more') || {}).textContent];")
+        shown_more = re.fullmatch(r"and (\d+) more here: zoom in", more or "")
+        check(blocks == 6 and len(crowded[4]) > 6 and shown_more and int(shown_more[1]) >= len(crowded[4]) - 6,
+              "the card lists the stations of a cluster under the pointer (%d, %r)" % (blocks, more))
 
         # A wheel step zooms about the pointer.
         enw = station_named(stations, "ENW")
@@ -889,7 +930,7 @@ def main():
         check_drawn(driver, stations, "past 180 E")
         check_labels(driver, "past 180 E", 0.2)
         east_of_seam = [st for st in state.state["drawn"] if left + st[1] > seam + 5]
-        check(east_of_seam and all(stations[i]["geometry"]["coordinates"][0] < 0 for i, _, _, _ in east_of_seam[:50]),
+        check(east_of_seam and all(stations[i]["geometry"]["coordinates"][0] < 0 for i, _, _, _, _ in east_of_seam[:50]),
               "past the seam the stations of the western hemisphere, again: %d" % len(east_of_seam))
         label_idents = [l[0] for l in state.state["labels"] if l[1] > seam]
         check(label_idents, "labels past the seam: %s" % label_idents[:5])
@@ -910,7 +951,7 @@ def main():
         search_for(driver, "FFM")
         state = Page(driver)
         middle = state.position(*chart_centre(state))[0]
-        drawn = [(stations[i]["geometry"]["coordinates"], x, y) for i, x, y, _ in state.state["drawn"]]
+        drawn = [(stations[i]["geometry"]["coordinates"], x, y) for i, x, y, _, _ in state.state["drawn"]]
         across = [abs((b[1] - a[1]) / (b[0][0] - a[0][0])) for a, b in zip(drawn, drawn[1:])
                   if abs(b[0][0] - a[0][0]) > 1]
         down = [abs((b[2] - a[2]) / (b[0][1] - a[0][1])) for a, b in zip(drawn, drawn[1:])
@@ -1094,7 +1135,7 @@ def main():
         check_thinning_as_svg(driver, exporter, crowd, None, "50,000 stations")
         whole_kinds = set(driver.execute_script(
             "const kinds = JSON.parse(document.getElementById('stations').textContent).kind;"
-            "return document.getElementById('chart').drawnSymbols().filter(d => d[3]).map(d => kinds[d[0]]);"))
+            "return document.getElementById('chart').drawnSymbols().filter(d => !d[4]).map(d => kinds[d[0]]);"))
         check(whole_kinds == {"VOR", "NDB"}, "50,000 stations: VORs and NDBs both have symbols: %s" % whole_kinds)
         check_labels(driver, "50,000 stations", 0.01)
         check_fast_zoom(driver, "50,000 stations")

@@ -332,7 +332,7 @@ def check_route_across_180(driver, page, stations, downloads, schemas, schemas_r
         paths = route_paths(driver)
         left, top, width, height = state.state["rect"]
         turn_px = state.state["width"] * state.state["view"]["zoom"]
-        drawn = [(i, left + x, top + y) for i, x, y, _ in state.state["drawn"] if i in indexes]
+        drawn = [(i, left + x, top + y) for i, x, y, _, _ in state.state["drawn"] if i in indexes]
         vertices = [p for path in paths for p in path]
         unmet = [stations[i]["properties"]["ident"] for i, x, y in drawn
                  if not any(math.hypot(x - vx, y - vy) < 0.5 for vx, vy in vertices)]
@@ -352,7 +352,7 @@ def check_route_across_180(driver, page, stations, downloads, schemas, schemas_r
     # Print fits the view to the route, the short way across the seam.
     printed = print_route(driver)
     state = Page(driver)
-    drawn = {i for i, x, y, _ in state.state["drawn"] if i in indexes and
+    drawn = {i for i, x, y, _, _ in state.state["drawn"] if i in indexes and
              0 <= x <= state.state["rect"][2] and 0 <= y <= state.state["rect"][3]}
     across = state.state["view"]["w"] / state.state["width"]
     check(printed == 1 and drawn == set(indexes) and across < 0.2,
@@ -527,6 +527,39 @@ def main():
             check(ident.split(" ")[0] == want, "a station chosen from the list fills the panel: %s, %s" % (want, ident))
         driver.find_element(By.ID, "panel-close").click()
         check(driver.find_element(By.ID, "panel").get_attribute("hidden") is not None, "Close closes the panel")
+
+        # A cluster's mark: a click lists its stations, as Enter on the map
+        # does with the mark at the middle; Escape closes the list.
+        def crowd_listed():
+            return [b.find_element(By.TAG_NAME, "strong").text
+                    for b in driver.find_elements(By.CSS_SELECTOR, ".panel-crowd button")]
+
+        state = Page(driver)
+        left, top = state.state["rect"][:2]
+        marks = [d for d in state.state["drawn"] if d[4] and 3 < len(d[4]) <= 40 and
+                 in_rect(state, (left + d[1], top + d[2]))]
+        if check(marks, "the world view draws clusters of a few stations"):
+            mark = max(marks, key=lambda d: len(d[4]))
+            members = [stations[i]["properties"]["ident"] or "?" for i in mark[4]]
+            click_at(driver, left + mark[1], top + mark[2])
+            listed = crowd_listed()
+            check(set(members) <= set(listed), "a click on a cluster of %d lists its stations: %s, %s"
+                  % (len(members), members, listed))
+            driver.find_element(By.ID, "panel-close").click()
+            driver.execute_script("const p = window.navaidMap, st = p.stations[arguments[0]]; p.centreOn(st.x, st.y);",
+                                  mark[0])
+            settle(driver)
+            viewport = driver.find_element(By.ID, "viewport")
+            driver.execute_script("arguments[0].focus()", viewport)
+            viewport.send_keys(Keys.ENTER)
+            settle(driver)
+            listed = crowd_listed()
+            check(listed[:len(members)] == members and
+                  driver.find_element(By.CSS_SELECTOR, ".panel-count").text == "%d stations here" % len(members),
+                  "Enter on a cluster's mark lists its stations: %s, %s" % (members, listed))
+            viewport.send_keys(Keys.ESCAPE)
+            check(driver.find_element(By.ID, "panel").get_attribute("hidden") is not None,
+                  "Escape closes a cluster's list")
 
         # --- a keyboard user ---
         search_for(driver, "dpa")

@@ -820,14 +820,19 @@ Thinning thinning_by_pairs(const std::vector<MapPoint>& points) {
         }
       }
     }
-    bool free = true;
-    for (size_t j = 0; j < i && free; ++j) {
-      // Nearer in exact arithmetic (the table of layout cases holds pairs
-      // on either side of the spacing by a unit in the last place).
-      if (thinning.whole[j] && nearer_than(points[j].x - p.x, points[j].y - p.y, SYMBOL_SPACING))
-        free = false;
+    // The nearest whole one before it within the spacing, the earliest of
+    // those as near (the table of layout cases holds pairs on either side
+    // of the spacing by a unit in the last place, and ties).
+    int32_t lead = -1;
+    for (size_t j = 0; j < i; ++j) {
+      const double across = points[j].x - p.x, down = points[j].y - p.y;
+      if (!thinning.whole[j] || !nearer_than(across, down, SYMBOL_SPACING)) continue;
+      const auto& l = points[static_cast<size_t>(std::max(lead, 0))];
+      if (lead < 0 || compare_distances(across, down, l.x - p.x, l.y - p.y) < 0)
+        lead = static_cast<int32_t>(j);
     }
-    thinning.whole[i] = free ? 1 : 0;
+    thinning.whole[i] = static_cast<uint8_t>(lead < 0);
+    thinning.lead.push_back(lead);
   }
   return thinning;
 }
@@ -901,6 +906,11 @@ TEST(Thinning, TheGridFindsWhatEveryPairSays) {
         case 3:
           points.push_back(p);  // the same place twice
           break;
+        case 4:
+          // Midway between two as far either side: a tie for the nearest.
+          points.push_back({p.x + 8, p.y});
+          points.push_back({p.x + 16, p.y});
+          break;
         default: break;
       }
     }
@@ -909,6 +919,7 @@ TEST(Thinning, TheGridFindsWhatEveryPairSays) {
     const Thinning expected = thinning_by_pairs(points);
     ASSERT_EQ(thinning.whole, expected.whole) << c.width;
     ASSERT_EQ(thinning.crowd, expected.crowd) << c.width;
+    ASSERT_EQ(thinning.lead, expected.lead) << c.width;
   }
   EXPECT_TRUE(thin_symbols({}).whole.empty());
 }
@@ -926,7 +937,7 @@ TEST(Labels, TheGridFindsWhatEveryPairSays) {
     std::vector<LabelBox> obstacles;
     for (int i = 0; i < 700; ++i) {
       const double px = x(random), py = y(random);
-      const double half = i % 3 == 0 ? DOT_HALF : SYMBOL_HALF;
+      const double half = i % 3 == 0 ? 1.6 : SYMBOL_HALF;  // small boxes too
       obstacles.push_back({px - half, py - half, px + half, py + half});
       if (i % 3 != 0) spots.push_back({px, py, label_width(std::string(letters(random), 'W'))});
     }

@@ -222,7 +222,7 @@ def check_page(driver, exporter, source, box, what):
     s = p.state
     box = s["box"]
     worst = 0
-    for index, x, y, _ in s["drawn"]:
+    for index, x, y, *_ in s["drawn"]:
         latitude, longitude = place(features[index])
         sx, sy = p.screen(latitude, longitude)
         worst = max(worst, abs(sx - s["rect"][0] - x), abs(sy - s["rect"][1] - y))
@@ -233,7 +233,7 @@ def check_page(driver, exporter, source, box, what):
     v = s["view"]
     per_pixel = None
     read = 0
-    for index, x, y, _ in s["drawn"][:40:4]:
+    for index, x, y, *_ in s["drawn"][:40:4]:
         latitude, longitude = place(features[index])
         cx, cy = s["rect"][0] + x, s["rect"][1] + y
         move_to(driver, cx, cy)
@@ -271,7 +271,7 @@ def check_page(driver, exporter, source, box, what):
 
     # Distance and course from a chosen station to the pointer over another.
     if len(s["drawn"]) >= 2:
-        (ia, xa, ya, _), (ib, xb, yb, _) = s["drawn"][0], s["drawn"][-1]
+        (ia, xa, ya, *_), (ib, xb, yb, *_) = s["drawn"][0], s["drawn"][-1]
         a, b = place(features[ia]), place(features[ib])
         driver.execute_script("const m = window.navaidMap; m.choose(m.stations[arguments[0]], false);", ia)
         settle(driver)

@@ -75,8 +75,9 @@ def same_position(text, latitude, longitude):
 
 def drawing_order(symbols, features):
     """The symbols' features, and whether the symbols come in the order the
-    map draws them: thinned stations' dots first (NDBs, then VORs over
-    them), then NDBs, then VORs over them, each in the export's order."""
+    map draws them: the stations of clusters first (NDBs, then VORs),
+    whose marks stand for them, then NDBs, then VORs over them, each in the
+    export's order."""
     index = {str(f["properties"]["offset"]): i for i, f in enumerate(features)}
     order = [index.get(s.get("data-offset"), -1) for s in symbols]
     if -1 in order or len(set(order)) != len(order):
@@ -84,7 +85,7 @@ def drawing_order(symbols, features):
 
     def group(symbol, i):
         ndb = features[i]["properties"]["kind"] == "NDB"
-        if symbol.get("{http://www.w3.org/1999/xlink}href").endswith("-dot"):
+        if symbol.get("{http://www.w3.org/1999/xlink}href").endswith(("-in", "-lead")):
             return 0 if ndb else 1
         return 2 if ndb else 3
 
@@ -239,7 +240,7 @@ def check_conformal(exporter, source, box, what, latitudes):
     _, _, rows = render(svg)
     centres = []
     symbols = [u for u in frame.iter(SVG + "use") if u.get("data-ident") is not None and
-               not u.get("{http://www.w3.org/1999/xlink}href").endswith("-dot")]
+               not u.get("{http://www.w3.org/1999/xlink}href").endswith(("-in", "-lead"))]
     places = {str(f["properties"]["offset"]): f for f in exporter.stations(source, box)}
     for symbol in symbols:
         feature = places.get(symbol.get("data-offset"))
@@ -247,9 +248,12 @@ def check_conformal(exporter, source, box, what, latitudes):
             continue
         colour = DOT[symbol_kind(feature["properties"])]
         x, y = projected(view, width, height, *reversed(feature["geometry"]["coordinates"]))
+        # Within 3 px: the symbol's own dot, and no cluster's edge (6 px
+        # off at the nearest).
         found = [(px, py) for py in range(int(y + top) - 3, int(y + top) + 4)
                  for px in range(int(x) - 3, int(x) + 4)
-                 if 0 <= py < len(rows) and 0 <= px < width and exactly(rows[py][px], colour)]
+                 if 0 <= py < len(rows) and 0 <= px < width and exactly(rows[py][px], colour) and
+                 math.hypot(px + 0.5 - x, py + 0.5 - y - top) <= 3]
         if found:
             centres.append((feature["geometry"]["coordinates"], sum(p[0] for p in found) / len(found),
                             sum(p[1] for p in found) / len(found)))
@@ -271,6 +275,100 @@ def check_conformal(exporter, source, box, what, latitudes):
         want = math.cos(math.radians(latitude))
         check(abs(ratio / want - 1) < 0.02, "%s: at %s N a degree of longitude is %.4f of one of latitude, want %.4f"
               % (what, latitude, ratio, want))
+
+
+# A cluster's mark: a disc of this radius, its edge this wide; a whole
+# symbol's ink reaches SYMBOL_INK from its centre, and whole symbols and
+# clusters lie at least SYMBOL_SPACING apart.
+CLUSTER_RADIUS = 5
+CLUSTER_LINE = 1.2
+SYMBOL_INK = 5.95
+SYMBOL_SPACING = 11
+
+
+def cluster_text(count):
+    return str(count) if count < 1000 else "%dk" % (count // 1000)
+
+
+def check_clusters(exporter, source, box, what, least=1):
+    """As rsvg draws the map: every station drawn whole or counted in one
+    cluster, whose mark (a disc with its count) lies at one of its
+    stations, clear of every symbol's ink and every other mark, with its
+    edge in its kind's colour and the map hidden under it. Returns how
+    many clusters there are."""
+    xlink = "{http://www.w3.org/1999/xlink}href"
+    svg = exporter.run(source, "svg", box)
+    root = ET.parse(svg).getroot()
+    frame, _, _, _, top = map_frame(root)
+    uses = [u for u in frame.iter(SVG + "use") if u.get("data-ident") is not None]
+    whole = [u for u in uses if not u.get(xlink).endswith(("-in", "-lead"))]
+    counted = [u for u in uses if u.get(xlink).endswith(("-in", "-lead"))]
+    group = next((g for g in frame.iter(SVG + "g") if g.get("id") == "clusters"), None)
+    clusters = [] if group is None else [g for g in group if g.get("data-cluster") is not None]
+    counts = [int(g.get("data-cluster")) for g in clusters]
+    check(len(clusters) >= least and sum(counts) == len(counted) and all(c >= 2 for c in counts),
+          "%s: %d clusters count the %d stations not drawn whole (%d), each two or more"
+          % (what, len(clusters), len(counted), sum(counts)))
+    in_place = {(u.get("x"), u.get("y")): u for u in counted if u.get(xlink).endswith("-lead")}
+    check(len(in_place) == len(clusters), "%s: a station for each cluster's mark to stand at" % what)
+    marks = []
+    for g in clusters:
+        mark = g.find(SVG + "use")
+        text = g.find(SVG + "text")
+        lead = in_place.get((mark.get("x"), mark.get("y")))
+        kind = mark.get(xlink)[1:-len("-cluster")]
+        check(lead is not None and {"vor": "VOR", "ils": "VOR-ILS", "ndb": "NDB"}[kind] == lead.get("data-kind"),
+              "%s: the cluster at %s, %s lies at a station of its kind" % (what, mark.get("x"), mark.get("y")))
+        check(text.text == cluster_text(int(g.get("data-cluster"))),
+              "%s: a cluster of %s says %r" % (what, g.get("data-cluster"), text.text))
+        title = g.find(SVG + "title").text
+        check(title.startswith("%s stations:" % g.get("data-cluster")), "%s: its title %r" % (what, title))
+        marks.append((float(mark.get("x")), float(mark.get("y")), kind))
+    # Clear of each other and of the symbols' ink, by their places.
+    centres = [(float(u.get("x")), float(u.get("y"))) for u in whole] + [m[:2] for m in marks]
+    cells = {}
+    for i, (x, y) in enumerate(centres):
+        cells.setdefault((x // SYMBOL_SPACING, y // SYMBOL_SPACING), []).append(i)
+    near = 0
+    for i, (x, y, _) in enumerate(marks):
+        me = len(whole) + i
+        for dx in (-1, 0, 1):
+            for dy in (-1, 0, 1):
+                for j in cells.get((x // SYMBOL_SPACING + dx, y // SYMBOL_SPACING + dy), []):
+                    if j != me and math.hypot(centres[j][0] - x, centres[j][1] - y) < CLUSTER_RADIUS + SYMBOL_INK - 1e-9:
+                        near += 1
+    check(near == 0, "%s: no cluster's mark reaches another mark or a symbol's ink (%d do)" % (what, near))
+    # The marks as rsvg draws them: the edge in its kind's colour, the map
+    # hidden under the disc.
+    _, _, rows = render(svg)
+    colours = {"vor": DOT["VOR"], "ils": DOT["VOR-ILS"], "ndb": DOT["NDB"]}
+    # Those clear of the degree labels, which are drawn over everything.
+    degrees = next(g for g in frame.iter(SVG + "g") if g.get("id") == "degrees")
+    spots = [(float(t.get("x")), float(t.get("y"))) for t in degrees.iter(SVG + "text")]
+    width = len(rows[0])
+    marks = [m for m in marks if CLUSTER_RADIUS <= m[0] <= width - CLUSTER_RADIUS]
+    marks = [m for m in marks if all(abs(m[0] - x) > 30 or abs(m[1] - y) > 15 for x, y in spots) and
+             all(abs(m[0] - x - 15) > 30 or abs(m[1] - y) > 15 for x, y in spots)]
+    pale = []
+    showing = []
+    for x, y, kind in marks[:300]:
+        edge = 0
+        for py in range(int(y + top) - 6, int(y + top) + 7):
+            for px in range(int(x) - 6, int(x) + 7):
+                r = math.hypot(px + 0.5 - x, py + 0.5 - (y + top))
+                if not (0 <= py < len(rows) and 0 <= px < len(rows[0])):
+                    continue
+                pixel = rows[py][px]
+                if CLUSTER_RADIUS - CLUSTER_LINE + 0.2 <= r <= CLUSTER_RADIUS - 0.2 and \
+                        all(abs(a - b) <= 40 for a, b in zip(pixel, colours[kind])):
+                    edge += 1
+                if r <= 2.5 and (exactly(pixel, SEA) or exactly(pixel, LAND)):
+                    showing.append((x, y))
+        if edge < (2 if kind == "ndb" else 6):
+            pale.append((x, y, kind, edge))
+    check(not pale, "%s: every cluster's edge in its kind's colour (%d are not: %s)" % (what, len(pale), pale[:3]))
+    check(not showing, "%s: the map hidden under every cluster (%d show it)" % (what, len(showing)))
+    return len(clusters)
 
 
 def check_coast(exporter, source, box, coast, what):
@@ -562,6 +660,13 @@ def main():
         # Drawn for real: the station's colour at its place, sea and land.
         # Chukotka east of 180 degrees lies in a ring stored past 180.
         # Shapes hold: Europe, the Great Lakes, Scandinavia at 65 N.
+        # Crowds as counted clusters: the world, Europe, the eastern US,
+        # Chicago, and 50,000 stations.
+        check_clusters(exporter, example, None, "the example's world", least=300)
+        check_clusters(exporter, example, (35, 60, -10, 30), "Europe")
+        check_clusters(exporter, example, (30, 48, -120, -75), "the eastern US")
+        check_clusters(exporter, example, (41.4, 42.4, -88.2, -86.9), "Chicago", least=0)
+        check_clusters(exporter, os.path.join(work, "crowd_50000.bgl"), None, "50,000 stations", least=1000)
         check_conformal(exporter, example, (35, 60, -10, 30), "Europe", (47.5, 40, 55))
         check_conformal(exporter, example, (40, 50, -95, -75), "the Great Lakes", (45, 42))
         check_conformal(exporter, example, (60, 70, 0, 40), "65 N", (65,))
@@ -633,7 +738,7 @@ def main():
               "the places' names: %r" % names)
         labels, root = labels_of(exporter.run(example, "svg"))
         whole = [u for u in root.iter(SVG + "use") if u.get("data-ident") is not None and
-                 not u.get("{http://www.w3.org/1999/xlink}href").endswith("-dot")]
+                 not u.get("{http://www.w3.org/1999/xlink}href").endswith(("-in", "-lead"))]
         check(len(labels) > len(whole) / 8, "the example's world: %d labels for %d symbols" % (len(labels), len(whole)))
 
         check_label_details(exporter, example, places)

@@ -68,7 +68,7 @@ def main():
                 "const p = window.navaidMap; const s = p.stations[arguments[0]];"
                 "p.centreOn(s.x, s.y, p.WIDTH / 64); p.drawNow();", index)
             settle(driver)
-            drawn = {i: (x, y, full) for i, x, y, full in
+            drawn = {i: (x, y, not members) for i, x, y, _, members in
                      driver.execute_script("return document.getElementById('chart').drawnSymbols()")}
             check(index in drawn and drawn[index][2], "the station that moved is drawn whole")
             if index in drawn:
