@@ -360,12 +360,15 @@
 
   // A new level's thinning takes 10 to 30 ms at 50,000 stations, more
   // than a frame has: the levels either side of the one in view are worked
-  // out ahead, one in each idle moment, and a frame at a level not yet
-  // worked out draws the nearest one that is, until its own is ready (it
-  // comes next, and is drawn then). Labels are placed at the level's own.
+  // out ahead, one in each idle moment long enough for it, and a frame at a
+  // level not yet worked out draws the nearest one that is, until its own
+  // is ready (it comes first, once the page has a moment, and is drawn
+  // then). Labels are placed at the level's own.
   const LEVELS_AHEAD = 3;
+  const IDLE_ENOUGH = 12;  // ms of an idle moment that a level may take, at most
   let drawnLevel = null;
   let aheadPending = false;
+  let thinningCost = 0;    // ms the last level took
   function thinningToDraw(k) {
     const level = levelOf(k);
     let nearest = levels.has(level) ? level : null;
@@ -377,26 +380,34 @@
     thinAhead();
     return thinning(levelZoom(drawnLevel));
   }
-  const whenIdle = window.requestIdleCallback || ((work) => setTimeout(work, 1));
+  const whenIdle = window.requestIdleCallback || ((work) => setTimeout(() => work(null), 1));
   function thinAhead() {
     if (aheadPending) return;
     aheadPending = true;
-    whenIdle(() => {
+    whenIdle((deadline) => {
       aheadPending = false;
       const level = levelOf(zoom());
       const least = levelOf(screen.width / fitWidth());
       const most = levelOf(screen.width * MOST_ZOOM / WIDTH);
       // The view's own first, then the nearer before the farther.
-      for (let d = 0; d <= LEVELS_AHEAD; ++d) {
+      let next = null;
+      for (let d = 0; d <= LEVELS_AHEAD && next === null; ++d) {
         for (const near of d === 0 ? [level] : [level + d, level - d]) {
-          if (levels.has(near) || near < least || near > most) continue;
-          thinning(levelZoom(near));
-          if (near === level && drawnLevel !== level) requestFrame();
-          thinAhead();
-          return;
+          if (next === null && !levels.has(near) && near >= least && near <= most) next = near;
         }
       }
-    }, { timeout: 250 });
+      if (next === null) return;
+      // Not in what is left of a busy frame (a drag, a pinch): in a pause.
+      if (deadline && deadline.timeRemaining() < Math.min(thinningCost, IDLE_ENOUGH)) {
+        thinAhead();
+        return;
+      }
+      const start = performance.now();
+      thinning(levelZoom(next));
+      thinningCost = performance.now() - start;
+      if (next === level && drawnLevel !== level) requestFrame();
+      thinAhead();
+    });
   }
 
   // The turns, in map pixels, at which the map lies in view (within
