@@ -814,7 +814,10 @@
     const px = (lines.pole.x - view.x) * k;
     const py = (lines.pole.y - view.y) * k;
     const texts = [];
-    const taken = [];
+    // The legend and the readout lie over the map's foot: no degree under them.
+    const base = chartRect();
+    const taken = [legend, readout].map((el) => el.getBoundingClientRect()).filter((r) => r.width > 0)
+      .map((r) => [r.left - base.left, r.top - base.top, r.right - base.left, r.bottom - base.top]);
     const INSET = 4;
     const high = DEGREE_FONT + 2;
     const free = (box) => !taken.some((o) => box[0] < o[2] + DEGREE_GAP && o[0] < box[2] + DEGREE_GAP &&
@@ -849,16 +852,27 @@
       taken.push(box);
       texts.push(svgElement("text", { "x": x0 + width / 2, "y": y0 + DEGREE_FONT, "text-anchor": "middle" }, text));
     }
+    // Beside the middle meridian where it is in view, else where the
+    // circle crosses the left edge, on the side away from the pole.
     const cx = (WIDTH / 2 - view.x) * k;
+    const beside = cx >= left && cx <= right - 40;
     for (const [m, my] of lines.parallels) {
-      const y = (my - view.y) * k;
-      if (y - top < DEGREE_CLEAR || bottom - y < DEGREE_CLEAR || cx < left || cx > right - 40) continue;
+      let x = cx;
+      let y = (my - view.y) * k;
+      if (!beside) {
+        const r = Math.abs(my - lines.pole.y) * k;
+        const across = r * r - (left - px) * (left - px);
+        if (!(across >= 0)) continue;
+        x = left;
+        y = VIEW.projection === "north" ? py + Math.sqrt(across) : py - Math.sqrt(across);
+      }
+      if (y - top < DEGREE_CLEAR || bottom - y < DEGREE_CLEAR) continue;
       const text = mapLayout.latitudeLine(m);
       const width = degreeWidth(text);
-      const box = [cx + 2, y - 2 - DEGREE_FONT, cx + 4 + width, y];
+      const box = [x + 2, y - 2 - DEGREE_FONT, x + 4 + width, y];
       if (!free(box)) continue;
       taken.push(box);
-      texts.push(svgElement("text", { "x": cx + 3, "y": y - 2 }, text));
+      texts.push(svgElement("text", { "x": x + 3, "y": y - 2 }, text));
     }
     degreeLabels.replaceChildren(...texts);
   }
