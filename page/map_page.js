@@ -1,7 +1,7 @@
 // The navaid map page of zendril-export: drag to pan; wheel, pinch, the
 // buttons and + and - to zoom about the pointer; a search by ident, name
-// or frequency; a card with the fields of the stations under the pointer
-// (the table is station_table.js's, the panel and route
+// or frequency (the card of the stations under the pointer is
+// station_card.js's, the table station_table.js's, the panel and route
 // station_panel.js's). The chart is drawn on a canvas from the SVG map the page
 // holds (its land and symbols), the stations of its data block and the layout
 // rules the writer puts on the viewport; labels and degrees lie over it.
@@ -246,7 +246,7 @@
   const view = { x: 0, y: 0, w: WIDTH, h: HEIGHT };
   let screen = { width: 1, height: 1 };
   let chosen = null;
-  const hooks = { picked: null, chosen: [], key: null, pointer: null, drawn: [], found: null };
+  const hooks = { picked: null, chosen: [], key: null, pointer: null, drawn: [], found: null, card: null };
 
   function fitWidth() {
     return Math.max(WIDTH, HEIGHT * screen.width / screen.height);
@@ -272,6 +272,7 @@
     overlay.setAttribute("viewBox", `0 0 ${width} ${height}`);
     viewport.style.setProperty("--chart-ratio", String(width / height));
     knownRect = null;
+    footBoxes = null;
   }
 
   // Moves the view at once; the chart follows at the next frame, however
@@ -362,12 +363,15 @@
 
   // A new level's thinning takes 10 to 30 ms at 50,000 stations, more
   // than a frame has: the levels either side of the one in view are worked
-  // out ahead, one in each idle moment, and a frame at a level not yet
-  // worked out draws the nearest one that is, until its own is ready (it
-  // comes next, and is drawn then). Labels are placed at the level's own.
+  // out ahead, one in each idle moment long enough for it, and a frame at a
+  // level not yet worked out draws the nearest one that is, until its own
+  // is ready (it comes first, once the page has a moment, and is drawn
+  // then). Labels are placed at the level's own.
   const LEVELS_AHEAD = 3;
+  const IDLE_ENOUGH = 12;  // ms of an idle moment that a level may take, at most
   let drawnLevel = null;
   let aheadPending = false;
+  let thinningCost = 0;    // ms the last level took
   function thinningToDraw(k) {
     const level = levelOf(k);
     let nearest = levels.has(level) ? level : null;
@@ -379,26 +383,34 @@
     thinAhead();
     return thinning(levelZoom(drawnLevel));
   }
-  const whenIdle = window.requestIdleCallback || ((work) => setTimeout(work, 1));
+  const whenIdle = window.requestIdleCallback || ((work) => setTimeout(() => work(null), 1));
   function thinAhead() {
     if (aheadPending) return;
     aheadPending = true;
-    whenIdle(() => {
+    whenIdle((deadline) => {
       aheadPending = false;
       const level = levelOf(zoom());
       const least = levelOf(screen.width / fitWidth());
       const most = levelOf(screen.width * MOST_ZOOM / WIDTH);
       // The view's own first, then the nearer before the farther.
-      for (let d = 0; d <= LEVELS_AHEAD; ++d) {
+      let next = null;
+      for (let d = 0; d <= LEVELS_AHEAD && next === null; ++d) {
         for (const near of d === 0 ? [level] : [level + d, level - d]) {
-          if (levels.has(near) || near < least || near > most) continue;
-          thinning(levelZoom(near));
-          if (near === level && drawnLevel !== level) requestFrame();
-          thinAhead();
-          return;
+          if (next === null && !levels.has(near) && near >= least && near <= most) next = near;
         }
       }
-    }, { timeout: 250 });
+      if (next === null) return;
+      // Not in what is left of a busy frame (a drag, a pinch): in a pause.
+      if (deadline && deadline.timeRemaining() < Math.min(thinningCost, IDLE_ENOUGH)) {
+        thinAhead();
+        return;
+      }
+      const start = performance.now();
+      thinning(levelZoom(next));
+      thinningCost = performance.now() - start;
+      if (next === level && drawnLevel !== level) requestFrame();
+      thinAhead();
+    });
   }
 
   // The turns, in map pixels, at which the map lies in view (within
@@ -547,7 +559,11 @@
         drawnSymbols.push([st, sx, sy, true, members]);
       }
     }
-    if (clusterLegend) clusterLegend.hidden = !drawnSymbols.some((d) => d[4]);
+    const noClusters = !drawnSymbols.some((d) => d[4]);
+    if (clusterLegend && clusterLegend.hidden !== noClusters) {
+      clusterLegend.hidden = noClusters;
+      footBoxes = null;
+    }
     for (const [st, sx, sy] of fixed) {
       if (st === chosen) continue;
       c.drawImage(sprites[st.kind] || sprites.VOR, Math.round(sx * ratio - half), Math.round(sy * ratio - half));
@@ -812,7 +828,10 @@
     const px = (lines.pole.x - view.x) * k;
     const py = (lines.pole.y - view.y) * k;
     const specs = [];
-    const taken = [];
+    // The legend and the readout lie over the map's foot: no degree under them.
+    const base = chartRect();
+    const taken = [legend, readout].map((el) => el.getBoundingClientRect()).filter((r) => r.width > 0)
+      .map((r) => [r.left - base.left, r.top - base.top, r.right - base.left, r.bottom - base.top]);
     const INSET = 4;
     const high = DEGREE_FONT + 2;
     const free = (box) => !taken.some((o) => box[0] < o[2] + DEGREE_GAP && o[0] < box[2] + DEGREE_GAP &&
@@ -848,19 +867,34 @@
       // Towards the pole.
       specs.push(degreeSpec(text, x0 + width / 2, y0 + DEGREE_FONT, true, -dx, -dy));
     }
+    // Beside the middle meridian where it is in view, else where the
+    // circle crosses the left edge, on the side away from the pole.
     const cx = (WIDTH / 2 - view.x) * k;
+    const beside = cx >= left && cx <= right - 40;
     for (const [m, my] of lines.parallels) {
-      const y = (my - view.y) * k;
-      if (y - top < DEGREE_CLEAR || bottom - y < DEGREE_CLEAR || cx < left || cx > right - 40) continue;
+      let x = cx;
+      let y = (my - view.y) * k;
+      if (!beside) {
+        const r = Math.abs(my - lines.pole.y) * k;
+        const across = r * r - (left - px) * (left - px);
+        if (!(across >= 0)) continue;
+        x = left;
+        y = VIEW.projection === "north" ? py + Math.sqrt(across) : py - Math.sqrt(across);
+      }
+      if (y - top < DEGREE_CLEAR || bottom - y < DEGREE_CLEAR) continue;
       const text = mapLayout.latitudeLine(m);
       const width = degreeWidth(text);
-      const box = [cx + 2, y - 2 - DEGREE_FONT, cx + 4 + width, y];
+      const box = [x + 2, y - 2 - DEGREE_FONT, x + 4 + width, y];
       if (!free(box)) continue;
       taken.push(box);
-      specs.push(degreeSpec(text, cx + 3, y - 2, false, 1, 0));
+      specs.push(degreeSpec(text, x + 3, y - 2, false, 1, 0));
     }
     return specs;
   }
+
+  // The legend's and the readout's boxes, asked of the browser again only
+  // after a new size or a change of the legend.
+  let footBoxes = null;
 
   // A degree label at its baseline, its box from the font's own metrics.
   const degreeFont = { ascent: 0, descent: 0 };
@@ -894,6 +928,13 @@
     const square = ([, sx, sy]) => [sx - SYMBOL_HALF, sy - SYMBOL_HALF, sx + SYMBOL_HALF, sy + SYMBOL_HALF];
     const meets = (a, b) => a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
     const obstacles = [...marks, ...fixed].map(square).filter((q) => swept.some((w) => meets(q, w)));
+    // Nor under the legend or the readout, which lie over the map's foot.
+    if (!footBoxes) {
+      const base = chartRect();
+      footBoxes = [legend, readout].map((el) => el.getBoundingClientRect()).filter((r) => r.width > 0)
+        .map((r) => [r.left - base.left, r.top - base.top, r.right - base.left, r.bottom - base.top]);
+    }
+    obstacles.push(...footBoxes);
     const steps = mapLayout.clearDegreeLabels(specs, obstacles, bounds, DEGREE_SLIDE_STEP, DEGREE_SLIDE_STEPS);
     const covered = [];
     const texts = specs.map((spec, i) => {
@@ -1344,7 +1385,7 @@
       return;
     }
     viewport.classList.add("over-station");
-    showCard(found, clientX, clientY);
+    if (hooks.card) hooks.card(found, clientX, clientY);
   }
 
   viewport.addEventListener("click", (event) => {
@@ -1357,45 +1398,6 @@
     else if (found.length > 0) choose(found[0], false);
   });
 
-  // The card: the fields of each station under the pointer, the nearest
-  // first; it follows the pointer and goes when the view changes.
-  function stationLines(station) {
-    return [
-      ["card-ident", station.ident || "(no ident)"],
-      ["card-name", station.name],
-      ["card-kind", `${KIND_WORDS[station.kind] || station.kind} · ${station.frequency}`],
-      ["card-position", `${station.latitudeText} ${station.longitudeText}`],
-      ["card-degrees", `${station.latitude}, ${station.longitude}`],
-      ["card-record", (station.channel !== undefined ? `channel ${station.channel}, ` : "") +
-                      `record at byte ${station.offset}`],
-      // A VOR's: degrees east positive, as the formats give it.
-      ...(station.variation !== undefined ? [["card-variation", `variation ${station.variation}°`]] : []),
-    ];
-  }
-  // With --against: what changed, and the station then and now side by side.
-  function thenAndNow(station) {
-    const compare = document.createElement("div");
-    compare.className = "card-compare";
-    const word = document.createElement("div");
-    word.className = "card-today";
-    word.textContent = station.today + (station.moved && station.change !== "gone" ? ` ${station.moved}` : "") +
-      (station.change === "gone" && station.todayName ? `: in its place ${station.todayName}, ${station.moved}` : "");
-    if (station.change) word.style.color = CHANGE_COLOURS[station.change];
-    compare.append(word);
-    const rows = [["", "then", "now"],
-                  ["name", station.name, station.todayName],
-                  ["frequency", station.frequency, station.todayFrequency],
-                  ["position", `${station.latitude}, ${station.longitude}`, station.todayPosition]];
-    for (const [head, then, now] of rows) {
-      for (const [text, name] of [[head, "card-head"], [then, "card-then"], [now, "card-now"]]) {
-        const cell = document.createElement("span");
-        cell.className = name;
-        cell.textContent = text;
-        compare.append(cell);
-      }
-    }
-    return compare;
-  }
   // The changed stations alone, or all of them again.
   const changedOnly = document.getElementById("changed-only");
   if (changedOnly) {
@@ -1411,39 +1413,6 @@
       hideCard();
       requestFrame();
     });
-  }
-  const MOST_IN_CARD = 6;
-  function showCard(found, clientX, clientY) {
-    const parts = [];
-    for (const station of found.slice(0, MOST_IN_CARD)) {
-      const block = document.createElement("div");
-      block.className = "card-station";
-      for (const [name, text] of stationLines(station)) {
-        const line = document.createElement("div");
-        line.className = name;
-        line.textContent = text;
-        block.append(line);
-      }
-      if (station.today) block.append(thenAndNow(station));
-      parts.push(block);
-    }
-    if (found.length > MOST_IN_CARD) {
-      const more = document.createElement("div");
-      more.className = "card-more";
-      more.textContent = `and ${found.length - MOST_IN_CARD} more here: zoom in`;
-      parts.push(more);
-    }
-    card.replaceChildren(...parts);
-    card.hidden = false;
-    const margin = 14;
-    const width = card.offsetWidth;
-    const height = card.offsetHeight;
-    let left = clientX + margin;
-    let top = clientY + margin;
-    if (left + width > window.innerWidth) left = clientX - margin - width;
-    if (top + height > window.innerHeight) top = clientY - margin - height;
-    card.style.left = `${Math.max(0, left)}px`;
-    card.style.top = `${Math.max(0, top)}px`;
   }
   function hideCard() { card.hidden = true; }
   window.addEventListener("scroll", hideCard, { passive: true });
@@ -1552,19 +1521,20 @@
     search.setAttribute("aria-expanded", "false");
   });
 
-  // For the station panel and the route (station_panel.js) and the table
-  // (station_table.js): the stations, the view and what is drawn in it,
-  // the map's own moves, and the hooks they set: a click or tap on the map
-  // (the stations under it), each station chosen, a key on the map (true
-  // when taken), the pointer's moves, each frame drawn, what the search
-  // finds.
+  // For the card (station_card.js), the station panel and the route
+  // (station_panel.js) and the table (station_table.js): the stations, the
+  // view and what is drawn in it, the map's own moves, and the hooks they
+  // set: a click or tap on the map (the stations under it), each station
+  // chosen, a key on the map (true when taken), the pointer's moves, each
+  // frame drawn, what the search finds, the stations under a resting
+  // pointer (the card's).
   window.navaidMap = {
     stations, viewport, overlay, hooks, palette, WIDTH, HEIGHT, LONGITUDE_SPAN, WRAPS,
     redraw: requestFrame,
     drawNow: drawView,
     view: () => ({ ...view, zoom: zoom() }),
     chosen: () => chosen,
-    choose, centreOn, mapPoint, chartRect, hideCard, thenAndNow,
+    choose, centreOn, mapPoint, chartRect, hideCard, KIND_WORDS, CHANGE_COLOURS,
     pin(list) {
       pinned = list.slice();
       requestFrame();

@@ -20,7 +20,8 @@ Enter on it centres its station; Tab reaches the controls. The map fills
 the window at any box shape under a header of one height. Zoomed in
 close, Europe's page draws the coast within 2 px of the 1:10m land and the
 Great Lakes' page, at a 20 NM scale bar, Lake Michigan's shore within 2 px
-of GSHHG's. Pages of
+of GSHHG's; Taveuni's page has no coast along the 180th meridian, where
+Natural Earth cuts it. Pages of
 fixtures check what the example lacks: names of every byte, and a view
 across the 180th meridian. The SVG maps of the example, whole and in boxes (narrow ones with their
 title shortened to the width and their degree labels thinned),
@@ -41,7 +42,7 @@ import time
 import xml.etree.ElementTree as ET
 
 from map_checks import (
-    check, COAST_10M, dm_value, LAKE_MICHIGAN, LAKE_MICHIGAN_NORTH, Export, LAND, mercator, mercator_latitude, MORSE, parse_arguments,
+    check, COAST_10M, dm_value, LAKE_MICHIGAN, LAKE_MICHIGAN_NORTH, TAVEUNI_BOX, TAVEUNI_ON_MERIDIAN, Export, LAND, mercator, mercator_latitude, MORSE, parse_arguments,
     projected, SEA, summary, symbol_kind, write_fixtures)
 
 from selenium import webdriver
@@ -245,7 +246,7 @@ def check_page_data(driver, exporter, source, what):
     check(read == want, "%s: the page's script reads each station as its data block holds it: %s"
           % (what, [(a, b) for a, b in zip(read, want) if a != b][:2]))
     scripts = driver.execute_script("return document.querySelectorAll('script').length")
-    check(scripts == 7, "%s: the page's six scripts and its block of stations, no more: %d" % (what, scripts))
+    check(scripts == 8, "%s: the page's seven scripts and its block of stations, no more: %d" % (what, scripts))
 
 
 def check_names_page(driver, exporter, source, what):
@@ -1188,8 +1189,25 @@ def main():
             check_clean(driver, page, "random names %d" % i)
             check_page_data(driver, exporter, random_source, "random names %d" % i)
 
-        # --- a view across the 180th meridian, few stations with labels ---
+        # --- Taveuni, which Natural Earth cuts along the 180th meridian ---
         source = os.path.join(work, "places.bgl")
+        open_page(driver, exporter.run(source, "html", TAVEUNI_BOX))
+        state = Page(driver)
+        points = [state.screen(latitude, 180) for latitude in TAVEUNI_ON_MERIDIAN]
+        # The pixels on the meridian and either side: land, under the
+        # graticule's line there at most, no coast.
+        pixels = driver.execute_script("""
+          const chart = document.getElementById('chart'), c = chart.getContext('2d');
+          const r = chart.getBoundingClientRect(), ratio = chart.width / r.width;
+          return arguments[0].map(([x, y]) => [-1, 0, 1].map((dx) => Array.from(
+            c.getImageData(Math.floor((x - r.left) * ratio) + dx, Math.floor((y - r.top) * ratio), 1, 1).data.slice(0, 3))));
+        """, points)
+        graticule_on_land = lambda p: all(b * 0.82 - 3 <= a <= b + 3 for a, b in zip(p, LAND))
+        seams = [(latitude, near) for latitude, near in zip(TAVEUNI_ON_MERIDIAN, pixels)
+                 if not all(graticule_on_land(p) for p in near)]
+        check(not seams, "Taveuni's page draws no coast along the 180th meridian: %s" % seams)
+
+        # --- a view across the 180th meridian, few stations with labels ---
         box = (-30, 75, 170, -170)
         page = exporter.run(source, "html", box)
         stations = exporter.stations(source, box)

@@ -32,10 +32,10 @@ from map_checks import (
     check, Export, map_height, map_miles_per_pixel, parse_arguments, polar_view, projected,
     projection_of, summary, unprojected, write_fixtures)
 from map_page import (
-    browser, check_clean, check_thinning_as_svg, open_page, Page, rose_mark_angles, settle)
+    browser, check_clean, check_labels, check_svg_labels, check_thinning_as_svg, open_page, Page,
+    move_to, rose_mark_angles, settle, wheel)
 from map_render import exactly, map_frame, render, ROSE_NORTH
 
-from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.by import By
 
 SVG = "{http://www.w3.org/2000/svg}"
@@ -204,12 +204,6 @@ def check_svg_roses(exporter, source, box, what):
     check(away > 0, "%s: roses away from the pole (%d)" % (what, away))
 
 
-def move_to(driver, x, y):
-    actions = ActionBuilder(driver)
-    actions.pointer_action.move_to_location(int(round(x)), int(round(y)))
-    actions.perform()
-
-
 def check_page(driver, exporter, source, box, what):
     """The page of a polar box: its stations at their places, the pointer
     read back, the scale bar, distance and course, a route, no wrap."""
@@ -228,6 +222,16 @@ def check_page(driver, exporter, source, box, what):
         worst = max(worst, abs(sx - s["rect"][0] - x), abs(sy - s["rect"][1] - y))
     check(s["drawn"] and worst < 0.5, "%s: the page draws its %d stations at their places (worst %.3f px)"
           % (what, len(s["drawn"]), worst))
+
+    # Labels over nothing, at the whole map and zoomed in about a station.
+    check_labels(driver, what, 0.3, p)
+    if s["drawn"]:
+        _, x, y, *_ = s["drawn"][len(s["drawn"]) // 2]
+        for step in range(3):
+            wheel(driver, (s["rect"][0] + x, s["rect"][1] + y), -300)
+            settle(driver)
+            check_labels(driver, "%s, zoomed in %d" % (what, step + 1), 0.3)
+        open_page(driver, page)
 
     # The pointer over a station reads back its place within a pixel.
     v = s["view"]
@@ -358,8 +362,7 @@ def main():
             (poles, (-89.5, -86, 140, -30), "the south across 180 degrees"),
             (north_pole, None, "the box round stations near the north pole"),
         ]
-        for source, box, what in boxes:
-            check_svg(exporter, source, box, what)
+        svgs = [check_svg(exporter, source, box, what)[0] for source, box, what in boxes]
         # The land where the outlines have it: Greenland's ice and Svalbard,
         # the Arctic Ocean; Antarctica round the south pole.
         # (Off the graticule's lines, which darken what they cross.)
@@ -373,6 +376,8 @@ def main():
 
         driver = browser()
         try:
+            for svg, (_, _, what) in zip(svgs, boxes):
+                check_svg_labels(driver, svg, what + ", the SVG in Chromium", 0.3)
             for source, box, what in boxes[:1] + boxes[4:5] + boxes[6:]:
                 check_page(driver, exporter, source, box, what)
             check_page_roses(driver, exporter, north_pole, close_in, "the page close in at the north pole")
