@@ -1,7 +1,7 @@
 // The navaid map page of zendril-export: drag to pan; wheel, pinch, the
 // buttons and + and - to zoom about the pointer; a search by ident, name
-// or frequency; a card with the fields of the stations under the pointer
-// (the table is station_table.js's, the panel and route
+// or frequency (the card of the stations under the pointer is
+// station_card.js's, the table station_table.js's, the panel and route
 // station_panel.js's). The chart is drawn on a canvas from the SVG map the page
 // holds (its land and symbols), the stations of its data block and the layout
 // rules the writer puts on the viewport; labels and degrees lie over it.
@@ -244,7 +244,7 @@
   const view = { x: 0, y: 0, w: WIDTH, h: HEIGHT };
   let screen = { width: 1, height: 1 };
   let chosen = null;
-  const hooks = { picked: null, chosen: [], key: null, pointer: null, drawn: [], found: null };
+  const hooks = { picked: null, chosen: [], key: null, pointer: null, drawn: [], found: null, card: null };
 
   function fitWidth() {
     return Math.max(WIDTH, HEIGHT * screen.width / screen.height);
@@ -1297,7 +1297,7 @@
       return;
     }
     viewport.classList.add("over-station");
-    showCard(found, clientX, clientY);
+    if (hooks.card) hooks.card(found, clientX, clientY);
   }
 
   viewport.addEventListener("click", (event) => {
@@ -1310,45 +1310,6 @@
     else if (found.length > 0) choose(found[0], false);
   });
 
-  // The card: the fields of each station under the pointer, the nearest
-  // first; it follows the pointer and goes when the view changes.
-  function stationLines(station) {
-    return [
-      ["card-ident", station.ident || "(no ident)"],
-      ["card-name", station.name],
-      ["card-kind", `${KIND_WORDS[station.kind] || station.kind} · ${station.frequency}`],
-      ["card-position", `${station.latitudeText} ${station.longitudeText}`],
-      ["card-degrees", `${station.latitude}, ${station.longitude}`],
-      ["card-record", (station.channel !== undefined ? `channel ${station.channel}, ` : "") +
-                      `record at byte ${station.offset}`],
-      // A VOR's: degrees east positive, as the formats give it.
-      ...(station.variation !== undefined ? [["card-variation", `variation ${station.variation}°`]] : []),
-    ];
-  }
-  // With --against: what changed, and the station then and now side by side.
-  function thenAndNow(station) {
-    const compare = document.createElement("div");
-    compare.className = "card-compare";
-    const word = document.createElement("div");
-    word.className = "card-today";
-    word.textContent = station.today + (station.moved && station.change !== "gone" ? ` ${station.moved}` : "") +
-      (station.change === "gone" && station.todayName ? `: in its place ${station.todayName}, ${station.moved}` : "");
-    if (station.change) word.style.color = CHANGE_COLOURS[station.change];
-    compare.append(word);
-    const rows = [["", "then", "now"],
-                  ["name", station.name, station.todayName],
-                  ["frequency", station.frequency, station.todayFrequency],
-                  ["position", `${station.latitude}, ${station.longitude}`, station.todayPosition]];
-    for (const [head, then, now] of rows) {
-      for (const [text, name] of [[head, "card-head"], [then, "card-then"], [now, "card-now"]]) {
-        const cell = document.createElement("span");
-        cell.className = name;
-        cell.textContent = text;
-        compare.append(cell);
-      }
-    }
-    return compare;
-  }
   // The changed stations alone, or all of them again.
   const changedOnly = document.getElementById("changed-only");
   if (changedOnly) {
@@ -1364,39 +1325,6 @@
       hideCard();
       requestFrame();
     });
-  }
-  const MOST_IN_CARD = 6;
-  function showCard(found, clientX, clientY) {
-    const parts = [];
-    for (const station of found.slice(0, MOST_IN_CARD)) {
-      const block = document.createElement("div");
-      block.className = "card-station";
-      for (const [name, text] of stationLines(station)) {
-        const line = document.createElement("div");
-        line.className = name;
-        line.textContent = text;
-        block.append(line);
-      }
-      if (station.today) block.append(thenAndNow(station));
-      parts.push(block);
-    }
-    if (found.length > MOST_IN_CARD) {
-      const more = document.createElement("div");
-      more.className = "card-more";
-      more.textContent = `and ${found.length - MOST_IN_CARD} more here: zoom in`;
-      parts.push(more);
-    }
-    card.replaceChildren(...parts);
-    card.hidden = false;
-    const margin = 14;
-    const width = card.offsetWidth;
-    const height = card.offsetHeight;
-    let left = clientX + margin;
-    let top = clientY + margin;
-    if (left + width > window.innerWidth) left = clientX - margin - width;
-    if (top + height > window.innerHeight) top = clientY - margin - height;
-    card.style.left = `${Math.max(0, left)}px`;
-    card.style.top = `${Math.max(0, top)}px`;
   }
   function hideCard() { card.hidden = true; }
   window.addEventListener("scroll", hideCard, { passive: true });
@@ -1505,19 +1433,20 @@
     search.setAttribute("aria-expanded", "false");
   });
 
-  // For the station panel and the route (station_panel.js) and the table
-  // (station_table.js): the stations, the view and what is drawn in it,
-  // the map's own moves, and the hooks they set: a click or tap on the map
-  // (the stations under it), each station chosen, a key on the map (true
-  // when taken), the pointer's moves, each frame drawn, what the search
-  // finds.
+  // For the card (station_card.js), the station panel and the route
+  // (station_panel.js) and the table (station_table.js): the stations, the
+  // view and what is drawn in it, the map's own moves, and the hooks they
+  // set: a click or tap on the map (the stations under it), each station
+  // chosen, a key on the map (true when taken), the pointer's moves, each
+  // frame drawn, what the search finds, the stations under a resting
+  // pointer (the card's).
   window.navaidMap = {
     stations, viewport, overlay, hooks, palette, WIDTH, HEIGHT, LONGITUDE_SPAN, WRAPS,
     redraw: requestFrame,
     drawNow: drawView,
     view: () => ({ ...view, zoom: zoom() }),
     chosen: () => chosen,
-    choose, centreOn, mapPoint, chartRect, hideCard, thenAndNow,
+    choose, centreOn, mapPoint, chartRect, hideCard, KIND_WORDS, CHANGE_COLOURS,
     pin(list) {
       pinned = list.slice();
       requestFrame();

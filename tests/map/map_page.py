@@ -246,7 +246,7 @@ def check_page_data(driver, exporter, source, what):
     check(read == want, "%s: the page's script reads each station as its data block holds it: %s"
           % (what, [(a, b) for a, b in zip(read, want) if a != b][:2]))
     scripts = driver.execute_script("return document.querySelectorAll('script').length")
-    check(scripts == 7, "%s: the page's six scripts and its block of stations, no more: %d" % (what, scripts))
+    check(scripts == 8, "%s: the page's seven scripts and its block of stations, no more: %d" % (what, scripts))
 
 
 def check_names_page(driver, exporter, source, what):

@@ -22,7 +22,9 @@ with or without a route, and shows no control; the Print of a route of
 up to 100 stations makes a card of one page, its chart and its legs in
 columns, every figure whole. The dark preference and the
 switch give the night's colours and back, every text at least 4.5:1. No
-window of 320 px and up scrolls sideways; on an emulated phone a tap opens
+window of 320 px and up scrolls sideways, nor has a control off the
+screen; at any width the pointer's distance and course keep clear of the
+legend; on an emulated phone a tap opens
 the panel as a sheet at the foot that leaves the station in view. At
 50,000 stations a sort takes less than 100 ms. The page makes no request.
 """
@@ -501,6 +503,18 @@ def main():
         # A crowd: the world view over Chicago lists many stations.
         driver.find_element(By.ID, "whole-map").click()
         settle(driver)
+        # Hovered first, the crowd's card keeps small, below the header and
+        # in the window: the nearest station whole, the others a line each.
+        move_to(driver, *feature_place(Page(driver), dpa))
+        card = driver.execute_script("""
+          const r = document.getElementById('card').getBoundingClientRect();
+          return [r.top, r.bottom, document.querySelector('header').getBoundingClientRect().bottom, innerHeight,
+                  Array.from(document.querySelectorAll('#card .card-station'), b => b.getBoundingClientRect().height)];""")
+        top, bottom, header, window_height, blocks = card
+        check(len(blocks) >= 4 and header <= top and bottom <= window_height and bottom - top <= window_height * 0.5 and
+              all(h < 25 for h in blocks[1:]),
+              "over a crowd the card keeps below the header, within half the window, a line a station but the "
+              "nearest: %s" % card)
         click_at(driver, *feature_place(Page(driver), dpa))
         crowd = driver.find_elements(By.CSS_SELECTOR, ".panel-crowd button")
         check(len(crowd) > 3, "over a crowd the panel lists its stations (%d)" % len(crowd))
@@ -720,6 +734,29 @@ def main():
         check_contrast(driver, "by day")
         check_box_contrast(driver, "by day, close in")
         driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+
+        # --- windows of every width, a mouse on the map: the pointer's
+        # distance and course from the chosen station widen the foot's
+        # readout, which still keeps clear of the legend ---
+        for width in (320, 480, 601, 700, 800, 1024, 1366):
+            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                   {"width": width, "height": 700, "deviceScaleFactor": 1, "mobile": False})
+            open_page(driver, page)
+            search_for(driver, "dpa")
+            driver.find_element(By.ID, "search").send_keys(Keys.ESCAPE)
+            left, top, chart_width, chart_height = Page(driver).state["rect"]
+            for across in (0.1, 0.5, 0.9):
+                move_to(driver, left + chart_width * across, top + chart_height * 0.3)
+                foot = driver.execute_script("""
+                  const box = (id) => { const r = document.getElementById(id).getBoundingClientRect();
+                                        return [r.left, r.top, r.right, r.bottom]; };
+                  return [box('legend'), box('readout'), document.getElementById('bearing').textContent];""")
+                legend, readout = foot[0], foot[1]
+                apart = legend[2] <= readout[0] or readout[2] <= legend[0] or legend[3] <= readout[1] or readout[3] <= legend[1]
+                check(foot[2].startswith("DPA → ") and apart and readout[2] <= width and legend[0] >= 0,
+                      "at %d px with the pointer at %.1f across, the legend and the readout lie apart: %s"
+                      % (width, across, foot))
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
         # --- small windows and phones: nothing wider than the window, the
         # title on a line of its own, the legend clear of the scale ---
