@@ -245,8 +245,13 @@ def check_page_data(driver, exporter, source, what):
              d.get("channel"), d["offset"], d.get("variation"), d["position"]] for d in page]
     check(read == want, "%s: the page's script reads each station as its data block holds it: %s"
           % (what, [(a, b) for a, b in zip(read, want) if a != b][:2]))
-    scripts = driver.execute_script("return document.querySelectorAll('script').length")
-    check(scripts == 8, "%s: the page's seven scripts and its block of stations, no more: %d" % (what, scripts))
+    # Its own scripts are those its policy names, one hash each beside the
+    # style's.
+    scripts, hashes = driver.execute_script(
+        "return [document.querySelectorAll('script').length, document.querySelector("
+        "'meta[http-equiv=\"Content-Security-Policy\"]').content.split(\"'sha256-\").length - 2];")
+    check(scripts == hashes + 1, "%s: the page's %d scripts and its block of stations, no more: %d"
+          % (what, hashes, scripts))
 
 
 def check_names_page(driver, exporter, source, what):
