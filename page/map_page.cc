@@ -14,11 +14,12 @@ struct PageScript {
   const char* hash;
 };
 // In the order they run: the map's script uses the sums and the layout,
-// the panel the sums and the map.
+// the card, the panel and the table the map, the panel the sums.
 const PageScript PAGE_SCRIPTS[] = {
     {MAP_PAGE_NAVIGATION, MAP_PAGE_NAVIGATION_HASH}, {MAP_PAGE_LAYOUT, MAP_PAGE_LAYOUT_HASH},
-    {MAP_PAGE_SCRIPT, MAP_PAGE_SCRIPT_HASH},         {MAP_PAGE_NIGHT, MAP_PAGE_NIGHT_HASH},
-    {MAP_PAGE_TABLE, MAP_PAGE_TABLE_HASH},           {MAP_PAGE_PANEL, MAP_PAGE_PANEL_HASH},
+    {MAP_PAGE_SCRIPT, MAP_PAGE_SCRIPT_HASH},         {MAP_PAGE_CARD, MAP_PAGE_CARD_HASH},
+    {MAP_PAGE_NIGHT, MAP_PAGE_NIGHT_HASH},           {MAP_PAGE_TABLE, MAP_PAGE_TABLE_HASH},
+    {MAP_PAGE_PANEL, MAP_PAGE_PANEL_HASH},
 };
 
 // Nothing may be fetched: no script, style, font, image or connection
@@ -86,6 +87,8 @@ void append_layout(std::string& out) {
   data_number(out, "degree-font", DEGREE_FONT_SIZE);
   data_number(out, "degree-clear", DEGREE_CLEAR);
   data_number(out, "degree-gap", DEGREE_LABEL_GAP);
+  data_number(out, "degree-slide-step", DEGREE_SLIDE_STEP);
+  data_number(out, "degree-slide-steps", DEGREE_SLIDE_STEPS);
   // The widths the SVG thins its degree labels by, a character each and
   // last any other's ("°", "′"), so that the page keeps what the SVG keeps.
   constexpr std::string_view DEGREE_CHARACTERS = "0123456789NSEW";

@@ -19,6 +19,8 @@ extern const char MAP_PAGE_LAYOUT[];
 extern const char MAP_PAGE_LAYOUT_HASH[];
 extern const char MAP_PAGE_SCRIPT[];
 extern const char MAP_PAGE_SCRIPT_HASH[];
+extern const char MAP_PAGE_CARD[];
+extern const char MAP_PAGE_CARD_HASH[];
 extern const char MAP_PAGE_NIGHT[];
 extern const char MAP_PAGE_NIGHT_HASH[];
 extern const char MAP_PAGE_TABLE[];

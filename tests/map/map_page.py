@@ -20,7 +20,8 @@ Enter on it centres its station; Tab reaches the controls. The map fills
 the window at any box shape under a header of one height. Zoomed in
 close, Europe's page draws the coast within 2 px of the 1:10m land and the
 Great Lakes' page, at a 20 NM scale bar, Lake Michigan's shore within 2 px
-of GSHHG's. Pages of
+of GSHHG's; Taveuni's page has no coast along the 180th meridian, where
+Natural Earth cuts it. Pages of
 fixtures check what the example lacks: names of every byte, and a view
 across the 180th meridian. The SVG maps of the example, whole and in boxes (narrow ones with their
 title shortened to the width and their degree labels thinned),
@@ -41,7 +42,7 @@ import time
 import xml.etree.ElementTree as ET
 
 from map_checks import (
-    check, COAST_10M, dm_value, LAKE_MICHIGAN, LAKE_MICHIGAN_NORTH, Export, LAND, mercator, mercator_latitude, MORSE, parse_arguments,
+    check, COAST_10M, dm_value, LAKE_MICHIGAN, LAKE_MICHIGAN_NORTH, TAVEUNI_BOX, TAVEUNI_ON_MERIDIAN, Export, LAND, mercator, mercator_latitude, MORSE, parse_arguments,
     projected, SEA, summary, symbol_kind, write_fixtures)
 
 from selenium import webdriver
@@ -244,8 +245,13 @@ def check_page_data(driver, exporter, source, what):
              d.get("channel"), d["offset"], d.get("variation"), d["position"]] for d in page]
     check(read == want, "%s: the page's script reads each station as its data block holds it: %s"
           % (what, [(a, b) for a, b in zip(read, want) if a != b][:2]))
-    scripts = driver.execute_script("return document.querySelectorAll('script').length")
-    check(scripts == 7, "%s: the page's six scripts and its block of stations, no more: %d" % (what, scripts))
+    # Its own scripts are those its policy names, one hash each beside the
+    # style's.
+    scripts, hashes = driver.execute_script(
+        "return [document.querySelectorAll('script').length, document.querySelector("
+        "'meta[http-equiv=\"Content-Security-Policy\"]').content.split(\"'sha256-\").length - 2];")
+    check(scripts == hashes + 1, "%s: the page's %d scripts and its block of stations, no more: %d"
+          % (what, hashes, scripts))
 
 
 def check_names_page(driver, exporter, source, what):
@@ -343,7 +349,12 @@ def check_drawn(driver, stations, what):
         for member in members or [index]:
             placed.append((member, turn))
             at = feature_place(page, stations[member])
-            if math.hypot(left + x - at[0] - turn * turn_px, top + y - at[1]) > CLUSTER_REACH:
+            at = (at[0] + turn * turn_px, at[1])
+            # Farther where its mark gave way to a degree label over it.
+            if math.hypot(left + x - at[0], top + y - at[1]) > CLUSTER_REACH and \
+                    not any(d[1] - CLUSTER_REACH - SYMBOL_HALF < at[0] < d[3] + CLUSTER_REACH + SYMBOL_HALF and
+                            d[2] - CLUSTER_REACH - SYMBOL_HALF < at[1] < d[4] + CLUSTER_REACH + SYMBOL_HALF
+                            for d in page.state["degrees"]):
                 far.append(stations[member]["properties"]["ident"])
     check(len(placed) == len(set(placed)), "%s: no station drawn twice in a turn" % what)
     check(worst < 0.1, "%s: every symbol at its place (worst %.3f px)" % (what, worst))
@@ -434,6 +445,14 @@ def check_labels(driver, what, least_share, page=None):
     degrees = [d[1:] for d in page.state["degrees"]]
     over_degree = sum(1 for a in labels for d in degrees if overlaps(a, d))
     check(over_degree == 0, "%s: no label over a degree label (%d are)" % (what, over_degree))
+    # Degree labels clear of every symbol and cluster's mark, on both edges.
+    under = [(d[0], s) for d in page.state["degrees"] for s in symbols if overlaps(d[1:], s)]
+    check(not under, "%s: no degree label under a symbol (%d are: %s)" % (what, len(under), under[:2]))
+    anchors = driver.execute_script(
+        "return Array.from(document.querySelectorAll('#degrees text'), t => t.getAttribute('text-anchor'));")
+    if driver.execute_script("return window.navaidMap.projection === 'mercator'"):
+        check(anchors.count("middle") >= 1 and anchors.count(None) >= 1,
+              "%s: degree labels on both edges (%d, %d)" % (what, anchors.count("middle"), anchors.count(None)))
     return page
 
 
@@ -600,6 +619,12 @@ def check_svg_labels(driver, path, what, least_share):
           % (what, LABEL_GAP, len(close), close[:3]))
     over_degree = sum(1 for a in labels for d in state["degrees"] if overlaps(a, d))
     check(over_degree == 0, "%s: no label over a degree label (%d are)" % (what, over_degree))
+    under = [(d, s) for d in state["degrees"] for s in symbols if overlaps(d, s)]
+    check(not under, "%s: no degree label under a symbol or cluster's mark (%d are: %s)" % (what, len(under), under[:2]))
+    edges = driver.execute_script(
+        "const d = document.querySelectorAll('#degrees text');"
+        "return [Array.from(d).filter(t => t.getAttribute('text-anchor') === 'middle').length, d.length];")
+    check(edges[0] >= 1 and edges[1] - edges[0] >= 1, "%s: degree labels on both edges: %s" % (what, edges))
     kinds = driver.execute_script(
         "return Array.from(new Set(Array.from(document.querySelectorAll('#navaids > use'))"
         ".filter(u => !/-in$|-lead$/.test(u.getAttribute('xlink:href'))).map(u => u.dataset.kind)));")
@@ -639,9 +664,11 @@ def check_thinning_as_svg(driver, exporter, source, box, what):
     svg = ET.parse(exporter.run(source, "svg", box)).getroot()
     # A station is its kind and its record's offset: a VOR chain may read an
     # NDB's bytes, and both are then drawn.
-    # Whole: drawn whole, or the station a cluster's mark stands at.
+    # Whole: drawn whole, the station a cluster's mark stands at, or one
+    # that gave way to a degree label over it.
     svg_whole = {(u.get("data-kind") == "NDB", u.get("data-offset")):
-                 not u.get("{http://www.w3.org/1999/xlink}href").endswith("-in")
+                 not u.get("{http://www.w3.org/1999/xlink}href").endswith("-in") or
+                 u.get("data-under-degrees") is not None
                  for g in svg.iter(SVG + "g") if g.get("id") == "navaids" for u in g.iter(SVG + "use")}
     offsets = [(d["kind"] == "NDB", d["offset"]) for d in driver.execute_script(PAGE_STATIONS)]
     whole = driver.execute_script("return document.getElementById('chart').wholeAt(1);")
@@ -737,6 +764,11 @@ def main():
         check_svg_labels(driver, exporter.run(args.example, "svg", (40, 45, -90, -80)),
                          "the Great Lakes SVG", 0.6)
         check_svg_labels(driver, exporter.run(args.example, "svg", (35, 60, -10, 30)), "Europe's SVG", 0.3)
+        # Crowds counted in clusters, degree labels clear of them.
+        check_svg_labels(driver, exporter.run(args.example, "svg", (30, 48, -120, -75)), "the eastern US's SVG", 0.3)
+        check_svg_labels(driver, exporter.run(args.example, "svg", (41.4, 42.4, -88.2, -86.9)), "Chicago's SVG", 0.6)
+        check_svg_labels(driver, exporter.run(os.path.join(work, "crowd_50000.bgl"), "svg"),
+                         "the SVG of 50,000 stations", 0.01)
         # Narrow maps: the title shortened to the width, degree labels thinned.
         for width, box, title_whole in ((400, None, False), (400, (40, 45, -90, -80), False),
                                         (300, (35, 60, -10, 30), False), (1200, None, True)):
@@ -1162,8 +1194,25 @@ def main():
             check_clean(driver, page, "random names %d" % i)
             check_page_data(driver, exporter, random_source, "random names %d" % i)
 
-        # --- a view across the 180th meridian, few stations with labels ---
+        # --- Taveuni, which Natural Earth cuts along the 180th meridian ---
         source = os.path.join(work, "places.bgl")
+        open_page(driver, exporter.run(source, "html", TAVEUNI_BOX))
+        state = Page(driver)
+        points = [state.screen(latitude, 180) for latitude in TAVEUNI_ON_MERIDIAN]
+        # The pixels on the meridian and either side: land, under the
+        # graticule's line there at most, no coast.
+        pixels = driver.execute_script("""
+          const chart = document.getElementById('chart'), c = chart.getContext('2d');
+          const r = chart.getBoundingClientRect(), ratio = chart.width / r.width;
+          return arguments[0].map(([x, y]) => [-1, 0, 1].map((dx) => Array.from(
+            c.getImageData(Math.floor((x - r.left) * ratio) + dx, Math.floor((y - r.top) * ratio), 1, 1).data.slice(0, 3))));
+        """, points)
+        graticule_on_land = lambda p: all(b * 0.82 - 3 <= a <= b + 3 for a, b in zip(p, LAND))
+        seams = [(latitude, near) for latitude, near in zip(TAVEUNI_ON_MERIDIAN, pixels)
+                 if not all(graticule_on_land(p) for p in near)]
+        check(not seams, "Taveuni's page draws no coast along the 180th meridian: %s" % seams)
+
+        # --- a view across the 180th meridian, few stations with labels ---
         box = (-30, 75, 170, -170)
         page = exporter.run(source, "html", box)
         stations = exporter.stations(source, box)

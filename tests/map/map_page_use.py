@@ -16,13 +16,16 @@ page, is valid against GPX 1.1 and read by GDAL and gpsbabel, its CSV of
 legs by Python's csv. A route across the 180th meridian takes the short
 way over the seam, its legs drawn on whichever turn of the world's map the
 view shows, from either end, their courses, distances, GPX and CSV right,
-its Print fitted to the route. The table shows the stations in view and the Table
+its Print fitted to the route; any station of it taken out again, its
+neighbours joined. The table shows the stations in view and the Table
 link leads to it. Printed to Chromium's own PDF the page takes one page,
 with or without a route, and shows no control; the Print of a route of
 up to 100 stations makes a card of one page, its chart and its legs in
 columns, every figure whole. The dark preference and the
 switch give the night's colours and back, every text at least 4.5:1. No
-window of 320 px and up scrolls sideways; on an emulated phone a tap opens
+window of 320 px and up scrolls sideways, nor has a control off the
+screen; at any width the pointer's distance and course keep clear of the
+legend; on an emulated phone a tap opens
 the panel as a sheet at the foot that leaves the station in view. At
 50,000 stations a sort takes less than 100 ms. The page makes no request.
 """
@@ -386,6 +389,30 @@ def check_route_across_180(driver, page, stations, downloads, schemas, schemas_r
     settle(driver)
     check(route_legs(driver) == legs, "across 180: a reload keeps the route")
 
+    # Any station taken out again, here NADI by the keyboard: AUCKLAND's leg
+    # goes on to FALEOLO, the address and a reload follow.
+    remove = driver.find_elements(By.CSS_SELECTOR, "#route-legs tbody .route-remove button")
+    check(len(remove) == len(idents), "each station of the route has its Remove button (%d)" % len(remove))
+    if len(remove) == len(idents):
+        driver.execute_script("arguments[0].focus()", remove[1])
+        driver.switch_to.active_element.send_keys(Keys.ENTER)
+        settle(driver)
+        kept = [0, 2, 3]
+        legs = route_legs(driver)
+        check([l[1].split(" ")[0] for l in legs] == [idents[i] for i in kept],
+              "Remove takes NADI out of the route: %s" % legs)
+        check_legs(legs, [places[i] for i in kept], "NADI taken out")
+        focused = driver.switch_to.active_element.get_attribute("title")
+        check(focused == "Remove FA from the route", "the focus goes on to the next station's Remove: %r" % focused)
+        check(driver.execute_script("return location.hash") ==
+              "#route=" + ",".join("%d.%s" % (indexes[i], idents[i]) for i in kept),
+              "the address follows: %s" % driver.execute_script("return location.hash"))
+        address = driver.current_url
+        driver.get("about:blank")
+        driver.get(address)
+        settle(driver)
+        check(route_legs(driver) == legs, "a reload keeps the route a station shorter")
+
 
 # The paper the card must fit, in CSS pixels: the narrower width of Letter
 # and A4 turned landscape, and the lower height, inside the page's 10 mm
@@ -501,6 +528,18 @@ def main():
         # A crowd: the world view over Chicago lists many stations.
         driver.find_element(By.ID, "whole-map").click()
         settle(driver)
+        # Hovered first, the crowd's card keeps small, below the header and
+        # in the window: the nearest station whole, the others a line each.
+        move_to(driver, *feature_place(Page(driver), dpa))
+        card = driver.execute_script("""
+          const r = document.getElementById('card').getBoundingClientRect();
+          return [r.top, r.bottom, document.querySelector('header').getBoundingClientRect().bottom, innerHeight,
+                  Array.from(document.querySelectorAll('#card .card-station'), b => b.getBoundingClientRect().height)];""")
+        top, bottom, header, window_height, blocks = card
+        check(len(blocks) >= 4 and header <= top and bottom <= window_height and bottom - top <= window_height * 0.5 and
+              all(h < 25 for h in blocks[1:]),
+              "over a crowd the card keeps below the header, within half the window, a line a station but the "
+              "nearest: %s" % card)
         click_at(driver, *feature_place(Page(driver), dpa))
         crowd = driver.find_elements(By.CSS_SELECTOR, ".panel-crowd button")
         check(len(crowd) > 3, "over a crowd the panel lists its stations (%d)" % len(crowd))
@@ -721,12 +760,40 @@ def main():
         check_box_contrast(driver, "by day, close in")
         driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
 
+        # --- windows of every width, a mouse on the map: the pointer's
+        # distance and course from the chosen station widen the foot's
+        # readout, which still keeps clear of the legend ---
+        for width in (320, 480, 601, 700, 800, 1024, 1366):
+            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                   {"width": width, "height": 700, "deviceScaleFactor": 1, "mobile": False})
+            open_page(driver, page)
+            search_for(driver, "dpa")
+            driver.find_element(By.ID, "search").send_keys(Keys.ESCAPE)
+            left, top, chart_width, chart_height = Page(driver).state["rect"]
+            for across in (0.1, 0.5, 0.9):
+                move_to(driver, left + chart_width * across, top + chart_height * 0.3)
+                foot = driver.execute_script("""
+                  const box = (id) => { const r = document.getElementById(id).getBoundingClientRect();
+                                        return [r.left, r.top, r.right, r.bottom]; };
+                  return [box('legend'), box('readout'), document.getElementById('bearing').textContent];""")
+                legend, readout = foot[0], foot[1]
+                apart = legend[2] <= readout[0] or readout[2] <= legend[0] or legend[3] <= readout[1] or readout[3] <= legend[1]
+                check(foot[2].startswith("DPA → ") and apart and readout[2] <= width and legend[0] >= 0,
+                      "at %d px with the pointer at %.1f across, the legend and the readout lie apart: %s"
+                      % (width, across, foot))
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
         # --- small windows and phones: nothing wider than the window, the
         # title on a line of its own, the legend clear of the scale ---
+        # A route of long names below the map, too.
+        long_names = sorted(range(len(stations)), key=lambda i: -len(stations[i]["properties"]["name"]))[:4]
+        with_route = "%s#route=%s" % (page, ",".join("%d.%s" % (i, stations[i]["properties"]["ident"])
+                                                     for i in long_names))
         for width in (320, 360, 390):
             driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                                    {"width": width, "height": 640, "deviceScaleFactor": 2, "mobile": True})
-            open_page(driver, page)
+            open_page(driver, with_route)
+            check(len(route_legs(driver)) == 4, "at %d px the route is there" % width)
             wide = driver.execute_script("""
               const box = (id) => { const r = document.getElementById(id).getBoundingClientRect();
                                     return [r.left, r.top, r.right, r.bottom]; };
