@@ -556,6 +556,62 @@ std::vector<int> place_labels(const std::vector<LabelSpot>& spots,
   return chosen;
 }
 
+std::vector<int> clear_degree_labels(const std::vector<DegreeSpot>& labels,
+                                     const std::vector<LabelBox>& obstacles, double width,
+                                     double height) {
+  BoxGrid taken(width, height, obstacles.size());
+  for (const LabelBox& box : obstacles) taken.add(box);
+  std::vector<LabelBox> placed;
+  placed.reserve(labels.size());
+  for (const DegreeSpot& label : labels) placed.push_back(label.box);
+  std::vector<int> steps(labels.size(), -1);
+  for (size_t i = 0; i < labels.size(); ++i) {
+    for (int step = 0; step <= DEGREE_SLIDE_STEPS; ++step) {
+      const double dx = step * DEGREE_SLIDE_STEP * labels[i].across;
+      const double dy = step * DEGREE_SLIDE_STEP * labels[i].down;
+      const LabelBox& own = labels[i].box;
+      const LabelBox box{own.left + dx, own.top + dy, own.right + dx, own.bottom + dy};
+      if (box.left < 0 || box.top < 0 || box.right > width || box.bottom > height) break;
+      if (!taken.free(box)) continue;
+      bool clear = true;
+      for (size_t j = 0; j < placed.size() && clear; ++j)
+        clear = j == i || !box.overlaps(placed[j]);
+      if (!clear) continue;
+      steps[i] = step;
+      placed[i] = box;
+      break;
+    }
+  }
+  return steps;
+}
+
+std::vector<int32_t> give_way(const std::vector<MapPoint>& marks,
+                              const std::vector<LabelBox>& covered) {
+  std::vector<int32_t> into(marks.size(), -1);
+  if (covered.empty()) return into;
+  const auto under = [&](const MapPoint& p) {
+    const LabelBox square{p.x - SYMBOL_HALF, p.y - SYMBOL_HALF, p.x + SYMBOL_HALF,
+                          p.y + SYMBOL_HALF};
+    return std::any_of(covered.begin(), covered.end(),
+                       [&](const LabelBox& box) { return box.overlaps(square); });
+  };
+  std::vector<size_t> giving, clear;
+  for (size_t i = 0; i < marks.size(); ++i) (under(marks[i]) ? giving : clear).push_back(i);
+  for (const size_t i : giving) {
+    int64_t nearest = -1;
+    for (const size_t j : clear) {
+      if (nearest >= 0 &&
+          compare_distances(marks[j].x - marks[i].x, marks[j].y - marks[i].y,
+                            marks[static_cast<size_t>(nearest)].x - marks[i].x,
+                            marks[static_cast<size_t>(nearest)].y - marks[i].y) >= 0)
+        continue;  // the clear ones go by priority: of two as near the earlier stays
+      nearest = static_cast<int64_t>(j);
+    }
+    into[i] = static_cast<int32_t>(nearest);
+  }
+  return into;
+}
+
 Thinning thin_symbols(const std::vector<MapPoint>& points) {
   Thinning thinning;
   thinning.whole.assign(points.size(), 0);

@@ -116,6 +116,33 @@ struct MapPoint {
 };
 Thinning thin_symbols(const std::vector<MapPoint>& points);
 
+// Degree labels kept clear of the symbols: each label in turn at the first
+// of its places where its box overlaps no obstacle (symbols, clusters'
+// marks) and no other degree label (at the place chosen for it, or its own
+// while not yet moved), inside the map: its own place, then steps of
+// DEGREE_SLIDE_STEP along its line away from the edge (`along`, a unit
+// across and down), DEGREE_SLIDE_STEPS at most. For each, the steps it
+// moves, or -1 where no place is clear and it stays at its own.
+constexpr double DEGREE_SLIDE_STEP = 2;
+constexpr int DEGREE_SLIDE_STEPS = 40;
+struct DegreeSpot {
+  LabelBox box;       // at its own place
+  double across = 0;  // the way along its line
+  double down = 0;
+};
+std::vector<int> clear_degree_labels(const std::vector<DegreeSpot>& labels,
+                                     const std::vector<LabelBox>& obstacles, double width,
+                                     double height);
+
+// Where a degree label found no clear place it stays at its own, and the
+// marks under it give way: each mark (a symbol or a cluster's, the square
+// SYMBOL_HALF about its point, in priority order) that meets one of
+// `covered` is counted in the nearest mark that meets none (of two as near,
+// the earlier), whose cluster then holds its stations. For each mark, the
+// one it gives way to, or -1.
+std::vector<int32_t> give_way(const std::vector<MapPoint>& marks,
+                              const std::vector<LabelBox>& covered);
+
 // Whether a point `across` and `down` from another lies nearer to it than
 // `distance`, in exact arithmetic, so that every library decides alike (a
 // hypot may be a unit in the last place off either way, and two libraries

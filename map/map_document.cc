@@ -220,6 +220,8 @@ struct DegreeLabel {
   double y = 0;
   bool middle = false;
   LabelBox box;
+  double across = 0;  // the way along its line, away from the edge, where
+  double down = 0;    // a symbol keeps it from its own place
 };
 
 // Every stride-th label of one edge, the lines' steps counted from 0 degrees
@@ -317,6 +319,8 @@ std::vector<DegreeLabel> polar_degree_labels(const MapView& view, const Graticul
     label.box = {left, top, left + 2 * half, top + high};
     label.x = left + half;
     label.y = top + ascent;
+    label.across = -dx;  // towards the pole
+    label.down = -dy;
     label.middle = true;
     around.push_back(std::move(label));
     around_minutes.push_back(minutes);
@@ -332,6 +336,7 @@ std::vector<DegreeLabel> polar_degree_labels(const MapView& view, const Graticul
     append_latitude_line(label.text, minutes);
     label.x = view.width / 2 + 3;
     label.y = y - 2;
+    label.across = 1;
     label.box = {label.x, label.y - ascent, label.x + label_width(label.text) * scale,
                  label.y + descent};
     const bool touches = std::any_of(around.begin(), around.end(), [&](const DegreeLabel& other) {
@@ -363,6 +368,7 @@ std::vector<DegreeLabel> degree_labels(const MapView& view, const Graticule& lin
     append_longitude_line(label.text, minutes);
     label.x = x;
     label.y = view.height - 4;
+    label.down = -1;
     label.middle = true;
     const double half = label_width(label.text) * scale / 2;
     label.box = {x - half, label.y - ascent, x + half, label.y + descent};
@@ -379,6 +385,7 @@ std::vector<DegreeLabel> degree_labels(const MapView& view, const Graticule& lin
     append_latitude_line(label.text, minutes);
     label.x = 3;
     label.y = y - 2;
+    label.across = 1;
     label.box = {label.x, label.y - ascent, label.x + label_width(label.text) * scale,
                  label.y + descent};
     left.push_back(std::move(label));
@@ -595,7 +602,8 @@ char* put_map_value(char* at, const MapStation& station, MagneticField& field_mo
 // every field the maps carry as its data attributes, for tools, and its
 // title.
 void write_station(ComposedOutput& output, MagneticField& field_model, const MapPoint& point,
-                   const MapStation& station, bool whole, bool lead = false) {
+                   const MapStation& station, bool whole, bool lead = false,
+                   bool under_degrees = false) {
   const SymbolStyle& style = SYMBOLS[static_cast<int>(station.kind)];
   char* const text = output.room(STATION_TEXT_MOST);
   char* at = put_literal(text, "<use xlink:href=\"#");
@@ -605,6 +613,8 @@ void write_station(ComposedOutput& output, MagneticField& field_model, const Map
   } else if (!whole) {
     at = put_literal(at, "-in");
   }
+  // Drawn whole but for a degree label over it, which it gave way to.
+  if (under_degrees) at = put_literal(at, "\" data-under-degrees=\"");
   at = put_literal(at, "\" x=\"");
   at = put_attribute_number(at, point.x);
   at = put_literal(at, " y=\"");
@@ -820,6 +830,31 @@ void write_roses(ComposedOutput& output, MagneticField& field, const MapView& vi
   out += "</g>\n";
 }
 
+// The degree labels each at the first place along its line clear of the
+// symbols (clear_degree_labels); returns the boxes of those that found
+// none.
+std::vector<LabelBox> move_degree_labels(std::vector<DegreeLabel>& degrees,
+                                         const std::vector<LabelBox>& symbols,
+                                         const MapView& view) {
+  std::vector<DegreeSpot> spots;
+  spots.reserve(degrees.size());
+  for (const DegreeLabel& label : degrees) spots.push_back({label.box, label.across, label.down});
+  const std::vector<int> steps = clear_degree_labels(spots, symbols, view.width, view.height);
+  std::vector<LabelBox> covered;
+  for (size_t i = 0; i < degrees.size(); ++i) {
+    if (steps[i] < 0) covered.push_back(degrees[i].box);
+    if (steps[i] <= 0) continue;
+    const double dx = steps[i] * DEGREE_SLIDE_STEP * degrees[i].across;
+    const double dy = steps[i] * DEGREE_SLIDE_STEP * degrees[i].down;
+    DegreeLabel& label = degrees[i];
+    label.x += dx;
+    label.y += dy;
+    label.box = {label.box.left + dx, label.box.top + dy, label.box.right + dx,
+                 label.box.bottom + dy};
+  }
+  return covered;
+}
+
 // The marks of the clusters, over the symbols, NDBs' first and VORs' over
 // them: a disc in the colour of its whole station's kind (dotted for NDBs,
 // as their symbols are) with the count of its stations, and a title that
@@ -871,7 +906,7 @@ void write_clusters(ComposedOutput& output, const std::vector<MapPoint>& points,
 // the file's order), thinned; drawn dots first, then NDBs, then VORs.
 // Returns how many clusters it drew.
 size_t write_stations(ComposedOutput& output, MagneticField& field, const MapView& view,
-                      const MapStations& stations, const std::vector<DegreeLabel>& degrees,
+                      const MapStations& stations, std::vector<DegreeLabel>& degrees,
                       MapLabels labels) {
   // The stations by index without the deque's arithmetic at each look.
   std::vector<const MapStation*> kept;
@@ -908,13 +943,40 @@ size_t write_stations(ComposedOutput& output, MagneticField& field, const MapVie
     const int32_t lead = thinning.lead[p];
     if (lead >= 0) members[static_cast<size_t>(lead)].push_back(p);
   }
+  // The marks (symbols and clusters'), which no label may cover: the
+  // degree labels moved along their lines where one lies under them, and
+  // where none finds a clear place, the marks under it give way.
+  std::vector<size_t> mark_points;
+  std::vector<MapPoint> marks;
+  std::vector<LabelBox> squares;
+  for (size_t p = 0; p < points.size(); ++p) {
+    if (!thinning.whole[p]) continue;
+    mark_points.push_back(p);
+    marks.push_back(points[p]);
+    squares.push_back({points[p].x - SYMBOL_HALF, points[p].y - SYMBOL_HALF,
+                       points[p].x + SYMBOL_HALF, points[p].y + SYMBOL_HALF});
+  }
+  const std::vector<int32_t> into = give_way(marks, move_degree_labels(degrees, squares, view));
+  std::vector<uint8_t> gave(points.size(), 0);
+  for (size_t m = 0; m < marks.size(); ++m) {
+    if (into[m] < 0) continue;
+    const size_t p = mark_points[m];
+    std::vector<size_t>& to = members[mark_points[static_cast<size_t>(into[m])]];
+    to.push_back(p);
+    to.insert(to.end(), members[p].begin(), members[p].end());
+    std::sort(to.begin(), to.end());
+    members[p].clear();
+    gave[p] = 1;
+  }
   const auto clustered = [&](size_t p) { return !members[p].empty(); };
   out += "<g id=\"navaids\">\n";
   std::vector<uint8_t> drawn(kept.size(), 0);
   std::vector<uint8_t> leads(kept.size(), 0);
+  std::vector<uint8_t> under(kept.size(), 0);
   for (size_t p = 0; p < priority.size(); ++p) {
-    drawn[priority[p]] = thinning.whole[p] && !clustered(p);
+    drawn[priority[p]] = thinning.whole[p] && !clustered(p) && !gave[p];
     leads[priority[p]] = clustered(p);
+    under[priority[p]] = gave[p];
   }
   // The stations of clusters first, which draw nothing of their own (their
   // cluster's mark stands for them), then the symbols; of each, NDBs first
@@ -923,37 +985,33 @@ size_t write_stations(ComposedOutput& output, MagneticField& field, const MapVie
     for (const int rank : {1, 0}) {
       for (size_t i = 0; i < kept.size(); ++i) {
         if (drawn[i] == whole && kind_rank(kept[i]->kind) == rank) {
-          write_station(output, field, positions[i], *kept[i], whole != 0, leads[i] != 0);
+          write_station(output, field, positions[i], *kept[i], whole != 0, leads[i] != 0,
+                        under[i] != 0);
         }
       }
     }
   }
   out += "</g>\n";
   write_clusters(output, points, priority, kept, members);
+  std::vector<LabelBox> obstacles;
+  obstacles.reserve(squares.size() + degrees.size());
+  for (size_t m = 0; m < marks.size(); ++m) {
+    if (into[m] < 0) obstacles.push_back(squares[m]);
+  }
+  for (const DegreeLabel& label : degrees) obstacles.push_back(label.box);
 
   // Labels for whole symbols: VORs first, the isolated before the crowded.
   std::vector<size_t> order;
   order.reserve(priority.size());
   for (size_t p = 0; p < priority.size(); ++p) {
-    if (thinning.whole[p]) order.push_back(p);
+    if (thinning.whole[p] && !gave[p]) order.push_back(p);
   }
-  // A cluster says its count and takes no label: that would name only one
-  // of its stations.
-  std::stable_partition(order.begin(), order.end(), [&](size_t p) { return !clustered(p); });
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
     const int rank_a = kind_rank(kept[priority[a]]->kind);
     const int rank_b = kind_rank(kept[priority[b]]->kind);
     if (rank_a != rank_b) return rank_a < rank_b;
     return thinning.crowd[a] < thinning.crowd[b];
   });
-  std::vector<LabelBox> obstacles;
-  obstacles.reserve(points.size() + degrees.size());
-  for (size_t p = 0; p < points.size(); ++p) {
-    if (!thinning.whole[p]) continue;
-    obstacles.push_back({points[p].x - SYMBOL_HALF, points[p].y - SYMBOL_HALF,
-                         points[p].x + SYMBOL_HALF, points[p].y + SYMBOL_HALF});
-  }
-  for (const DegreeLabel& label : degrees) obstacles.push_back(label.box);
   // What the labels say: as much as the map's scale has room for, or as
   // --labels chose.
   const LabelDetail detail = label_detail_of(view, labels);
@@ -962,6 +1020,8 @@ size_t write_stations(ComposedOutput& output, MagneticField& field, const MapVie
   for (const size_t p : order) {
     const MapStation& station = *kept[priority[p]];
     LabelSpot spot{points[p].x, points[p].y, 0, 0};
+    // A cluster says its count and takes no label: that would name only
+    // one of its stations.
     if (station.ident_length > 0 && !clustered(p)) {
       if (detail != LabelDetail::IDENT) spot.short_width = label_width(station.ident());
       if (detail == LabelDetail::BOX) {
@@ -1394,7 +1454,7 @@ void write_map_svg(ComposedOutput& output, const MapDocument& document,
     out += "</svg>\n</svg>\n";
     return;
   }
-  const std::vector<DegreeLabel> degrees = degree_labels(view, lines);
+  std::vector<DegreeLabel> degrees = degree_labels(view, lines);
   MagneticField field(document.epoch);
   const size_t clusters = write_stations(output, field, view, stations, degrees, document.labels);
   if (stations.compared()) write_change_rings(out, view, stations);

@@ -455,6 +455,61 @@ const mapLayout = (() => {
     return { whole, crowd, lead };
   }
 
+  // Degree labels kept clear of the symbols, as clear_degree_labels in
+  // map/label_layout.h: each label ({ box: [left, top, right, bottom],
+  // across, down: the way along its line, away from the edge }) in turn at
+  // the first of its places, its own, then `step` by `step` along its line,
+  // `steps` at most, where its box lies inside `bounds`, overlaps no
+  // obstacle and no other degree label (at its chosen place, or its own
+  // while not yet moved). For each, the steps it moves, or -1 where no
+  // place is clear and it stays at its own.
+  function clearDegreeLabels(labels, obstacles, bounds, step, steps) {
+    const placer = new LabelPlacer(obstacles, bounds, { pad: 0, height: 0, places: [] });
+    const placed = labels.map((label) => label.box);
+    return labels.map((label, i) => {
+      for (let n = 0; n <= steps; ++n) {
+        const dx = n * step * label.across;
+        const dy = n * step * label.down;
+        const own = label.box;
+        const box = [own[0] + dx, own[1] + dy, own[2] + dx, own[3] + dy];
+        if (box[0] < bounds[0] || box[1] < bounds[1] || box[2] > bounds[2] || box[3] > bounds[3]) break;
+        if (!placer.free(box)) continue;
+        if (placed.some((o, j) => j !== i && box[0] < o[2] && o[0] < box[2] && box[1] < o[3] && o[1] < box[3])) {
+          continue;
+        }
+        placed[i] = box;
+        return n;
+      }
+      return -1;
+    });
+  }
+
+  // The marks under degree labels that found no clear place give way, as
+  // give_way does: each mark ([x, y], its square `half` about it, in
+  // priority order) that meets one of `covered` is counted in the nearest
+  // mark that meets none, of two as near the earlier. For each mark, the
+  // one it gives way to, or -1.
+  function giveWay(marks, covered, half) {
+    const into = new Int32Array(marks.length).fill(-1);
+    if (covered.length === 0) return into;
+    const under = ([x, y]) => covered.some((b) =>
+      b[0] < x + half && x - half < b[2] && b[1] < y + half && y - half < b[3]);
+    const giving = [];
+    const clear = [];
+    marks.forEach((m, i) => (under(m) ? giving : clear).push(i));
+    for (const i of giving) {
+      const [x, y] = marks[i];
+      let nearest = -1;
+      for (const j of clear) {
+        if (nearest >= 0 && compareDistances(marks[j][0] - x, marks[j][1] - y,
+                                             marks[nearest][0] - x, marks[nearest][1] - y) >= 0) continue;
+        nearest = j;
+      }
+      into[i] = nearest;
+    }
+    return into;
+  }
+
   // The box [left, top, right, bottom] a label takes at a place ([across,
   // down]: +1 right or below, -1 left or above, 0 centred) `reach` from its
   // station at x, y: `width` the text's advance, `pad` the room kept each
@@ -579,7 +634,8 @@ const mapLayout = (() => {
     turnedX, mapY, longitudeAt, latitudeAt, milesPerPixel, stationPoint, graticuleStep,
     projectionOf, viewPoint, positionAt, polePoint, parallelRadius, northTurn, latitudeAtRadius,
     graticuleLines, latitudeLine, longitudeLine, nearerThan, compareDistances, thinSymbols,
-    clusterCountText, clusterFontSize, labelBox, LabelPlacer, placeLabels,
+    clusterCountText, clusterFontSize, labelBox, LabelPlacer, placeLabels, clearDegreeLabels,
+    giveWay,
   });
 })();
 if (typeof module === "object") module.exports = mapLayout;

@@ -87,6 +87,8 @@ void append_layout(std::string& out) {
   data_number(out, "degree-font", DEGREE_FONT_SIZE);
   data_number(out, "degree-clear", DEGREE_CLEAR);
   data_number(out, "degree-gap", DEGREE_LABEL_GAP);
+  data_number(out, "degree-slide-step", DEGREE_SLIDE_STEP);
+  data_number(out, "degree-slide-steps", DEGREE_SLIDE_STEPS);
   // The widths the SVG thins its degree labels by, a character each and
   // last any other's ("°", "′"), so that the page keeps what the SVG keeps.
   constexpr std::string_view DEGREE_CHARACTERS = "0123456789NSEW";

@@ -49,6 +49,8 @@
   const MOST_LINES = Number(rules.mostLines);
   const DEGREE_FONT = Number(rules.degreeFont);
   const DEGREE_CLEAR = Number(rules.degreeClear);
+  const DEGREE_SLIDE_STEP = Number(rules.degreeSlideStep);
+  const DEGREE_SLIDE_STEPS = Number(rules.degreeSlideSteps);
   // The chart's colours: the writer's by day; night.js gives the night's.
   const palette = { sea: rules.sea, land: rules.land, coast: rules.coast, border: rules.border,
                     outside: "#d6d6d2", graticule: "rgba(0, 0, 0, 0.16)", edge: "#555" };
@@ -270,6 +272,7 @@
     overlay.setAttribute("viewBox", `0 0 ${width} ${height}`);
     viewport.style.setProperty("--chart-ratio", String(width / height));
     knownRect = null;
+    footBoxes = null;
   }
 
   // Moves the view at once; the chart follows at the next frame, however
@@ -517,39 +520,54 @@
     drawRoses(thin, k);
     const half = SPRITE_HALF * ratio;
     const margin = SPRITE_HALF / k;
+    // Where the marks go: the symbols, then the clusters', each drawn where
+    // any of its stations lies in view (the spacing from it at most).
+    let marks = [];
     for (const turn of turnsInView(margin)) {
       for (const st of thin.symbols) {
         if (st === chosen || !inView(st, margin, turn)) continue;
-        const sx = (st.x + turn - view.x) * k;
-        const sy = (st.y - view.y) * k;
-        c.drawImage(sprites[st.kind] || sprites.VOR, Math.round(sx * ratio - half), Math.round(sy * ratio - half));
-        drawnSymbols.push([st, sx, sy, true, null]);
+        marks.push([st, (st.x + turn - view.x) * k, (st.y - view.y) * k, true, null]);
       }
     }
-    // A cluster is drawn where any of its stations lies in view, the
-    // spacing from its mark at most.
     const reach = margin + SYMBOL_SPACING / k;
     for (const turn of turnsInView(reach)) {
       for (const cluster of thin.clusters) {
         const st = cluster.st;
         if (!inView(st, reach, turn)) continue;
-        const sx = (st.x + turn - view.x) * k;
-        const sy = (st.y - view.y) * k;
-        c.drawImage(clusterSprite(st.kind, cluster.text), Math.round(sx * ratio - half), Math.round(sy * ratio - half));
-        drawnSymbols.push([st, sx, sy, true, cluster.members]);
+        marks.push([st, (st.x + turn - view.x) * k, (st.y - view.y) * k, true, cluster.members, cluster.text]);
       }
     }
-    if (clusterLegend) clusterLegend.hidden = !drawnSymbols.some((d) => d[4]);
     // The route's stations whole over their clusters, as the chosen one.
+    const fixed = [];
     for (const st of pinned) {
-      if (st === chosen || !thin.counted[st.index]) continue;
+      if (st === chosen || thin.full[st.index] && !thin.counted[st.index]) continue;
       for (const turn of turnsInView(margin)) {
-        if (!inView(st, margin, turn)) continue;
-        const sx = (st.x + turn - view.x) * k;
-        const sy = (st.y - view.y) * k;
-        c.drawImage(sprites[st.kind] || sprites.VOR, Math.round(sx * ratio - half), Math.round(sy * ratio - half));
-        drawnSymbols.push([st, sx, sy, true, null]);
+        if (inView(st, margin, turn)) fixed.push([st, (st.x + turn - view.x) * k, (st.y - view.y) * k, true, null]);
       }
+    }
+    if (chosen) {
+      fixed.push([chosen, (chosen.x + nearestTurn(chosen) - view.x) * k, (chosen.y - view.y) * k, true, null]);
+    }
+    // The degree labels clear of them, some marks giving way where one
+    // finds no place.
+    marks = placeDegrees(lines, marks, fixed);
+    for (const clustered of [false, true]) {
+      for (const [st, sx, sy, , members, text] of marks) {
+        if (Boolean(members) !== clustered) continue;
+        const image = members ? clusterSprite(st.kind, text) : sprites[st.kind] || sprites.VOR;
+        c.drawImage(image, Math.round(sx * ratio - half), Math.round(sy * ratio - half));
+        drawnSymbols.push([st, sx, sy, true, members]);
+      }
+    }
+    const noClusters = !drawnSymbols.some((d) => d[4]);
+    if (clusterLegend && clusterLegend.hidden !== noClusters) {
+      clusterLegend.hidden = noClusters;
+      footBoxes = null;
+    }
+    for (const [st, sx, sy] of fixed) {
+      if (st === chosen) continue;
+      c.drawImage(sprites[st.kind] || sprites.VOR, Math.round(sx * ratio - half), Math.round(sy * ratio - half));
+      drawnSymbols.push([st, sx, sy, true, null]);
     }
     // What changed since the file, as a ring of its colour.
     c.lineWidth = 2 * ratio;
@@ -561,8 +579,7 @@
       c.stroke();
     }
     if (chosen) {
-      const sx = (chosen.x + nearestTurn(chosen) - view.x) * k;
-      const sy = (chosen.y - view.y) * k;
+      const [, sx, sy] = fixed[fixed.length - 1];
       c.drawImage(sprites[chosen.kind] || sprites.VOR, Math.round(sx * ratio - half), Math.round(sy * ratio - half));
       drawnSymbols.push([chosen, sx, sy, true, null]);
       ring.setAttribute("cx", sx);
@@ -572,7 +589,6 @@
       ring.setAttribute("display", "none");
     }
 
-    drawDegrees(lines);
     drawScale(k);
     // Labels keep their places through a pan and are placed anew once the
     // view rests; through a zoom they wait for that.
@@ -746,18 +762,16 @@
 
   // Degrees along the top edge of the map in view for the meridians (the
   // legend and the scale take the foot), the left edge for the parallels,
-  // in screen pixels.
-  function drawDegrees(lines) {
-    if (POLAR) {
-      drawPolarDegrees(lines);
-      return;
-    }
+  // in screen pixels: each its text, anchor, box, and the way along its
+  // line away from the edge, where a symbol keeps it from its own place.
+  function degreeSpecs(lines) {
+    if (POLAR) return polarDegreeSpecs(lines);
     const k = zoom();
     const left = (lines.left - view.x) * k;
     const right = (lines.right - view.x) * k;
     const top = (lines.top - view.y) * k;
     const bottom = (lines.bottom - view.y) * k;
-    const texts = [];
+    const specs = [];
     // Where the meridians lie closer than their labels are wide, every
     // stride-th keeps its label as the SVG's do: the steps counted from 0
     // degrees, the least stride at which two kept come no nearer than the
@@ -787,7 +801,7 @@
     for (const c of stride <= candidates.length ? candidates.filter((c) => kept(c, stride)) :
                     candidates.slice(candidates.length >> 1, (candidates.length >> 1) + 1)) {
       meridianEnds.push([c.x - c.shown, c.x + c.shown]);
-      texts.push(svgElement("text", { "x": c.x, "y": top + DEGREE_FONT + 2, "text-anchor": "middle" }, c.text));
+      specs.push(degreeSpec(c.text, c.x, top + DEGREE_FONT + 2, true, 0, 1));
     }
     for (const [m, my] of lines.parallels) {
       const y = (my - view.y) * k;
@@ -796,16 +810,16 @@
       const width = degreeWidth(text);
       if (y - 2 - DEGREE_FONT < top + DEGREE_FONT + 6 &&
           meridianEnds.some(([from, to]) => from < left + 5 + width && to > left + 1)) continue;
-      texts.push(svgElement("text", { "x": left + 3, "y": y - 2 }, text));
+      specs.push(degreeSpec(text, left + 3, y - 2, false, 1, 0));
     }
-    degreeLabels.replaceChildren(...texts);
+    return specs;
   }
 
   // A polar view's degrees, as the SVG's: a meridian's near the edge of
   // the map in view where it leaves it, a parallel's beside the middle
   // meridian on the side away from the pole; a label that would touch one
   // before it is left out.
-  function drawPolarDegrees(lines) {
+  function polarDegreeSpecs(lines) {
     const k = zoom();
     const left = (lines.left - view.x) * k;
     const right = (lines.right - view.x) * k;
@@ -813,7 +827,7 @@
     const bottom = (lines.bottom - view.y) * k;
     const px = (lines.pole.x - view.x) * k;
     const py = (lines.pole.y - view.y) * k;
-    const texts = [];
+    const specs = [];
     // The legend and the readout lie over the map's foot: no degree under them.
     const base = chartRect();
     const taken = [legend, readout].map((el) => el.getBoundingClientRect()).filter((r) => r.width > 0)
@@ -850,7 +864,8 @@
       const box = [x0, y0, x0 + width, y0 + high];
       if (!free(box)) continue;
       taken.push(box);
-      texts.push(svgElement("text", { "x": x0 + width / 2, "y": y0 + DEGREE_FONT, "text-anchor": "middle" }, text));
+      // Towards the pole.
+      specs.push(degreeSpec(text, x0 + width / 2, y0 + DEGREE_FONT, true, -dx, -dy));
     }
     // Beside the middle meridian where it is in view, else where the
     // circle crosses the left edge, on the side away from the pole.
@@ -872,9 +887,81 @@
       const box = [x + 2, y - 2 - DEGREE_FONT, x + 4 + width, y];
       if (!free(box)) continue;
       taken.push(box);
-      texts.push(svgElement("text", { "x": x + 3, "y": y - 2 }, text));
+      specs.push(degreeSpec(text, x + 3, y - 2, false, 1, 0));
     }
+    return specs;
+  }
+
+  // The legend's and the readout's boxes, asked of the browser again only
+  // after a new size or a change of the legend.
+  let footBoxes = null;
+
+  // A degree label at its baseline, its box from the font's own metrics.
+  const degreeFont = { ascent: 0, descent: 0 };
+  function degreeSpec(text, x, y, middle, across, down) {
+    if (!degreeFont.ascent) {
+      const m = degreeMeasureOf().measureText("0°N");
+      degreeFont.ascent = (m.fontBoundingBoxAscent || DEGREE_FONT * 0.95) + 0.5;
+      degreeFont.descent = (m.fontBoundingBoxDescent || DEGREE_FONT * 0.3) + 0.5;
+    }
+    const width = degreeWidth(text);
+    const left = middle ? x - width / 2 : x;
+    return { text, x, y, middle, across, down,
+             box: [left - 0.5, y - degreeFont.ascent, left + width + 0.5, y + degreeFont.descent] };
+  }
+
+  // The degree labels moved along their lines clear of the marks (symbols
+  // and clusters'), and of the chosen station and the route's; where one
+  // finds no clear place, the marks under it give way, each counted in the
+  // nearest clear mark (mapLayout.clearDegreeLabels, giveWay). Returns the
+  // marks as they are then drawn.
+  function placeDegrees(lines, marks, fixed) {
+    const specs = degreeSpecs(lines);
+    const k = zoom();
+    const bounds = [(lines.left - view.x) * k, (lines.top - view.y) * k,
+                    (lines.right - view.x) * k, (lines.bottom - view.y) * k];
+    // Only what a label may reach: its box swept along its line.
+    const reach = DEGREE_SLIDE_STEP * DEGREE_SLIDE_STEPS;
+    const swept = specs.map(({ box, across, down }) => [
+      Math.min(box[0], box[0] + reach * across), Math.min(box[1], box[1] + reach * down),
+      Math.max(box[2], box[2] + reach * across), Math.max(box[3], box[3] + reach * down)]);
+    const square = ([, sx, sy]) => [sx - SYMBOL_HALF, sy - SYMBOL_HALF, sx + SYMBOL_HALF, sy + SYMBOL_HALF];
+    const meets = (a, b) => a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+    const obstacles = [...marks, ...fixed].map(square).filter((q) => swept.some((w) => meets(q, w)));
+    // Nor under the legend or the readout, which lie over the map's foot.
+    if (!footBoxes) {
+      const base = chartRect();
+      footBoxes = [legend, readout].map((el) => el.getBoundingClientRect()).filter((r) => r.width > 0)
+        .map((r) => [r.left - base.left, r.top - base.top, r.right - base.left, r.bottom - base.top]);
+    }
+    obstacles.push(...footBoxes);
+    const steps = mapLayout.clearDegreeLabels(specs, obstacles, bounds, DEGREE_SLIDE_STEP, DEGREE_SLIDE_STEPS);
+    const covered = [];
+    const texts = specs.map((spec, i) => {
+      const n = Math.max(0, steps[i]);
+      if (steps[i] < 0) covered.push(spec.box);
+      const attributes = { "x": spec.x + n * DEGREE_SLIDE_STEP * spec.across,
+                           "y": spec.y + n * DEGREE_SLIDE_STEP * spec.down };
+      if (spec.middle) attributes["text-anchor"] = "middle";
+      return svgElement("text", attributes, spec.text);
+    });
     degreeLabels.replaceChildren(...texts);
+    if (covered.length === 0) return marks;
+    // In priority order, of two as near the earlier staying.
+    const order = marks.map((_, i) => i).sort((a, b) =>
+      marks[a][0].rank - marks[b][0].rank || marks[a][0].index - marks[b][0].index || marks[a][1] - marks[b][1]);
+    const into = mapLayout.giveWay(order.map((i) => [marks[i][1], marks[i][2]]), covered, SYMBOL_HALF);
+    const merged = marks.map((m) => m.slice());
+    const gone = new Set();
+    order.forEach((i, at) => {
+      if (into[at] < 0) return;
+      const to = merged[order[into[at]]];
+      to[4] = [...(to[4] || [to[0]]), ...(marks[i][4] || [marks[i][0]])]
+        .sort((a, b) => (a === to[0] ? -1 : b === to[0] ? 1 : a.rank - b.rank || a.index - b.index));
+      to[5] = mapLayout.clusterCountText(to[4].length);
+      gone.add(i);
+    });
+    return merged.filter((_, i) => !gone.has(i));
   }
 
   const DEGREE_GAP = Number(rules.degreeGap);
@@ -889,13 +976,14 @@
     return width;
   }
   const degreeMeasure = document.createElement("canvas").getContext("2d");
-  function degreeWidth(text) {
+  function degreeMeasureOf() {
     if (!degreeMeasure.fontSet) {
       degreeMeasure.font = `${DEGREE_FONT}px ${getComputedStyle(degreeLabels).fontFamily}`;
       degreeMeasure.fontSet = true;
     }
-    return degreeMeasure.measureText(text).width;
+    return degreeMeasure;
   }
+  function degreeWidth(text) { return degreeMeasureOf().measureText(text).width; }
 
   // A bar of a round number of nautical miles, about a tenth of the view
   // wide, true at the middle latitude of the map in view (the projection

@@ -164,23 +164,6 @@ std::set<std::string> map_rows_of(const std::string& ident) {
   return expected;
 }
 
-using Attributes = std::map<std::string, std::string>;
-
-// The SVG's stations, by kind and record offset (it draws them in an order
-// of its own): each element's data attributes, their values as they read.
-std::map<std::string, Attributes> svg_stations(const std::string& svg) {
-  std::map<std::string, Attributes> stations;
-  for (const std::string& element : pieces(svg, "<use xlink:href=\"#", ">")) {
-    if (element.find(" data-ident=") == std::string::npos) continue;
-    std::map<std::string, std::string> fields;
-    const std::regex attribute(" data-([a-z-]+)=\"([^\"]*)\"");
-    for (std::sregex_iterator it(element.begin(), element.end(), attribute), end; it != end; ++it)
-      fields[(*it)[1]] = xml_unescaped((*it)[2]);
-    stations[fields["kind"] + ' ' + fields["offset"]] = fields;
-  }
-  return stations;
-}
-
 TEST(FieldSchema, TheMapsCarryTheRowsTheySayWithAValueEach) {
   RunResult result = exported("svg");
   std::vector<std::string> elements = pieces(result.out, "<use xlink:href=\"#", ">");
@@ -198,7 +181,7 @@ TEST(FieldSchema, TheMapsCarryTheRowsTheySayWithAValueEach) {
 }
 
 TEST(FieldSchema, ThePageCarriesTheSvgsRowsAndValuesInItsColumns) {
-  const std::map<std::string, Attributes> svg = svg_stations(exported("svg").out);
+  const std::map<std::string, Row> svg = svg_stations(exported("svg").out);
   const JsonValue page = page_stations(exported("html").out);
   ASSERT_EQ(page.type, JsonValue::Type::OBJECT);
   // Each row the maps carry, and the page's own position.
@@ -212,8 +195,7 @@ TEST(FieldSchema, ThePageCarriesTheSvgsRowsAndValuesInItsColumns) {
   for (size_t i = 0; i < svg.size(); ++i) {
     const std::string ident = page["ident"][i].as_string();
     SCOPED_TRACE(ident);
-    const Attributes& element =
-        svg.at(page["kind"][i].as_string() + ' ' + page["offset"][i].as_string());
+    const Row& element = svg.at(page["kind"][i].as_string() + ' ' + page["offset"][i].as_string());
     std::set<std::string> carried;
     for (const std::string& key : page.keys) {
       const JsonValue& value = page[key][i];

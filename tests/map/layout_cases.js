@@ -70,6 +70,19 @@ for (const c of table.labels) {
   expectSame(`${c.about}: places`, places, c.places);
 }
 
+for (const c of table.degreeLabels) {
+  const labels = c.labels.map(([left, top, right, bottom, across, down]) =>
+    ({ box: [left, top, right, bottom], across, down }));
+  expectSame(`${c.about}: steps`,
+             layout.clearDegreeLabels(labels, c.obstacles, [0, 0, c.width, c.height],
+                                      rules.degreeSlideStep, rules.degreeSlideSteps), c.steps);
+}
+
+for (const c of table.giveWay) {
+  expectSame(`${c.about}: gives way to`, Array.from(layout.giveWay(c.marks, c.covered, rules.symbolHalf)),
+             c.into);
+}
+
 if (checks === 0) {
   console.log("the table holds no cases");
   process.exit(1);

@@ -38,6 +38,8 @@ TEST(LayoutCases, TheRulesAreTheWritersConstants) {
     EXPECT_EQ(rules["graticuleSteps"][s].as_int(), GRATICULE_STEPS[s]);
   }
   EXPECT_EQ(rules["mostLines"].as_int(), MOST_GRATICULE_LINES);
+  EXPECT_EQ(rules["degreeSlideStep"].as_number(), DEGREE_SLIDE_STEP);
+  EXPECT_EQ(rules["degreeSlideSteps"].as_int(), DEGREE_SLIDE_STEPS);
 }
 
 TEST(LayoutCases, StationsLandWhereTheTableSays) {
@@ -136,6 +138,40 @@ TEST(LayoutCases, LabelPlaces) {
     for (const JsonValue& p : c["places"].items) places.push_back(p.as_int());
     EXPECT_EQ(place_labels(spots, obstacles, c["width"].as_number(), c["height"].as_number()),
               places);
+  }
+}
+
+LabelBox box_of(const JsonValue& b) {
+  return {b[0].as_number(), b[1].as_number(), b[2].as_number(), b[3].as_number()};
+}
+
+TEST(LayoutCases, DegreeLabelsMoveClearOfTheSymbols) {
+  for (const JsonValue& c : cases()["degreeLabels"].items) {
+    SCOPED_TRACE(c["about"].as_string());
+    std::vector<DegreeSpot> labels;
+    for (const JsonValue& l : c["labels"].items)
+      labels.push_back({box_of(l), l[4].as_number(), l[5].as_number()});
+    std::vector<LabelBox> obstacles;
+    for (const JsonValue& o : c["obstacles"].items) obstacles.push_back(box_of(o));
+    std::vector<int> steps;
+    for (const JsonValue& n : c["steps"].items) steps.push_back(n.as_int());
+    EXPECT_EQ(
+        clear_degree_labels(labels, obstacles, c["width"].as_number(), c["height"].as_number()),
+        steps);
+  }
+}
+
+TEST(LayoutCases, MarksGiveWayToDegreeLabelsLeftCovered) {
+  for (const JsonValue& c : cases()["giveWay"].items) {
+    SCOPED_TRACE(c["about"].as_string());
+    std::vector<MapPoint> marks;
+    for (const JsonValue& m : c["marks"].items)
+      marks.push_back({m[0].as_number(), m[1].as_number()});
+    std::vector<LabelBox> covered;
+    for (const JsonValue& b : c["covered"].items) covered.push_back(box_of(b));
+    std::vector<int32_t> into;
+    for (const JsonValue& n : c["into"].items) into.push_back(n.as_int());
+    EXPECT_EQ(give_way(marks, covered), into);
   }
 }
 

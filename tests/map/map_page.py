@@ -245,8 +245,13 @@ def check_page_data(driver, exporter, source, what):
              d.get("channel"), d["offset"], d.get("variation"), d["position"]] for d in page]
     check(read == want, "%s: the page's script reads each station as its data block holds it: %s"
           % (what, [(a, b) for a, b in zip(read, want) if a != b][:2]))
-    scripts = driver.execute_script("return document.querySelectorAll('script').length")
-    check(scripts == 8, "%s: the page's seven scripts and its block of stations, no more: %d" % (what, scripts))
+    # Its own scripts are those its policy names, one hash each beside the
+    # style's.
+    scripts, hashes = driver.execute_script(
+        "return [document.querySelectorAll('script').length, document.querySelector("
+        "'meta[http-equiv=\"Content-Security-Policy\"]').content.split(\"'sha256-\").length - 2];")
+    check(scripts == hashes + 1, "%s: the page's %d scripts and its block of stations, no more: %d"
+          % (what, hashes, scripts))
 
 
 def check_names_page(driver, exporter, source, what):
@@ -344,7 +349,12 @@ def check_drawn(driver, stations, what):
         for member in members or [index]:
             placed.append((member, turn))
             at = feature_place(page, stations[member])
-            if math.hypot(left + x - at[0] - turn * turn_px, top + y - at[1]) > CLUSTER_REACH:
+            at = (at[0] + turn * turn_px, at[1])
+            # Farther where its mark gave way to a degree label over it.
+            if math.hypot(left + x - at[0], top + y - at[1]) > CLUSTER_REACH and \
+                    not any(d[1] - CLUSTER_REACH - SYMBOL_HALF < at[0] < d[3] + CLUSTER_REACH + SYMBOL_HALF and
+                            d[2] - CLUSTER_REACH - SYMBOL_HALF < at[1] < d[4] + CLUSTER_REACH + SYMBOL_HALF
+                            for d in page.state["degrees"]):
                 far.append(stations[member]["properties"]["ident"])
     check(len(placed) == len(set(placed)), "%s: no station drawn twice in a turn" % what)
     check(worst < 0.1, "%s: every symbol at its place (worst %.3f px)" % (what, worst))
@@ -435,6 +445,14 @@ def check_labels(driver, what, least_share, page=None):
     degrees = [d[1:] for d in page.state["degrees"]]
     over_degree = sum(1 for a in labels for d in degrees if overlaps(a, d))
     check(over_degree == 0, "%s: no label over a degree label (%d are)" % (what, over_degree))
+    # Degree labels clear of every symbol and cluster's mark, on both edges.
+    under = [(d[0], s) for d in page.state["degrees"] for s in symbols if overlaps(d[1:], s)]
+    check(not under, "%s: no degree label under a symbol (%d are: %s)" % (what, len(under), under[:2]))
+    anchors = driver.execute_script(
+        "return Array.from(document.querySelectorAll('#degrees text'), t => t.getAttribute('text-anchor'));")
+    if driver.execute_script("return window.navaidMap.projection === 'mercator'"):
+        check(anchors.count("middle") >= 1 and anchors.count(None) >= 1,
+              "%s: degree labels on both edges (%d, %d)" % (what, anchors.count("middle"), anchors.count(None)))
     return page
 
 
@@ -601,6 +619,12 @@ def check_svg_labels(driver, path, what, least_share):
           % (what, LABEL_GAP, len(close), close[:3]))
     over_degree = sum(1 for a in labels for d in state["degrees"] if overlaps(a, d))
     check(over_degree == 0, "%s: no label over a degree label (%d are)" % (what, over_degree))
+    under = [(d, s) for d in state["degrees"] for s in symbols if overlaps(d, s)]
+    check(not under, "%s: no degree label under a symbol or cluster's mark (%d are: %s)" % (what, len(under), under[:2]))
+    edges = driver.execute_script(
+        "const d = document.querySelectorAll('#degrees text');"
+        "return [Array.from(d).filter(t => t.getAttribute('text-anchor') === 'middle').length, d.length];")
+    check(edges[0] >= 1 and edges[1] - edges[0] >= 1, "%s: degree labels on both edges: %s" % (what, edges))
     kinds = driver.execute_script(
         "return Array.from(new Set(Array.from(document.querySelectorAll('#navaids > use'))"
         ".filter(u => !/-in$|-lead$/.test(u.getAttribute('xlink:href'))).map(u => u.dataset.kind)));")
@@ -640,9 +664,11 @@ def check_thinning_as_svg(driver, exporter, source, box, what):
     svg = ET.parse(exporter.run(source, "svg", box)).getroot()
     # A station is its kind and its record's offset: a VOR chain may read an
     # NDB's bytes, and both are then drawn.
-    # Whole: drawn whole, or the station a cluster's mark stands at.
+    # Whole: drawn whole, the station a cluster's mark stands at, or one
+    # that gave way to a degree label over it.
     svg_whole = {(u.get("data-kind") == "NDB", u.get("data-offset")):
-                 not u.get("{http://www.w3.org/1999/xlink}href").endswith("-in")
+                 not u.get("{http://www.w3.org/1999/xlink}href").endswith("-in") or
+                 u.get("data-under-degrees") is not None
                  for g in svg.iter(SVG + "g") if g.get("id") == "navaids" for u in g.iter(SVG + "use")}
     offsets = [(d["kind"] == "NDB", d["offset"]) for d in driver.execute_script(PAGE_STATIONS)]
     whole = driver.execute_script("return document.getElementById('chart').wholeAt(1);")
@@ -738,6 +764,11 @@ def main():
         check_svg_labels(driver, exporter.run(args.example, "svg", (40, 45, -90, -80)),
                          "the Great Lakes SVG", 0.6)
         check_svg_labels(driver, exporter.run(args.example, "svg", (35, 60, -10, 30)), "Europe's SVG", 0.3)
+        # Crowds counted in clusters, degree labels clear of them.
+        check_svg_labels(driver, exporter.run(args.example, "svg", (30, 48, -120, -75)), "the eastern US's SVG", 0.3)
+        check_svg_labels(driver, exporter.run(args.example, "svg", (41.4, 42.4, -88.2, -86.9)), "Chicago's SVG", 0.6)
+        check_svg_labels(driver, exporter.run(os.path.join(work, "crowd_50000.bgl"), "svg"),
+                         "the SVG of 50,000 stations", 0.01)
         # Narrow maps: the title shortened to the width, degree labels thinned.
         for width, box, title_whole in ((400, None, False), (400, (40, 45, -90, -80), False),
                                         (300, (35, 60, -10, 30), False), (1200, None, True)):

@@ -16,7 +16,8 @@ page, is valid against GPX 1.1 and read by GDAL and gpsbabel, its CSV of
 legs by Python's csv. A route across the 180th meridian takes the short
 way over the seam, its legs drawn on whichever turn of the world's map the
 view shows, from either end, their courses, distances, GPX and CSV right,
-its Print fitted to the route. The table shows the stations in view and the Table
+its Print fitted to the route; any station of it taken out again, its
+neighbours joined. The table shows the stations in view and the Table
 link leads to it. Printed to Chromium's own PDF the page takes one page,
 with or without a route, and shows no control; the Print of a route of
 up to 100 stations makes a card of one page, its chart and its legs in
@@ -387,6 +388,30 @@ def check_route_across_180(driver, page, stations, downloads, schemas, schemas_r
     driver.get(address)
     settle(driver)
     check(route_legs(driver) == legs, "across 180: a reload keeps the route")
+
+    # Any station taken out again, here NADI by the keyboard: AUCKLAND's leg
+    # goes on to FALEOLO, the address and a reload follow.
+    remove = driver.find_elements(By.CSS_SELECTOR, "#route-legs tbody .route-remove button")
+    check(len(remove) == len(idents), "each station of the route has its Remove button (%d)" % len(remove))
+    if len(remove) == len(idents):
+        driver.execute_script("arguments[0].focus()", remove[1])
+        driver.switch_to.active_element.send_keys(Keys.ENTER)
+        settle(driver)
+        kept = [0, 2, 3]
+        legs = route_legs(driver)
+        check([l[1].split(" ")[0] for l in legs] == [idents[i] for i in kept],
+              "Remove takes NADI out of the route: %s" % legs)
+        check_legs(legs, [places[i] for i in kept], "NADI taken out")
+        focused = driver.switch_to.active_element.get_attribute("title")
+        check(focused == "Remove FA from the route", "the focus goes on to the next station's Remove: %r" % focused)
+        check(driver.execute_script("return location.hash") ==
+              "#route=" + ",".join("%d.%s" % (indexes[i], idents[i]) for i in kept),
+              "the address follows: %s" % driver.execute_script("return location.hash"))
+        address = driver.current_url
+        driver.get("about:blank")
+        driver.get(address)
+        settle(driver)
+        check(route_legs(driver) == legs, "a reload keeps the route a station shorter")
 
 
 # The paper the card must fit, in CSS pixels: the narrower width of Letter
@@ -760,10 +785,15 @@ def main():
 
         # --- small windows and phones: nothing wider than the window, the
         # title on a line of its own, the legend clear of the scale ---
+        # A route of long names below the map, too.
+        long_names = sorted(range(len(stations)), key=lambda i: -len(stations[i]["properties"]["name"]))[:4]
+        with_route = "%s#route=%s" % (page, ",".join("%d.%s" % (i, stations[i]["properties"]["ident"])
+                                                     for i in long_names))
         for width in (320, 360, 390):
             driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                                    {"width": width, "height": 640, "deviceScaleFactor": 2, "mobile": True})
-            open_page(driver, page)
+            open_page(driver, with_route)
+            check(len(route_legs(driver)) == 4, "at %d px the route is there" % width)
             wide = driver.execute_script("""
               const box = (id) => { const r = document.getElementById(id).getBoundingClientRect();
                                     return [r.left, r.top, r.right, r.bottom]; };

@@ -342,13 +342,9 @@ def check_clusters(exporter, source, box, what, least=1):
     # hidden under the disc.
     _, _, rows = render(svg)
     colours = {"vor": DOT["VOR"], "ils": DOT["VOR-ILS"], "ndb": DOT["NDB"]}
-    # Those clear of the degree labels, which are drawn over everything.
-    degrees = next(g for g in frame.iter(SVG + "g") if g.get("id") == "degrees")
-    spots = [(float(t.get("x")), float(t.get("y"))) for t in degrees.iter(SVG + "text")]
+    # Those whole within the map (the degree labels keep clear of all).
     width = len(rows[0])
     marks = [m for m in marks if CLUSTER_RADIUS <= m[0] <= width - CLUSTER_RADIUS]
-    marks = [m for m in marks if all(abs(m[0] - x) > 30 or abs(m[1] - y) > 15 for x, y in spots) and
-             all(abs(m[0] - x - 15) > 30 or abs(m[1] - y) > 15 for x, y in spots)]
     pale = []
     showing = []
     for x, y, kind in marks[:300]:

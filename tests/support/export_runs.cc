@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -89,6 +90,21 @@ std::string xml_unescaped(const std::string& text) {
     if (!found) plain += text[i];
   }
   return plain;
+}
+
+std::map<std::string, Row> svg_stations(const std::string& svg) {
+  std::map<std::string, Row> stations;
+  const std::string open = "<use xlink:href=\"#";
+  const std::regex attribute(" data-([a-z-]+)=\"([^\"]*)\"");
+  for (size_t at = svg.find(open); at != std::string::npos; at = svg.find(open, at + 1)) {
+    const std::string element = svg.substr(at, svg.find('>', at) - at);
+    if (element.find(" data-ident=") == std::string::npos) continue;
+    Row fields;
+    for (std::sregex_iterator it(element.begin(), element.end(), attribute), end; it != end; ++it)
+      fields[(*it)[1]] = xml_unescaped((*it)[2]);
+    stations[fields["kind"] + ' ' + fields["offset"]] = fields;
+  }
+  return stations;
 }
 
 std::string trimmed(std::string text) {

@@ -27,6 +27,11 @@ JsonValue page_stations(const std::string& page);
 // The text of an XML attribute value as it reads (its five entities).
 std::string xml_unescaped(const std::string& text);
 
+// The stations of an SVG map, by kind and record offset, "VOR 2000" (it
+// draws them in an order of its own): each element's data attributes by
+// their names without "data-", their values as they read.
+std::map<std::string, Row> svg_stations(const std::string& svg);
+
 // text without the blanks that end it.
 std::string trimmed(std::string text);
 

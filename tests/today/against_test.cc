@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "export_runs.h"
 #include "file_bytes.h"
 #include "gzipped_text.h"
 #include "run_zendril.h"
@@ -176,6 +177,33 @@ TEST(Against, WithoutItNoByteOfAnyFormatChanges) {
     else
       EXPECT_GT(count_of(compared.out, "today_frequency"), 0);
   }
+}
+
+TEST(Against, ThePageCarriesTheComparisonOfEachStationAsTheSvgDoes) {
+  SceneryImage image = chicago();
+  const RunOptions options = beside("nav.dat", nav_dat_810("\n"));
+  const std::map<std::string, Row> svg =
+      svg_stations(run_zendril_export(image, {"-f", "svg", "--against=nav.dat"}, options).out);
+  const JsonValue page =
+      page_stations(run_zendril_export(image, {"-f", "html", "--against=nav.dat"}, options).out);
+  size_t compared = 0;
+  for (size_t i = 0; i < page["ident"].size(); ++i) {
+    const Row& element = svg.at(page["kind"][i].as_string() + ' ' + page["offset"][i].as_string());
+    SCOPED_TRACE(element.at("ident"));
+    for (const char* key : {"today", "today-name", "today-frequency", "today-position", "moved"}) {
+      const JsonValue& value = page[key][i];
+      if (value.type == JsonValue::Type::NUL) {
+        EXPECT_EQ(element.count(key), 0u) << key;
+      } else {
+        EXPECT_EQ(value.as_string(), element.at(key)) << key;
+        compared += std::string(key) == "today";
+      }
+    }
+  }
+  EXPECT_EQ(compared, 5u);
+  // Without --against the page has no such column.
+  EXPECT_EQ(page_stations(run_zendril_export(image, {"-f", "html"}).out).keys.size(),
+            page.keys.size() - 5);
 }
 
 TEST(Against, OnlyTheStationsWrittenAndTheKindsHeldAreCompared) {
