@@ -694,12 +694,21 @@
     const latitudeAt = (r) => mapLayout.latitudeAtRadius(VIEW, r / scale);
     const outer = latitudeAt(farthest);
     const inner = latitudeAt(nearest);
-    const round = holdsPole || widest >= 179;
-    const west = round ? -180 : VIEW.central - widest;
-    const east = round ? 180 : VIEW.central + widest;
+    let round = holdsPole || widest >= 179;
+    let west = round ? -180 : VIEW.central - widest;
+    let east = round ? 180 : VIEW.central + widest;
+    let lonStep = mapLayout.graticuleStep(east - west, STEPS, MOST_LINES);
+    // As the SVG's: a narrow box round whose pole the view reaches keeps
+    // its meridians to its own longitudes and as much again each way, at
+    // its own step.
+    if (LONGITUDE_SPAN < 360 && east - west > 3 * LONGITUDE_SPAN) {
+      west = VIEW.west - LONGITUDE_SPAN;
+      east = VIEW.east + LONGITUDE_SPAN;
+      lonStep = Math.min(lonStep, mapLayout.graticuleStep(LONGITUDE_SPAN, STEPS, MOST_LINES));
+      round = false;
+    }
     const south = Math.min(outer, inner);
     const northmost = Math.max(outer, inner);
-    const lonStep = mapLayout.graticuleStep(east - west, STEPS, MOST_LINES);
     const latStep = mapLayout.graticuleStep(northmost - south, STEPS, MOST_LINES);
     const path = new Path2D();
     const meridians = [];
