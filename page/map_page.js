@@ -1135,12 +1135,12 @@
     const boxes = [];  // after the texts, whose halos may not cover a frame
     // The first free place at the symbol; the chosen station, when all
     // are taken, a little farther out.
-    function placeLabel(st, reaches, turn) {
+    function placeLabel(st, reaches, turn, says = detail) {
       const sx = (st.x + turn - view.x) * k;
       const sy = (st.y - view.y) * k;
       // All the detail where it has room, else the ident alone.
-      const tries = [[detail, labelWidth(st, detail), detail === "box" ? boxHeight : 0]];
-      if (detail !== "ident") tries.push(["ident", measure.measureText(st.ident).width, 0]);
+      const tries = [[says, labelWidth(st, says), says === "box" ? boxHeight : 0]];
+      if (says !== "ident") tries.push(["ident", measure.measureText(st.ident).width, 0]);
       for (const [said, width, height] of tries) {
         for (const reach of reaches) {
           const p = placer.place(sx, sy, width, reach, height, st !== chosen);
@@ -1166,8 +1166,14 @@
       placeLabel(chosen, farther, nearestTurn(chosen));
     }
     const turns = turnsInView(0);
-    for (const st of thin.labelOrder) {
+    // The route's stations next, each with its frequency at any scale.
+    const routed = new Set(pinned);
+    for (const st of routed) {
       if (st.ident === "" || st === chosen) continue;
+      for (const turn of turns) if (inView(st, 0, turn)) placeLabel(st, near, turn, detail === "ident" ? "frequency" : detail);
+    }
+    for (const st of thin.labelOrder) {
+      if (st.ident === "" || st === chosen || routed.has(st)) continue;
       for (const turn of turns) if (inView(st, 0, turn)) placeLabel(st, near, turn);
     }
     labels.replaceChildren(...texts, ...boxes);
