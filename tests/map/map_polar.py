@@ -112,6 +112,36 @@ def check_svg(exporter, source, box, what):
           "%s: %d meridians through the pole (%.3f px off), %d parallels round it (%.3f px off): "
           "each crosses each at right angles" % (what, len(lines), off_line, len(circles), off_centre))
 
+    # The degree labels: a meridian's where its line from the pole leaves
+    # the frame, a parallel's on its circle beside the middle meridian
+    # (moved along it, clear of symbols, as far as its width or so).
+    degrees = next(g for g in root.iter(SVG + "g") if g.get("id") == "degrees")
+    off = []
+    for text in degrees:
+        label, x, y = text.text, float(text.get("x")), float(text.get("y"))
+        parts = re.fullmatch(r"(\d+)°(?:(\d\d)′)?([NSEW]?)", label)
+        if not check(parts is not None, "%s: a degree label %r" % (what, label)):
+            continue
+        degrees_of = int(parts.group(1)) + int(parts.group(2) or 0) / 60
+        if parts.group(3) in ("N", "S"):
+            latitude = degrees_of if parts.group(3) == "N" else -degrees_of
+            circle = projected(box, width, height, latitude, v["central"])
+            if not (width / 2 < x < width / 2 + 60) or abs(y + 2 - circle[1]) > 0.05:
+                off.append((label, x, y, circle))
+            continue
+        longitude = -degrees_of if parts.group(3) == "W" else degrees_of
+        far = projected(box, width, height, 0, longitude)
+        dx, dy = far[0] - pole[0], far[1] - pole[1]
+        # Where the ray from the pole leaves the frame.
+        leave = min(t for t in ((0 - pole[0]) / dx if dx < 0 else (width - pole[0]) / dx if dx > 0 else math.inf,
+                                (0 - pole[1]) / dy if dy < 0 else (height - pole[1]) / dy if dy > 0 else math.inf))
+        ex, ey = pole[0] + leave * dx, pole[1] + leave * dy
+        half = 4.5 * len(label) + 5  # half the label's width and its inset, at most
+        if abs(x - ex) > half or abs(y - 3.5 - ey) > 13:
+            off.append((label, x, y, (ex, ey)))
+    check(len(degrees) >= 3 and not off, "%s: %d degree labels, each at its line (%d off: %s)"
+          % (what, len(degrees), len(off), off[:3]))
+
     # The scale bar: true at the latitude it names, the map's middle.
     scale = next((g for g in root.iter(SVG + "g") if g.get("id") == "scale"), None)
     if check(scale is not None, "%s: a scale bar" % what):
