@@ -368,7 +368,10 @@
   // is ready (it comes first, once the page has a moment, and is drawn
   // then). Labels are placed at the level's own.
   const LEVELS_AHEAD = 3;
-  const IDLE_ENOUGH = 12;  // ms of an idle moment that a level may take, at most
+  // The idle moment a level waits for: as long as the last level took,
+  // or at most nearly the longest a browser gives (50 ms, when nothing
+  // else is to be done).
+  const IDLE_MOST = 45;
   let drawnLevel = null;
   let aheadPending = false;
   let thinningCost = 0;    // ms the last level took
@@ -401,7 +404,7 @@
       }
       if (next === null) return;
       // Not in what is left of a busy frame (a drag, a pinch): in a pause.
-      if (deadline && deadline.timeRemaining() < Math.min(thinningCost, IDLE_ENOUGH)) {
+      if (deadline && deadline.timeRemaining() < Math.min(thinningCost, IDLE_MOST)) {
         thinAhead();
         return;
       }
