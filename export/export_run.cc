@@ -14,6 +14,7 @@
 #include "reading.h"
 #include "scenery_file.h"
 #include "scenery_file_open.h"
+#include "scenery_stream.h"
 #include "standard_output.h"
 #include "station_export.h"
 
@@ -146,7 +147,7 @@ int export_navaids(const ExportOptions& options, std::FILE* messages_to) {
   }
 
   // Measured at once: what the file holds is what it held when opened.
-  int64_t length = input_length(stream);
+  int64_t length = stream_length(stream);
   // Today's data is read before the output is opened: it is an input too.
   TodayData today;
   TodayIndex index;

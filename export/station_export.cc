@@ -8,6 +8,7 @@
 #include "magnetic_field.h"
 #include "navaid_texts.h"
 #include "records_seen.h"
+#include "scenery_stream.h"
 
 namespace {
 
@@ -134,14 +135,6 @@ bool no_key() { return false; }
 
 }  // namespace
 
-int64_t input_length(std::FILE* stream) {
-  long place = std::ftell(stream);
-  int64_t length = -1;
-  if (std::fseek(stream, 0, SEEK_END) == 0) length = std::ftell(stream);
-  if (place >= 0) std::fseek(stream, place, SEEK_SET);
-  return length;
-}
-
 ExportCounts export_stations(Listing& listing, std::FILE* stream, int64_t length,
                              StationWriter& writer, const WriterOptions& options,
                              const TodayIndex* against) {
@@ -161,7 +154,7 @@ ExportCounts export_stations(Listing& listing, std::FILE* stream, int64_t length
   ExportCounts counts = state.counts;
   // A file cut short or grown while it was read holds neither what it held
   // nor what it holds.
-  counts.length_after = input_length(stream);
+  counts.length_after = stream_length(stream);
   counts.read_error = finish_reading(listing);
   counts.unknown_records = listing.source.unknown_records;
   counts.chains_past_end = listing.source.chains_past_end;

@@ -26,14 +26,10 @@ struct ExportCounts {
   ComparisonCounts compared;    // with --against: the stations written, compared
 };
 
-// The length of the open file `stream`, its place kept; -1 when it cannot
-// tell.
-int64_t input_length(std::FILE* stream);
-
 // Reads every navaid of the open world3.bgl `stream` (and closes it), and
 // hands each station that options select to writer, between its begin and
 // the end of the reading; once the writer says its output failed, the
-// reading stops. length is the file's length, as input_length told it when
+// reading stops. length is the file's length, as stream_length told it when
 // the file was opened. listing must be fresh. There is no keyboard stop, and
 // the readers' notes are only counted. With `against`, each station written
 // is compared with today's.

@@ -30,6 +30,7 @@
 #include "navaid_texts.h"
 #include "reading.h"
 #include "scenery_file_open.h"
+#include "scenery_stream.h"
 #include "station_export.h"
 
 namespace {
@@ -248,7 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (stream == nullptr) fail("cannot open the scenery file");
   EveryFormatWriter writer(options, (input.mode & MAPS_DRAWN) == MAPS_DRAWN);
   listing = Listing{};
-  ExportCounts counts = export_stations(listing, stream, input_length(stream), writer, options);
+  ExportCounts counts = export_stations(listing, stream, stream_length(stream), writer, options);
   if (counts.read_error != 0) fail("a read error in the export");
   if (counts.length_after != counts.file_length) fail("the file's length changed");
   // Each record once, and none overlapping another of its kind: never more

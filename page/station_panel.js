@@ -313,6 +313,21 @@
                  element("td", "", st.frequency),
                  element("td", "", leg ? courseWords(leg) : ""),
                  element("td", "", leg ? N.distanceText(leg.nm) : ""));
+      // Any station taken out again, its neighbours joined by a leg.
+      const remove = element("button", "", "×");
+      remove.type = "button";
+      remove.title = `Remove ${st.ident || "the station"} from the route`;
+      remove.setAttribute("aria-label", remove.title);
+      remove.addEventListener("click", () => {
+        route.splice(i, 1);
+        routeChanged();
+        const rows = routeBody.rows;
+        const next = rows[Math.min(i, rows.length - 1)];
+        (next ? next.querySelector("button") : viewport).focus();
+      });
+      const cell = element("td", "route-remove");
+      cell.append(remove);
+      row.append(cell);
       return row;
     }));
     routeTotal.textContent = N.distanceText(total);

@@ -583,6 +583,32 @@ TEST(CraftedInput, ARecordCutByTheEndOfTheFileIsCountedNotShown) {
   }
 }
 
+TEST(CraftedInput, ARecordCutByTheEndOfAFileOfGigabytesIsCountedNotShown) {
+  // The same cut VOR past 2 GiB, where a 32-bit file position cannot say the
+  // file's length: the export measures it in 64 bits on every system.
+  constexpr uint64_t kAt = (uint64_t{1} << 31) + 2000;
+  SceneryImage image;
+  index_entry(image, 0, static_cast<int32_t>(static_cast<uint32_t>(kAt - 0x80)));
+  truncate(image, 2000);
+  Bytes records = vor(1000, 2000, "VVV  WHOLE");
+  const Bytes cut = vor(3000, 4000, "CCC  CUT");
+  records.insert(records.end(), cut.begin(), cut.begin() + 30);
+  RunOptions options;
+  options.before_run = [&](const std::string& dir) {
+    lay_sparse(dir + "/world3.bgl", kAt + 44 + 30, {{kAt, records}});
+  };
+  // zendril lists the cut VOR and, where the NDB stretch's nulls run on into
+  // the chain, its bytes again as an NDB; the export leaves out the cut one.
+  RunResult report = run_zendril(image, {"/E"}, options);
+  RunResult csv = run_zendril_export(image, {"-f", "csv"}, options);
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  const std::vector<std::string> listed = listed_stations(report);
+  ASSERT_EQ(listed.size(), 3u) << report.out;
+  EXPECT_EQ(exported_stations(csv), (std::vector<std::string>{listed[0], listed[2]})) << csv.out;
+  EXPECT_EQ(csv.err, export_printed("zendril-export: world3.bgl: 1 record cut short by the end of "
+                                    "the file and 1 chain past the end of the file passed over\n"));
+}
+
 TEST(CraftedInput, AFileThatChangesSizeWhileReadFails) {
   if (export_under_wine()) GTEST_SKIP() << "no FIFO under wine";
   const SceneryImage image = mixed_file();
