@@ -1349,6 +1349,14 @@
     zoomAbout(p.x, p.y, factor);
   }, { passive: false });
 
+  // A double click or tap zooms in about its point, as into a cluster to
+  // see its stations apart.
+  viewport.addEventListener("dblclick", (event) => {
+    const p = mapPoint(event.clientX, event.clientY);
+    hideCard();
+    zoomAbout(p.x, p.y, BUTTON_ZOOM);
+  });
+
   function zoomAtCentre(factor) {
     hideCard();
     zoomAbout(view.x + view.w / 2, view.y + view.h / 2, factor);
