@@ -497,17 +497,84 @@ const mapLayout = (() => {
     const giving = [];
     const clear = [];
     marks.forEach((m, i) => (under(m) ? giving : clear).push(i));
-    for (const i of giving) {
+    // Whether clear mark j is nearer mark i than the nearest yet, or as
+    // near and earlier (the clear ones go by priority).
+    const nearer = (i, j, nearest) => {
+      if (nearest < 0) return true;
       const [x, y] = marks[i];
-      let nearest = -1;
-      for (const j of clear) {
-        if (nearest >= 0 && compareDistances(marks[j][0] - x, marks[j][1] - y,
-                                             marks[nearest][0] - x, marks[nearest][1] - y) >= 0) continue;
-        nearest = j;
+      const order = compareDistances(marks[j][0] - x, marks[j][1] - y,
+                                     marks[nearest][0] - x, marks[nearest][1] - y);
+      return order < 0 || (order === 0 && j < nearest);
+    };
+    const cells = clearCells(marks, clear);
+    for (const i of giving) {
+      let nearest = cells ? nearestInCells(marks, i, cells, clear.length, nearer) : -2;
+      if (nearest === -2) {
+        // Every clear one, where the cells would take longer.
+        nearest = -1;
+        for (const j of clear) if (nearer(i, j, nearest)) nearest = j;
       }
       into[i] = nearest;
     }
     return into;
+  }
+
+  // Thousands of marks at 50,000 stations: the clear ones in cells of a
+  // grid, so that the search for the nearest looks at the cells round its
+  // mark ring by ring and stops once no farther ring can hold one as near.
+  // Null where a mark lies too far out for the cells' numbers.
+  const GIVE_WAY_CELL = 64;
+  const CELL_ROWS = 2 ** 26;
+  function clearCells(marks, clear) {
+    const grid = { cells: new Map(), left: Infinity, right: -Infinity, top: Infinity, bottom: -Infinity };
+    for (const j of clear) {
+      const column = Math.floor(marks[j][0] / GIVE_WAY_CELL);
+      const row = Math.floor(marks[j][1] / GIVE_WAY_CELL);
+      if (!(Math.abs(column) < CELL_ROWS && Math.abs(row) < CELL_ROWS / 2)) return null;
+      const key = column * CELL_ROWS + row;
+      const list = grid.cells.get(key);
+      if (list) list.push(j); else grid.cells.set(key, [j]);
+      grid.left = Math.min(grid.left, column);
+      grid.right = Math.max(grid.right, column);
+      grid.top = Math.min(grid.top, row);
+      grid.bottom = Math.max(grid.bottom, row);
+    }
+    return grid;
+  }
+
+  // The nearest clear mark to mark i by the cells, as `nearer` orders
+  // them: -1 for none, -2 where the search would visit more cells than
+  // there are clear marks.
+  function nearestInCells(marks, i, grid, clearCount, nearer) {
+    const [x, y] = marks[i];
+    const column = Math.floor(x / GIVE_WAY_CELL);
+    const row = Math.floor(y / GIVE_WAY_CELL);
+    if (!(Math.abs(column) < CELL_ROWS && Math.abs(row) < CELL_ROWS / 2)) return -2;
+    if (grid.cells.size === 0) return -1;
+    const farthest = Math.max(column - grid.left, grid.right - column, row - grid.top, grid.bottom - row);
+    let nearest = -1;
+    let visited = 0;
+    for (let ring = 0; ring <= farthest; ++ring) {
+      // A mark of this ring's cells or beyond lies (ring - 1) cells away
+      // at least: past one strictly nearer, none can be as near.
+      if (nearest >= 0 && ring >= 1) {
+        const across = marks[nearest][0] - x;
+        const down = marks[nearest][1] - y;
+        const least = (ring - 1) * GIVE_WAY_CELL;
+        if (across * across + down * down < least * least * (1 - 1e-9)) break;
+      }
+      visited += ring === 0 ? 1 : 8 * ring;
+      if (visited > clearCount + 64) return -2;
+      for (let r = row - ring; r <= row + ring; ++r) {
+        const edge = r === row - ring || r === row + ring;
+        for (let c = column - ring; c <= column + ring; c += edge || ring === 0 ? 1 : 2 * ring) {
+          for (const j of grid.cells.get(c * CELL_ROWS + r) || []) {
+            if (nearer(i, j, nearest)) nearest = j;
+          }
+        }
+      }
+    }
+    return nearest;
   }
 
   // The box [left, top, right, bottom] a label takes at a place ([across,

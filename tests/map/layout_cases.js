@@ -83,6 +83,45 @@ for (const c of table.giveWay) {
              c.into);
 }
 
+// The way of crowds of thousands of marks, whose search goes by cells,
+// against the plain search of every clear mark: marks at whole and half
+// pixels (so that many lie as near as others, and the earlier must stay),
+// bunched and spread, some far out, from a fixed seed.
+{
+  let seed = 20270103;
+  const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+  const half = rules.symbolHalf;
+  const longWay = (marks, covered) => marks.map(([x, y], i) => {
+    const under = ([mx, my]) => covered.some((b) => b[0] < mx + half && mx - half < b[2] &&
+                                                    b[1] < my + half && my - half < b[3]);
+    if (!under(marks[i])) return -1;
+    let nearest = -1;
+    let least = Infinity;
+    marks.forEach((m, j) => {
+      if (under(m)) return;
+      const d = (m[0] - x) ** 2 + (m[1] - y) ** 2;
+      if (d < least) [nearest, least] = [j, d];
+    });
+    return nearest;
+  });
+  for (const [count, spread, boxes] of [[3, 100, 1], [40, 300, 3], [700, 1400, 6], [5000, 1400, 12],
+                                         [2000, 90, 4], [300, 1e6, 5]]) {
+    const marks = [];
+    for (let i = 0; i < count; ++i) {
+      const far = random() < 0.01 ? 1e5 : 1;
+      marks.push([Math.round(random() * spread * 2) / 2 * far, Math.round(random() * spread * 2) / 2]);
+    }
+    const covered = [];
+    for (let b = 0; b < boxes; ++b) {
+      const left = random() * spread;
+      const top = random() * spread;
+      covered.push([left, top, left + 10 + random() * spread / 8, top + 10 + random() * 30]);
+    }
+    expectSame(`${count} marks over ${spread} pixels: each gives way to the nearest clear one`,
+               Array.from(layout.giveWay(marks, covered, half)), longWay(marks, covered));
+  }
+}
+
 if (checks === 0) {
   console.log("the table holds no cases");
   process.exit(1);
