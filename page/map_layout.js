@@ -485,96 +485,71 @@ const mapLayout = (() => {
   }
 
   // The marks under degree labels that found no clear place give way, as
-  // give_way does: each mark ([x, y], its square `half` about it, in
-  // priority order) that meets one of `covered` is counted in the nearest
-  // mark that meets none, of two as near the earlier. For each mark, the
-  // one it gives way to, or -1.
-  function giveWay(marks, covered, half) {
+  // give_way does: each mark ([x, y], its square `half` about it) that
+  // meets one of `covered` is counted in the nearest mark that meets none,
+  // of two as near the earlier in priority (`priority`: each mark's place
+  // in it, else the marks' order). For each mark, the one it gives way to,
+  // or -1. The clear marks are looked up in cells, ring by ring out from
+  // the one that gives way, until no farther ring can hold a nearer one.
+  function giveWay(marks, covered, half, priority = null) {
     const into = new Int32Array(marks.length).fill(-1);
     if (covered.length === 0) return into;
     const under = ([x, y]) => covered.some((b) =>
       b[0] < x + half && x - half < b[2] && b[1] < y + half && y - half < b[3]);
+    // A cell's number; cells far off may share one, which only adds marks
+    // to look at.
+    const CELL = 32;
+    const cellOf = (x, y) => Math.floor(x / CELL) * 65536 + Math.floor(y / CELL);
+    const cells = new Map();
     const giving = [];
-    const clear = [];
-    marks.forEach((m, i) => (under(m) ? giving : clear).push(i));
-    // Whether clear mark j is nearer mark i than the nearest yet, or as
-    // near and earlier (the clear ones go by priority).
-    const nearer = (i, j, nearest) => {
-      if (nearest < 0) return true;
-      const [x, y] = marks[i];
-      const order = compareDistances(marks[j][0] - x, marks[j][1] - y,
-                                     marks[nearest][0] - x, marks[nearest][1] - y);
-      return order < 0 || (order === 0 && j < nearest);
-    };
-    const cells = clearCells(marks, clear);
+    let clearCount = 0;
+    marks.forEach((m, i) => {
+      if (under(m)) {
+        giving.push(i);
+        return;
+      }
+      ++clearCount;
+      const key = cellOf(m[0], m[1]);
+      const list = cells.get(key);
+      if (list) list.push(i); else cells.set(key, [i]);
+    });
+    if (clearCount === 0) return into;
+    const rank = (i) => (priority ? priority[i] : i);
     for (const i of giving) {
-      let nearest = cells ? nearestInCells(marks, i, cells, clear.length, nearer) : -2;
-      if (nearest === -2) {
-        // Every clear one, where the cells would take longer.
-        nearest = -1;
-        for (const j of clear) if (nearer(i, j, nearest)) nearest = j;
+      const [x, y] = marks[i];
+      const cx = Math.floor(x / CELL);
+      const cy = Math.floor(y / CELL);
+      let nearest = -1;
+      const look = (gx, gy) => {
+        for (const j of cells.get(gx * 65536 + gy) || []) {
+          if (nearest >= 0) {
+            const nearer = compareDistances(marks[j][0] - x, marks[j][1] - y,
+                                            marks[nearest][0] - x, marks[nearest][1] - y);
+            if (nearer > 0 || (nearer === 0 && rank(j) > rank(nearest))) continue;
+          }
+          nearest = j;
+        }
+      };
+      for (let ring = 0; ; ++ring) {
+        // The cells `ring` off its own, round its edge.
+        for (let gx = cx - ring; gx <= cx + ring; ++gx) {
+          look(gx, cy - ring);
+          if (ring > 0) look(gx, cy + ring);
+        }
+        for (let gy = cy - ring + 1; gy <= cy + ring - 1; ++gy) {
+          look(cx - ring, gy);
+          look(cx + ring, gy);
+        }
+        // A mark beyond this ring lies `ring` cells off at least.
+        if (nearest >= 0) {
+          const dx = marks[nearest][0] - x;
+          const dy = marks[nearest][1] - y;
+          if (dx * dx + dy * dy < (ring * CELL) ** 2 * (1 - 1e-9)) break;
+        }
       }
       into[i] = nearest;
     }
     return into;
-  }
-
-  // Thousands of marks at 50,000 stations: the clear ones in cells of a
-  // grid, so that the search for the nearest looks at the cells round its
-  // mark ring by ring and stops once no farther ring can hold one as near.
-  // Null where a mark lies too far out for the cells' numbers.
-  const GIVE_WAY_CELL = 64;
-  const CELL_ROWS = 2 ** 26;
-  function clearCells(marks, clear) {
-    const grid = { cells: new Map(), left: Infinity, right: -Infinity, top: Infinity, bottom: -Infinity };
-    for (const j of clear) {
-      const column = Math.floor(marks[j][0] / GIVE_WAY_CELL);
-      const row = Math.floor(marks[j][1] / GIVE_WAY_CELL);
-      if (!(Math.abs(column) < CELL_ROWS && Math.abs(row) < CELL_ROWS / 2)) return null;
-      const key = column * CELL_ROWS + row;
-      const list = grid.cells.get(key);
-      if (list) list.push(j); else grid.cells.set(key, [j]);
-      grid.left = Math.min(grid.left, column);
-      grid.right = Math.max(grid.right, column);
-      grid.top = Math.min(grid.top, row);
-      grid.bottom = Math.max(grid.bottom, row);
-    }
-    return grid;
-  }
-
-  // The nearest clear mark to mark i by the cells, as `nearer` orders
-  // them: -1 for none, -2 where the search would visit more cells than
-  // there are clear marks.
-  function nearestInCells(marks, i, grid, clearCount, nearer) {
-    const [x, y] = marks[i];
-    const column = Math.floor(x / GIVE_WAY_CELL);
-    const row = Math.floor(y / GIVE_WAY_CELL);
-    if (!(Math.abs(column) < CELL_ROWS && Math.abs(row) < CELL_ROWS / 2)) return -2;
-    if (grid.cells.size === 0) return -1;
-    const farthest = Math.max(column - grid.left, grid.right - column, row - grid.top, grid.bottom - row);
-    let nearest = -1;
-    let visited = 0;
-    for (let ring = 0; ring <= farthest; ++ring) {
-      // A mark of this ring's cells or beyond lies (ring - 1) cells away
-      // at least: past one strictly nearer, none can be as near.
-      if (nearest >= 0 && ring >= 1) {
-        const across = marks[nearest][0] - x;
-        const down = marks[nearest][1] - y;
-        const least = (ring - 1) * GIVE_WAY_CELL;
-        if (across * across + down * down < least * least * (1 - 1e-9)) break;
-      }
-      visited += ring === 0 ? 1 : 8 * ring;
-      if (visited > clearCount + 64) return -2;
-      for (let r = row - ring; r <= row + ring; ++r) {
-        const edge = r === row - ring || r === row + ring;
-        for (let c = column - ring; c <= column + ring; c += edge || ring === 0 ? 1 : 2 * ring) {
-          for (const j of grid.cells.get(c * CELL_ROWS + r) || []) {
-            if (nearer(i, j, nearest)) nearest = j;
-          }
-        }
-      }
-    }
-    return nearest;
   }
 
   // The box [left, top, right, bottom] a label takes at a place ([across,

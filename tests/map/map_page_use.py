@@ -16,7 +16,8 @@ page, is valid against GPX 1.1 and read by GDAL and gpsbabel, its CSV of
 legs by Python's csv. A route across the 180th meridian takes the short
 way over the seam, its legs drawn on whichever turn of the world's map the
 view shows, from either end, their courses, distances, GPX and CSV right,
-its Print fitted to the route; any station of it taken out again, its
+its stations labelled with their frequencies, its Print fitted to the
+route; any station of it taken out again, its
 neighbours joined. The table shows the stations in view and the Table
 link leads to it. Printed to Chromium's own PDF the page takes one page,
 with or without a route, and shows no control; the Print of a route of
@@ -352,6 +353,16 @@ def check_route_across_180(driver, page, stations, downloads, schemas, schemas_r
         per_pixel = 360 * 60 / turn_px
         off = max((min(off_arc_nm(state.position(*p), a, b) for a, b in zip(places, places[1:])) for p in shown),
                   default=None)
+        # Each station of the route labelled with its frequency, at a
+        # scale where other labels say the ident alone.
+        said = driver.execute_script(
+            "return Array.from(document.querySelectorAll('#labels text'), t => [t.dataset.ident, t.textContent])")
+        want = ["%s %s" % (stations[i]["properties"]["ident"], stations[i]["properties"]["frequency_text"])
+                for i in indexes]
+        check(all(w in [t for _, t in said] for w in want) and
+              any(t == i for i, t in said if i not in idents),
+              "across 180 from %s: the route's stations labelled with their frequencies %s: %s"
+              % (side, want, [t for i, t in said if i in idents]))
         check(len(shown) > 5 and off < 2 * per_pixel,
               "across 180 from %s: the drawn legs lie on the great circles (%d points, %.2f nm off, a pixel %.2f nm)"
               % (side, len(shown), off if off is not None else -1, per_pixel))
