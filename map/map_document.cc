@@ -121,6 +121,15 @@ struct Graticule {
 
 bool is_polar(const MapView& view) { return view.projection != Projection::MERCATOR; }
 
+// A polar view's parallels over the latitudes its frame reaches, none at
+// the pole itself.
+Graticule lines_with_parallels(Graticule lines, const LandFrame& reach) {
+  for (const int64_t minutes : graticule_lines(reach.south, reach.north)) {
+    if (minutes != 90 * 60 && minutes != -90 * 60) lines.parallels.push_back(minutes);
+  }
+  return lines;
+}
+
 Graticule graticule_of(const MapView& view) {
   if (!is_polar(view)) {
     return {graticule_lines(view.west, view.east), graticule_lines(view.south, view.north),
@@ -133,14 +142,25 @@ Graticule graticule_of(const MapView& view) {
                   {},
                   graticule_step(reach.east - reach.west),
                   graticule_step(reach.north - reach.south)};
+  // A narrow box whose frame holds the pole keeps its meridians to its own
+  // longitudes and as much again each way, at its own step: round the
+  // whole pole they would lie too far apart where its stations are.
+  const double span = view.east - view.west;
+  if (span < 360 && reach.east - reach.west > 3 * span) {
+    lines.longitude_step = graticule_step(span);
+    const int step = lines.longitude_step;
+    lines.meridians.clear();
+    for (auto minutes = static_cast<int64_t>(std::ceil((view.west - span) * 60 / step)) * step;
+         static_cast<double>(minutes) <= (view.east + span) * 60; minutes += step) {
+      lines.meridians.push_back(minutes);
+    }
+    return lines_with_parallels(lines, reach);
+  }
   if (reach.east - reach.west >= 360 && lines.meridians.size() > 1 &&
       lines.meridians.back() - lines.meridians.front() >= 360 * 60) {
     lines.meridians.pop_back();
   }
-  for (const int64_t minutes : graticule_lines(reach.south, reach.north)) {
-    if (minutes != 90 * 60 && minutes != -90 * 60) lines.parallels.push_back(minutes);
-  }
-  return lines;
+  return lines_with_parallels(lines, reach);
 }
 
 // A polar view's meridians, straight from the pole (or the frame's

@@ -406,7 +406,7 @@ double miles_per_pixel(const MapView& view, double latitude) {
   // The plane's scale, in units a radian of arc, 2 / (1 + sin(latitude))
   // toward the pole's side.
   const double sine = std::sin(radians(std::fabs(latitude)));
-  const double toward_pole =
+  const bool toward_pole =
       view.projection == Projection::NORTH_POLAR ? latitude >= 0 : latitude <= 0;
   const double units_per_radian = 2 / (1 + (toward_pole ? sine : -sine));
   return 60 / RADIANS / (units_per_radian * plane_scale(view));

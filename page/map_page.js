@@ -368,7 +368,10 @@
   // is ready (it comes first, once the page has a moment, and is drawn
   // then). Labels are placed at the level's own.
   const LEVELS_AHEAD = 3;
-  const IDLE_ENOUGH = 12;  // ms of an idle moment that a level may take, at most
+  // The idle moment a level waits for: as long as the last level took,
+  // or at most nearly the longest a browser gives (50 ms, when nothing
+  // else is to be done).
+  const IDLE_MOST = 45;
   let drawnLevel = null;
   let aheadPending = false;
   let thinningCost = 0;    // ms the last level took
@@ -401,7 +404,7 @@
       }
       if (next === null) return;
       // Not in what is left of a busy frame (a drag, a pinch): in a pause.
-      if (deadline && deadline.timeRemaining() < Math.min(thinningCost, IDLE_ENOUGH)) {
+      if (deadline && deadline.timeRemaining() < Math.min(thinningCost, IDLE_MOST)) {
         thinAhead();
         return;
       }
@@ -694,12 +697,21 @@
     const latitudeAt = (r) => mapLayout.latitudeAtRadius(VIEW, r / scale);
     const outer = latitudeAt(farthest);
     const inner = latitudeAt(nearest);
-    const round = holdsPole || widest >= 179;
-    const west = round ? -180 : VIEW.central - widest;
-    const east = round ? 180 : VIEW.central + widest;
+    let round = holdsPole || widest >= 179;
+    let west = round ? -180 : VIEW.central - widest;
+    let east = round ? 180 : VIEW.central + widest;
+    let lonStep = mapLayout.graticuleStep(east - west, STEPS, MOST_LINES);
+    // As the SVG's: a narrow box round whose pole the view reaches keeps
+    // its meridians to its own longitudes and as much again each way, at
+    // its own step.
+    if (LONGITUDE_SPAN < 360 && east - west > 3 * LONGITUDE_SPAN) {
+      west = VIEW.west - LONGITUDE_SPAN;
+      east = VIEW.east + LONGITUDE_SPAN;
+      lonStep = Math.min(lonStep, mapLayout.graticuleStep(LONGITUDE_SPAN, STEPS, MOST_LINES));
+      round = false;
+    }
     const south = Math.min(outer, inner);
     const northmost = Math.max(outer, inner);
-    const lonStep = mapLayout.graticuleStep(east - west, STEPS, MOST_LINES);
     const latStep = mapLayout.graticuleStep(northmost - south, STEPS, MOST_LINES);
     const path = new Path2D();
     const meridians = [];
@@ -1135,12 +1147,12 @@
     const boxes = [];  // after the texts, whose halos may not cover a frame
     // The first free place at the symbol; the chosen station, when all
     // are taken, a little farther out.
-    function placeLabel(st, reaches, turn) {
+    function placeLabel(st, reaches, turn, says = detail) {
       const sx = (st.x + turn - view.x) * k;
       const sy = (st.y - view.y) * k;
       // All the detail where it has room, else the ident alone.
-      const tries = [[detail, labelWidth(st, detail), detail === "box" ? boxHeight : 0]];
-      if (detail !== "ident") tries.push(["ident", measure.measureText(st.ident).width, 0]);
+      const tries = [[says, labelWidth(st, says), says === "box" ? boxHeight : 0]];
+      if (says !== "ident") tries.push(["ident", measure.measureText(st.ident).width, 0]);
       for (const [said, width, height] of tries) {
         for (const reach of reaches) {
           const p = placer.place(sx, sy, width, reach, height, st !== chosen);
@@ -1166,8 +1178,14 @@
       placeLabel(chosen, farther, nearestTurn(chosen));
     }
     const turns = turnsInView(0);
-    for (const st of thin.labelOrder) {
+    // The route's stations next, each with its frequency at any scale.
+    const routed = new Set(pinned);
+    for (const st of routed) {
       if (st.ident === "" || st === chosen) continue;
+      for (const turn of turns) if (inView(st, 0, turn)) placeLabel(st, near, turn, detail === "ident" ? "frequency" : detail);
+    }
+    for (const st of thin.labelOrder) {
+      if (st.ident === "" || st === chosen || routed.has(st)) continue;
       for (const turn of turns) if (inView(st, 0, turn)) placeLabel(st, near, turn);
     }
     labels.replaceChildren(...texts, ...boxes);

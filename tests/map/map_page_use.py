@@ -16,7 +16,8 @@ page, is valid against GPX 1.1 and read by GDAL and gpsbabel, its CSV of
 legs by Python's csv. A route across the 180th meridian takes the short
 way over the seam, its legs drawn on whichever turn of the world's map the
 view shows, from either end, their courses, distances, GPX and CSV right,
-its Print fitted to the route; any station of it taken out again, its
+its stations labelled with their frequencies, its Print fitted to the
+route; any station of it taken out again, its
 neighbours joined. The table shows the stations in view and the Table
 link leads to it. Printed to Chromium's own PDF the page takes one page,
 with or without a route, and shows no control; the Print of a route of
@@ -261,10 +262,16 @@ def print_route(driver):
 
 
 def wait_for_file(folder, suffix):
+    """The download's file once the browser has written it: there, not
+    empty, the same size twice."""
+    size = -1
     for _ in range(100):
         names = [n for n in os.listdir(folder) if n.endswith(suffix)]
         if names:
-            return os.path.join(folder, names[0])
+            now = os.path.getsize(os.path.join(folder, names[0]))
+            if now > 0 and now == size:
+                return os.path.join(folder, names[0])
+            size = now
         time.sleep(0.05)
     return None
 
@@ -346,9 +353,50 @@ def check_route_across_180(driver, page, stations, downloads, schemas, schemas_r
         per_pixel = 360 * 60 / turn_px
         off = max((min(off_arc_nm(state.position(*p), a, b) for a, b in zip(places, places[1:])) for p in shown),
                   default=None)
+        # Each station of the route labelled with its frequency, at a
+        # scale where other labels say the ident alone.
+        said = driver.execute_script(
+            "return Array.from(document.querySelectorAll('#labels text'), t => [t.dataset.ident, t.textContent])")
+        want = ["%s %s" % (stations[i]["properties"]["ident"], stations[i]["properties"]["frequency_text"])
+                for i in indexes]
+        check(all(w in [t for _, t in said] for w in want) and
+              any(t == i for i, t in said if i not in idents),
+              "across 180 from %s: the route's stations labelled with their frequencies %s: %s"
+              % (side, want, [t for i, t in said if i in idents]))
         check(len(shown) > 5 and off < 2 * per_pixel,
               "across 180 from %s: the drawn legs lie on the great circles (%d points, %.2f nm off, a pixel %.2f nm)"
               % (side, len(shown), off if off is not None else -1, per_pixel))
+
+    # The keys across the seam, the map seen from its east end: FALEOLO,
+    # drawn a turn east of its place on the map, is the station Enter
+    # opens; an arrow goes on from where it is drawn.
+    driver.execute_script("""
+      const p = window.navaidMap;
+      p.centreOn(p.WIDTH, p.yOfLatitude(-15), p.WIDTH / 12);""")
+    settle(driver)
+    faleolo = indexes[2]
+    drawn = [(x, y) for i, x, y, *_ in Page(driver).state["drawn"] if i == faleolo]
+    check(len(drawn) == 1, "FALEOLO drawn once in view: %s" % drawn)
+    if drawn:
+        left, top = Page(driver).state["rect"][:2]
+        click_at(driver, left + drawn[0][0], top + drawn[0][1])
+        viewport = driver.find_element(By.ID, "viewport")
+        driver.execute_script("arguments[0].focus()", viewport)
+        viewport.send_keys(Keys.ENTER)
+        settle(driver)
+        shown = dict(panel_lines(driver)).get("panel-ident", "").split(" ")[0]
+        ring = lambda: driver.execute_script(
+            "const r = document.getElementById('chosen').getBoundingClientRect(); return r.left + r.width / 2;")
+        before = ring()
+        check(shown == "FA" and abs(before - left - drawn[0][0]) < 1,
+              "across 180: Enter opens FALEOLO where it is drawn: %s at %.0f, drawn at %.0f"
+              % (shown, before - left, drawn[0][0]))
+        viewport.send_keys(Keys.ARROW_RIGHT)
+        settle(driver)
+        after = ring()
+        check(dict(panel_lines(driver)).get("panel-ident", "").split(" ")[0] != "FA" and before + 1 < after,
+              "across 180: ArrowRight goes to a station to FALEOLO's right: %.0f to %.0f" % (before, after))
+        viewport.send_keys(Keys.ESCAPE)
 
     # Print fits the view to the route, the short way across the seam.
     printed = print_route(driver)

@@ -12,13 +12,15 @@ parallels circles round it, so that every meridian crosses every parallel
 at right angles; two stations near each other as far apart in pixels as
 their great-circle distance over the local scale, within 2 %; the scale
 bar within 1 % of what it says at the latitude it names, the middle's;
-each rose's north mark, as rsvg draws it, pointing to the pole turned by
-the station's variation; the land drawn where the outlines say. In the
-page: the stations at their places, the pointer's position read back
-within a pixel, the scale bar within 1 %, the distance and course from a
-chosen station to the pointer, a route's legs from station to station,
-the roses as the canvas shows them, no wrap at 180 degrees, and at zoom 1
-the same thinning as the SVG's.
+each rose's north mark, as rsvg draws it, pointing to the north pole (away
+from the south one) turned by the station's variation; the land drawn
+where the outlines say; labels over nothing as Chromium lays the SVG out.
+In the page: the stations at their places, labels over nothing at the
+whole map and zoomed in, the pointer's position read back within a pixel,
+the card over a station, a search centring it, the scale bar within 1 %,
+the distance and course from a chosen station to the pointer, a route's
+leg from station to station, the roses as the canvas shows them, no wrap
+at 180 degrees, and at zoom 1 the same thinning as the SVG's.
 """
 import math
 import os
@@ -32,8 +34,8 @@ from map_checks import (
     check, Export, map_height, map_miles_per_pixel, parse_arguments, polar_view, projected,
     projection_of, summary, unprojected, write_fixtures)
 from map_page import (
-    browser, check_clean, check_labels, check_svg_labels, check_thinning_as_svg, open_page, Page,
-    move_to, rose_mark_angles, settle, wheel)
+    browser, chart_centre, check_clean, check_labels, check_svg_labels, check_thinning_as_svg,
+    distance, move_to, open_page, Page, rose_mark_angles, search_for, settle, wheel)
 from map_render import exactly, map_frame, render, ROSE_NORTH
 
 from selenium.webdriver.common.by import By
@@ -109,6 +111,36 @@ def check_svg(exporter, source, box, what):
     check(len(lines) >= 3 and len(circles) >= 2 and off_line < 0.05 and off_centre < 0.05,
           "%s: %d meridians through the pole (%.3f px off), %d parallels round it (%.3f px off): "
           "each crosses each at right angles" % (what, len(lines), off_line, len(circles), off_centre))
+
+    # The degree labels: a meridian's where its line from the pole leaves
+    # the frame, a parallel's on its circle beside the middle meridian
+    # (moved along it, clear of symbols, as far as its width or so).
+    degrees = next(g for g in root.iter(SVG + "g") if g.get("id") == "degrees")
+    off = []
+    for text in degrees:
+        label, x, y = text.text, float(text.get("x")), float(text.get("y"))
+        parts = re.fullmatch(r"(\d+)°(?:(\d\d)′)?([NSEW]?)", label)
+        if not check(parts is not None, "%s: a degree label %r" % (what, label)):
+            continue
+        degrees_of = int(parts.group(1)) + int(parts.group(2) or 0) / 60
+        if parts.group(3) in ("N", "S"):
+            latitude = degrees_of if parts.group(3) == "N" else -degrees_of
+            circle = projected(box, width, height, latitude, v["central"])
+            if not (width / 2 < x < width / 2 + 60) or abs(y + 2 - circle[1]) > 0.05:
+                off.append((label, x, y, circle))
+            continue
+        longitude = -degrees_of if parts.group(3) == "W" else degrees_of
+        far = projected(box, width, height, 0, longitude)
+        dx, dy = far[0] - pole[0], far[1] - pole[1]
+        # Where the ray from the pole leaves the frame.
+        leave = min(t for t in ((0 - pole[0]) / dx if dx < 0 else (width - pole[0]) / dx if dx > 0 else math.inf,
+                                (0 - pole[1]) / dy if dy < 0 else (height - pole[1]) / dy if dy > 0 else math.inf))
+        ex, ey = pole[0] + leave * dx, pole[1] + leave * dy
+        half = 4.5 * len(label) + 5  # half the label's width and its inset, at most
+        if abs(x - ex) > half or abs(y - 3.5 - ey) > 13:
+            off.append((label, x, y, (ex, ey)))
+    check(len(degrees) >= 3 and not off, "%s: %d degree labels, each at its line (%d off: %s)"
+          % (what, len(degrees), len(off), off[:3]))
 
     # The scale bar: true at the latitude it names, the map's middle.
     scale = next((g for g in root.iter(SVG + "g") if g.get("id") == "scale"), None)
@@ -272,6 +304,21 @@ def check_page(driver, exporter, source, box, what):
         measured = width_px * map_miles_per_pixel(box, s["width"], s["height"], middle) / v["zoom"]
         check(abs(measured / float(said.group(1)) - 1) < 0.01,
               "%s: the page's bar of %.1f px measures %.2f NM, it says %r" % (what, width_px, measured, text))
+
+    # The card over a station names it; a search centres the station found.
+    if s["drawn"]:
+        index, x, y, *_ = s["drawn"][-1]
+        move_to(driver, s["rect"][0] + x, s["rect"][1] + y)
+        card = driver.find_element(By.ID, "card")
+        ident = features[index]["properties"]["ident"]
+        check(card.is_displayed() and ident in card.text,
+              "%s: the card over %s names it: %r" % (what, ident, card.text[:60]))
+        search_for(driver, ident)
+        found = Page(driver)
+        latitude, longitude = place(features[index])
+        check(distance(found.screen(latitude, longitude), chart_centre(found)) < 1.5,
+              "%s: a search for %s centres it" % (what, ident))
+        open_page(driver, page)
 
     # Distance and course from a chosen station to the pointer over another.
     if len(s["drawn"]) >= 2:
