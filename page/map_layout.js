@@ -485,25 +485,67 @@ const mapLayout = (() => {
   }
 
   // The marks under degree labels that found no clear place give way, as
-  // give_way does: each mark ([x, y], its square `half` about it, in
-  // priority order) that meets one of `covered` is counted in the nearest
-  // mark that meets none, of two as near the earlier. For each mark, the
-  // one it gives way to, or -1.
-  function giveWay(marks, covered, half) {
+  // give_way does: each mark ([x, y], its square `half` about it) that
+  // meets one of `covered` is counted in the nearest mark that meets none,
+  // of two as near the earlier in priority (`priority`: each mark's place
+  // in it, else the marks' order). For each mark, the one it gives way to,
+  // or -1. The clear marks are looked up in cells, ring by ring out from
+  // the one that gives way, until no farther ring can hold a nearer one.
+  function giveWay(marks, covered, half, priority = null) {
     const into = new Int32Array(marks.length).fill(-1);
     if (covered.length === 0) return into;
     const under = ([x, y]) => covered.some((b) =>
       b[0] < x + half && x - half < b[2] && b[1] < y + half && y - half < b[3]);
+    // A cell's number; cells far off may share one, which only adds marks
+    // to look at.
+    const CELL = 32;
+    const cellOf = (x, y) => Math.floor(x / CELL) * 65536 + Math.floor(y / CELL);
+    const cells = new Map();
     const giving = [];
-    const clear = [];
-    marks.forEach((m, i) => (under(m) ? giving : clear).push(i));
+    let clearCount = 0;
+    marks.forEach((m, i) => {
+      if (under(m)) {
+        giving.push(i);
+        return;
+      }
+      ++clearCount;
+      const key = cellOf(m[0], m[1]);
+      const list = cells.get(key);
+      if (list) list.push(i); else cells.set(key, [i]);
+    });
+    if (clearCount === 0) return into;
+    const rank = (i) => (priority ? priority[i] : i);
     for (const i of giving) {
       const [x, y] = marks[i];
+      const cx = Math.floor(x / CELL);
+      const cy = Math.floor(y / CELL);
       let nearest = -1;
-      for (const j of clear) {
-        if (nearest >= 0 && compareDistances(marks[j][0] - x, marks[j][1] - y,
-                                             marks[nearest][0] - x, marks[nearest][1] - y) >= 0) continue;
-        nearest = j;
+      const look = (gx, gy) => {
+        for (const j of cells.get(gx * 65536 + gy) || []) {
+          if (nearest >= 0) {
+            const nearer = compareDistances(marks[j][0] - x, marks[j][1] - y,
+                                            marks[nearest][0] - x, marks[nearest][1] - y);
+            if (nearer > 0 || (nearer === 0 && rank(j) > rank(nearest))) continue;
+          }
+          nearest = j;
+        }
+      };
+      for (let ring = 0; ; ++ring) {
+        // The cells `ring` off its own, round its edge.
+        for (let gx = cx - ring; gx <= cx + ring; ++gx) {
+          look(gx, cy - ring);
+          if (ring > 0) look(gx, cy + ring);
+        }
+        for (let gy = cy - ring + 1; gy <= cy + ring - 1; ++gy) {
+          look(cx - ring, gy);
+          look(cx + ring, gy);
+        }
+        // A mark beyond this ring lies `ring` cells off at least.
+        if (nearest >= 0) {
+          const dx = marks[nearest][0] - x;
+          const dy = marks[nearest][1] - y;
+          if (dx * dx + dy * dy < (ring * CELL) ** 2 * (1 - 1e-9)) break;
+        }
       }
       into[i] = nearest;
     }

@@ -163,6 +163,7 @@
   }
   // VORs first, then NDBs, each in the order of the file.
   const byPriority = stations.slice().sort((a, b) => a.rank - b.rank || a.index - b.index);
+  byPriority.forEach((st, i) => { st.priority = i; });
   const priorityXs = Float64Array.from(byPriority, (st) => st.x);
   const priorityYs = Float64Array.from(byPriority, (st) => st.y);
 
@@ -537,7 +538,9 @@
       for (const cluster of thin.clusters) {
         const st = cluster.st;
         if (!inView(st, reach, turn)) continue;
-        marks.push([st, (st.x + turn - view.x) * k, (st.y - view.y) * k, true, cluster.members, cluster.text]);
+        if (!cluster.sprite) cluster.sprite = clusterSprite(st.kind, cluster.text);
+        marks.push([st, (st.x + turn - view.x) * k, (st.y - view.y) * k, true, cluster.members, cluster.text,
+                    cluster.sprite]);
       }
     }
     // The route's stations whole over their clusters, as the chosen one.
@@ -554,13 +557,21 @@
     // The degree labels clear of them, some marks giving way where one
     // finds no place.
     marks = placeDegrees(lines, marks, fixed);
-    for (const clustered of [false, true]) {
-      for (const [st, sx, sy, , members, text] of marks) {
-        if (Boolean(members) !== clustered) continue;
-        const image = members ? clusterSprite(st.kind, text) : sprites[st.kind] || sprites.VOR;
-        c.drawImage(image, Math.round(sx * ratio - half), Math.round(sy * ratio - half));
-        drawnSymbols.push([st, sx, sy, true, members]);
+    // The symbols, then the clusters' marks over them.
+    const clustered = [];
+    for (let i = 0; i < marks.length; ++i) {
+      const m = marks[i];
+      if (m[4]) {
+        clustered.push(m);
+        continue;
       }
+      c.drawImage(sprites[m[0].kind] || sprites.VOR, Math.round(m[1] * ratio - half), Math.round(m[2] * ratio - half));
+      drawnSymbols.push(m);
+    }
+    for (let i = 0; i < clustered.length; ++i) {
+      const m = clustered[i];
+      c.drawImage(m[6] || clusterSprite(m[0].kind, m[5]), Math.round(m[1] * ratio - half), Math.round(m[2] * ratio - half));
+      drawnSymbols.push(m);
     }
     const noClusters = !drawnSymbols.some((d) => d[4]);
     if (clusterLegend && clusterLegend.hidden !== noClusters) {
@@ -959,18 +970,20 @@
     });
     degreeLabels.replaceChildren(...texts);
     if (covered.length === 0) return marks;
-    // In priority order, of two as near the earlier staying.
-    const order = marks.map((_, i) => i).sort((a, b) =>
-      marks[a][0].rank - marks[b][0].rank || marks[a][0].index - marks[b][0].index || marks[a][1] - marks[b][1]);
-    const into = mapLayout.giveWay(order.map((i) => [marks[i][1], marks[i][2]]), covered, SYMBOL_HALF);
-    const merged = marks.map((m) => m.slice());
+    // Of two as near, the earlier in priority stays (a station's copies a
+    // turn apart, the one farther west).
+    const priority = marks.map(([st, sx]) => st.priority * 1e6 + sx);
+    const into = mapLayout.giveWay(marks.map(([, sx, sy]) => [sx, sy]), covered, SYMBOL_HALF, priority);
+    const merged = marks.slice();
     const gone = new Set();
-    order.forEach((i, at) => {
-      if (into[at] < 0) return;
-      const to = merged[order[into[at]]];
+    marks.forEach((_, i) => {
+      if (into[i] < 0) return;
+      if (merged[into[i]] === marks[into[i]]) merged[into[i]] = marks[into[i]].slice();
+      const to = merged[into[i]];
       to[4] = [...(to[4] || [to[0]]), ...(marks[i][4] || [marks[i][0]])]
         .sort((a, b) => (a === to[0] ? -1 : b === to[0] ? 1 : a.rank - b.rank || a.index - b.index));
       to[5] = mapLayout.clusterCountText(to[4].length);
+      to[6] = null;
       gone.add(i);
     });
     return merged.filter((_, i) => !gone.has(i));

@@ -83,6 +83,49 @@ for (const c of table.giveWay) {
              c.into);
 }
 
+// giveWay looks the clear marks up in cells: what it finds is what every
+// pair says, at crowds and far apart, with ties.
+{
+  let seed = 7;
+  const random = () => (seed = (seed * 16807) % 2147483647) / 2147483647;
+  // Marks, the square they lie in, and how many of the first have a box
+  // over them besides six anywhere.
+  for (const [count, size, over] of [[400, 300, 0], [60, 3000, 5], [300, 40, 0]]) {
+    const marks = [];
+    for (let i = 0; i < count; ++i) {
+      const x = Math.round(random() * size * 4) / 4;
+      const y = Math.round(random() * size * 4) / 4;
+      marks.push([x, y]);
+      if (i % 7 === 0) marks.push([x + 20, y]);  // pairs, for ties midway
+    }
+    const covered = [];
+    for (let i = 0; i < 6; ++i) {
+      const x = random() * size;
+      const y = random() * size;
+      covered.push([x, y, x + 30, y + 12]);
+    }
+    const priority = marks.map((_, i) => (i * 7919) % marks.length);
+    for (const [x, y] of marks.slice(0, over)) covered.push([x - 2, y - 2, x + 2, y + 2]);
+    const half = rules.symbolHalf;
+    const under = ([x, y]) => covered.some((b) =>
+      b[0] < x + half && x - half < b[2] && b[1] < y + half && y - half < b[3]);
+    const want = marks.map((m, i) => {
+      if (!under(m)) return -1;
+      let nearest = -1;
+      marks.forEach((o, j) => {
+        if (under(o)) return;
+        const nearer = nearest < 0 ? -1 : layout.compareDistances(o[0] - m[0], o[1] - m[1],
+                                                                   marks[nearest][0] - m[0], marks[nearest][1] - m[1]);
+        if (nearer < 0 || (nearer === 0 && priority[j] < priority[nearest])) nearest = j;
+      });
+      return nearest;
+    });
+    expectSame(`giveWay at ${count} marks in ${size} px: some give way`, want.some((w) => w >= 0), true);
+    expectSame(`giveWay at ${count} marks in ${size} px, by every pair`,
+               Array.from(layout.giveWay(marks, covered, half, priority)), want);
+  }
+}
+
 if (checks === 0) {
   console.log("the table holds no cases");
   process.exit(1);
