@@ -1405,7 +1405,9 @@
       }
     }
     found.sort((a, b) => a[0] - b[0] || a[1].index - b[1].index);
-    return found.map((pair) => pair[1]);
+    // A station drawn whole (chosen, or on the route) over a cluster that
+    // counts it is found once.
+    return Array.from(new Set(found.map((pair) => pair[1])));
   }
 
   function hover(clientX, clientY) {

@@ -590,7 +590,9 @@ def main():
               "nearest: %s" % card)
         click_at(driver, *feature_place(Page(driver), dpa))
         crowd = driver.find_elements(By.CSS_SELECTOR, ".panel-crowd button")
-        check(len(crowd) > 3, "over a crowd the panel lists its stations (%d)" % len(crowd))
+        listed = [b.text for b in crowd]
+        check(len(crowd) > 3 and len(set(listed)) == len(listed),
+              "over a crowd the panel lists its stations, each once (%d): %s" % (len(crowd), listed))
         height = driver.execute_script("return document.getElementById('panel').getBoundingClientRect().height")
         check(height < driver.execute_script("return innerHeight") * 0.9, "the crowd's panel fits (%d px)" % height)
         if len(crowd) > 3:
@@ -891,6 +893,23 @@ def main():
         check(tapped.startswith("DPA "), "the tapped station's panel: %r" % tapped)
         x, y = feature_place(Page(driver), dpa)
         check(0 < y < sheet[1] and 0 < x < sheet[4], "the station stays in view above the sheet: %s, %s" % ((x, y), sheet))
+        # The sheet's buttons in sight whatever it lists, and a tap on Add
+        # to route takes the station.
+        buttons = driver.execute_script("""
+          return ['panel-add', 'panel-close'].map(id => {
+            const r = document.getElementById(id).getBoundingClientRect();
+            const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+            return [id, Math.round(r.top), Math.round(r.bottom), hit && hit.id];
+          });""")
+        check(all(top >= sheet[1] and bottom <= sheet[5] and hit == name for name, top, bottom, hit in buttons),
+              "the sheet's buttons in sight, over the crowd's list too: %s, sheet %s" % (buttons, sheet))
+        add = driver.find_element(By.ID, "panel-add").rect
+        tap = {"x": add["x"] + add["width"] / 2, "y": add["y"] + add["height"] / 2, "id": 0}
+        for kind, points in (("touchStart", [tap]), ("touchEnd", [])):
+            driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+        settle(driver)
+        check(driver.execute_script("return location.hash").endswith(".DPA"), "a tap on Add to route takes DPA: %s"
+              % driver.execute_script("return location.hash"))
 
         driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
         driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
