@@ -369,13 +369,13 @@
   // is ready (it comes first, once the page has a moment, and is drawn
   // then). Labels are placed at the level's own.
   const LEVELS_AHEAD = 3;
-  // The idle moment a level waits for: as long as the last level took,
+  // The idle moment a level waits for: as long as the longest level took,
   // or at most nearly the longest a browser gives (50 ms, when nothing
   // else is to be done).
   const IDLE_MOST = 45;
   let drawnLevel = null;
   let aheadPending = false;
-  let thinningCost = 0;    // ms the last level took
+  let thinningCost = 0;    // ms the longest level took
   function thinningToDraw(k) {
     const level = levelOf(k);
     let nearest = levels.has(level) ? level : null;
@@ -411,7 +411,7 @@
       }
       const start = performance.now();
       thinning(levelZoom(next));
-      thinningCost = performance.now() - start;
+      thinningCost = Math.max(thinningCost, performance.now() - start);
       if (next === level && drawnLevel !== level) requestFrame();
       thinAhead();
     });
