@@ -354,10 +354,13 @@ LandFrame land_frame(const MapView& view) {
   const bool holds_pole = top <= 0 && bottom >= 0;
   const double nearest = holds_pole ? 0 : std::min(std::fabs(top), std::fabs(bottom));
   constexpr double BEYOND = 1;
-  const double outer = std::fabs(latitude_at_radius(view, farthest)) - BEYOND;
-  const double inner = holds_pole ? 90 : std::fabs(latitude_at_radius(view, nearest)) + BEYOND;
-  frame.south = north ? std::max(-90.0, outer) : -std::min(90.0, inner);
-  frame.north = north ? std::min(90.0, inner) : -std::max(-90.0, outer);
+  const double toward_pole = north ? BEYOND : -BEYOND;
+  // (The farthest corner may lie in the other hemisphere.)
+  const double outer = latitude_at_radius(view, farthest) - toward_pole;
+  const double inner =
+      holds_pole ? (north ? 90 : -90) : latitude_at_radius(view, nearest) + toward_pole;
+  frame.south = std::max(-90.0, north ? outer : inner);
+  frame.north = std::min(90.0, north ? inner : outer);
   if (holds_pole || widest + BEYOND >= 180) {
     frame.west = -180;
     frame.east = 180;

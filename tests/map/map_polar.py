@@ -189,6 +189,8 @@ def check_land(exporter, source, box, sea, land, what):
     for latitude, longitude, want, word in [(*p, (0xc9, 0xdf, 0xf0), "sea") for p in sea] + \
                                            [(*p, (0xef, 0xe8, 0xd4), "land") for p in land]:
         x, y = projected(box, width, height, latitude, longitude)
+        if not check(0 <= x < width and 0 <= y < height, "%s: %.1f, %.1f on the map" % (what, latitude, longitude)):
+            continue
         pixel = rows[int(top + y)][int(x)]
         check(sum(abs(a - b) for a, b in zip(pixel[:3], want)) < 40,
               "%s: %s at %.1f, %.1f (%s)" % (what, word, latitude, longitude, pixel))
@@ -417,6 +419,10 @@ def main():
                    land=[(76.3, -41.3), (72.3, 97.3), (78.7, 16.2)], what="55 to 90 N")
         check_land(exporter, poles, (-90, -60, -180, 180), sea=[(-62.3, -122.3), (-63.3, 87.3)],
                    land=[(-82.3, 47.2), (-78.3, 107.3), (-85.3, -137.3)], what="round the south pole")
+        # A box from the equator: its frame's corners reach past it, into
+        # the south, and are drawn too.
+        check_land(exporter, args.example, (0, 86, -180, 180), sea=[(0.3, -25.3), (10.3, -140.3)],
+                   land=[(22.3, 12.3), (-5.3, -50.3), (5.3, 20.3)], what="0 to 86 N")
         close_in = (88.8, 90, -180, 180)
         check_svg_roses(exporter, north_pole, close_in, "close in at the north pole")
         check_svg_roses(exporter, poles, (-90, -88.8, -180, 180), "close in at the south pole")
