@@ -582,11 +582,13 @@
       c.drawImage(sprites[st.kind] || sprites.VOR, Math.round(sx * ratio - half), Math.round(sy * ratio - half));
       drawnSymbols.push([st, sx, sy, true, null]);
     }
-    // What changed since the file, as a ring of its colour.
+    // What changed since the file, as a ring of its colour; round a
+    // cluster, of the first of its stations that changed.
     c.lineWidth = 2 * ratio;
-    for (const [st, sx, sy, full] of drawnSymbols) {
-      if (!st.change) continue;
-      c.strokeStyle = CHANGE_COLOURS[st.change];
+    for (const [st, sx, sy, full, members] of drawnSymbols) {
+      const changed = members ? members.find((m) => m.change) : st.change ? st : null;
+      if (!changed) continue;
+      c.strokeStyle = CHANGE_COLOURS[changed.change];
       c.beginPath();
       c.arc(sx * ratio, sy * ratio, (full ? SPRITE_HALF - 3 : 3) * ratio, 0, 2 * Math.PI);
       c.stroke();
@@ -1345,6 +1347,14 @@
     hideCard();
     zoomAbout(p.x, p.y, factor);
   }, { passive: false });
+
+  // A double click or tap zooms in about its point, as into a cluster to
+  // see its stations apart.
+  viewport.addEventListener("dblclick", (event) => {
+    const p = mapPoint(event.clientX, event.clientY);
+    hideCard();
+    zoomAbout(p.x, p.y, BUTTON_ZOOM);
+  });
 
   function zoomAtCentre(factor) {
     hideCard();

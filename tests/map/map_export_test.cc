@@ -306,6 +306,66 @@ std::vector<std::string> label_texts(const std::string& svg) {
   return texts;
 }
 
+// The degree labels: each text's words and its x and y.
+struct DegreeText {
+  std::string words;
+  double x;
+  double y;
+};
+std::vector<DegreeText> degree_texts(const std::string& svg) {
+  std::vector<DegreeText> texts;
+  const size_t group = svg.find("<g id=\"degrees\"");
+  if (group == std::string::npos) return texts;
+  const size_t end = svg.find("</g>", group);
+  for (size_t at = svg.find("<text", group); at < end; at = svg.find("<text", at + 1)) {
+    const size_t close = svg.find('>', at);
+    const std::string tag = svg.substr(at, close - at);
+    const auto number = [&](std::string_view name) {
+      const size_t from = tag.find(name);
+      return from == std::string::npos ? -1.0 : std::stod(tag.substr(from + name.size()));
+    };
+    texts.push_back({svg.substr(close + 1, svg.find("</text>", close) - close - 1), number(" x=\""),
+                     number(" y=\"")});
+  }
+  return texts;
+}
+
+TEST(MapExport, DegreeLabelsMoveAlongTheirLinesClearOfASymbol) {
+  // 1200 by 201 pixels for 120 by 20 degrees: the meridians' labels at the
+  // foot (y 197), the parallels' at the left (x 3). A VOR on 10 E just
+  // above the foot lies under 10 E's label, which moves up its meridian;
+  // one just right of the left edge under the equator's, which moves right
+  // along it. Both stay whole; the other labels keep their places.
+  SceneryImage image;
+  chain(image, 0, 2000,
+        {vor(raw_latitude(-9.6), raw_longitude(10), "FOO FOOT"),
+         vor(raw_latitude(0.2), raw_longitude(1.5), "EQU EQUATOR"), separator()});
+  const RunResult result = run_zendril_export(image, {"-f", "svg", "--box", "-10,10,0,120"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(count_of(result.out, "<use xlink:href=\"#vor\""), 2u);
+  const std::vector<DegreeText> texts = degree_texts(result.out);
+  bool foot = false, equator = false;
+  for (const DegreeText& text : texts) {
+    SCOPED_TRACE(text.words);
+    if (text.words ==
+        "10\xC2\xB0"
+        "E") {
+      foot = true;
+      EXPECT_EQ(text.x, 100);
+      EXPECT_LT(text.y, 197 - 6);  // above the symbol's square
+    } else if (text.words == "0\xC2\xB0") {
+      equator = true;
+      EXPECT_GT(text.x, 3 + 6);
+      EXPECT_EQ(text.y, 98.5);
+    } else if (text.words.back() == 'E') {
+      EXPECT_EQ(text.y, 197);
+    } else {
+      EXPECT_EQ(text.x, 3);
+    }
+  }
+  EXPECT_TRUE(foot && equator);
+}
+
 TEST(MapExport, EveryStationWithRoomIsLabelledHoweverMany) {
   // A grid of VORs far enough apart for every label to find a place: no
   // count of stations turns the labels off (once it was 300).

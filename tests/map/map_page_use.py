@@ -635,6 +635,22 @@ def main():
             viewport.send_keys(Keys.ESCAPE)
             check(driver.find_element(By.ID, "panel").get_attribute("hidden") is not None,
                   "Escape closes a cluster's list")
+            # A double click zooms in on the cluster, twice as close, the
+            # mark staying under the pointer.
+            state = Page(driver)
+            before = state.state["view"]["zoom"]
+            drawn = next(d for d in state.state["drawn"] if d[0] == mark[0])
+            at = (left + drawn[1], top + drawn[2])
+            driver.execute_script(
+                "document.getElementById('viewport').dispatchEvent(new MouseEvent('dblclick',"
+                " {clientX: arguments[0], clientY: arguments[1], bubbles: true}));", *at)
+            settle(driver)
+            after = Page(driver)
+            lead = stations[mark[0]]
+            check(abs(after.state["view"]["zoom"] / before - 2) < 1e-6 and
+                  math.hypot(*(a - b for a, b in zip(feature_place(after, lead), at))) < 1,
+                  "a double click zooms in twice as close about the cluster: %.3f, %s"
+                  % (after.state["view"]["zoom"] / before, feature_place(after, lead)))
 
         # --- a keyboard user ---
         search_for(driver, "dpa")
