@@ -40,11 +40,9 @@ bool decode_station(const Navaid& navaid, Station& station) {
   if (vor) {
     vor_frequency_text(navaid.channel, texts);
     station.channel = navaid.channel;
-    station.frequency_unit = "MHz";
   } else {
     ndb_frequency_text(navaid.frequency, texts);
     station.channel = -1;
-    station.frequency_unit = "kHz";
     static_assert(sizeof station.ndb_frequency == sizeof navaid.frequency);
     std::memcpy(station.ndb_frequency, navaid.frequency, sizeof station.ndb_frequency);
   }

@@ -2,6 +2,7 @@
 // the symbol GPS units show for its kind of navaid, and every field of the
 // station as an extension.
 #include <string>
+#include <string_view>
 
 #include "composed_output.h"
 #include "composed_text.h"
@@ -50,10 +51,18 @@ class GpxWriter final : public StationWriter {
     out = put_plain_value(out, latitude);
     out = put_literal(out, "\" lon=\"");
     out = put_plain_value(out, longitude);
+    // The ident and the name go out twice each, as the same text: escaped
+    // once, then put again from where they went first.
     out = put_literal(out, "\"><name>");
+    const char* const ident_at = out;
     out = put_xml_text(out, station.ident, station.ident_length);
+    const std::string_view ident(ident_at, static_cast<size_t>(out - ident_at));
     out = put_literal(out, "</name><desc>");
-    out = put_name_and_frequency(out, station);
+    const char* const name_at = out;
+    out = put_xml_text(out, station.name, station.name_length);
+    const std::string_view name(name_at, static_cast<size_t>(out - name_at));
+    if (station.name_length > 0) out = put_literal(out, ", ");
+    out = put_frequency_and_unit(out, station);
     // Garmin's names for the two, which other units and programs (gpsbabel
     // among them) know too. A VOR with an ILS has no symbol of its own.
     out = station.kind == StationKind::NDB
@@ -67,7 +76,12 @@ class GpxWriter final : public StationWriter {
       const StationField& field = fields[row.field];
       if (field.value == nullptr) return;
       out = put_piece(out, opening_[i]);
-      out = put_xml_value(out, row, field);
+      if constexpr (row.field == Field::IDENT)
+        out = put_again(out, ident);
+      else if constexpr (row.field == Field::NAME)
+        out = put_again(out, name);
+      else
+        out = put_xml_value(out, row, field);
       out = put_piece(out, closing_[i]);
     });
     out = put_literal(out, "</extensions></wpt>\n");

@@ -2,6 +2,7 @@
 // station named by its ident, drawn in its kind's colour, with every field
 // of the station as typed data of one schema.
 #include <string>
+#include <string_view>
 
 #include "composed_output.h"
 #include "composed_text.h"
@@ -60,8 +61,12 @@ class KmlWriter final : public StationWriter {
     list_station_fields(station, fields);
     char* out = output_.room(PLACEMARK_MOST);
     out = enter_folder(out, station.kind == StationKind::VOR ? 0 : 1);
+    // The ident goes out twice, as the same text: escaped once, then put
+    // again from where it went first.
     out = put_literal(out, "<Placemark><name>");
+    const char* const ident_at = out;
     out = put_xml_text(out, station.ident, station.ident_length);
+    const std::string_view ident(ident_at, static_cast<size_t>(out - ident_at));
     out = put_literal(out, "</name><description>");
     // Clients show a description as HTML: the name is escaped for that, and
     // the whole for XML.
@@ -88,6 +93,8 @@ class KmlWriter final : public StationWriter {
       // is true or false.
       if constexpr (row.type == FieldType::BOOLEAN)
         *out++ = field.value[0] == 't' ? '1' : '0';
+      else if constexpr (row.field == Field::IDENT)
+        out = put_again(out, ident);
       else
         out = put_xml_value(out, row, field);
       out = put_literal(out, "</SimpleData>");

@@ -8,21 +8,14 @@ std::string document_name(const WriterOptions& options) {
   return sanitized_utf8(options.input_label);
 }
 
-char* put_name_and_frequency(char* out, const Station& station) {
-  if (station.name_length > 0) {
-    out = put_xml_text(out, station.name, station.name_length);
-    out = put_literal(out, ", ");
-  }
-  return put_frequency_and_unit(out, station);
-}
-
 char* put_frequency_and_unit(char* out, const Station& station) {
   // The report's frequency text needs no escape, in XML or in HTML: digits,
   // hexadecimal letters, '.' and '-'.
   std::memcpy(out, station.frequency_text, sizeof station.frequency_text);
   out += station.frequency_text_length;
+  // The unit goes with the kind, as in the frequency_unit field.
   *out++ = ' ';
-  return put_bytes(out, station.frequency_unit, std::strlen(station.frequency_unit));
+  return station.kind == StationKind::NDB ? put_literal(out, "kHz") : put_literal(out, "MHz");
 }
 
 char* put_type_name(char* out, const Station& station) {

@@ -16,10 +16,10 @@ constexpr const char* XML_DECLARATION = "<?xml version=\"1.0\" encoding=\"UTF-8\
 // the file name holds.
 std::string document_name(const WriterOptions& options);
 
-// "DU PAGE, 108.40 MHz": the name and the frequency, as XML text.
-char* put_name_and_frequency(char* out, const Station& station);
 // "108.40 MHz".
 char* put_frequency_and_unit(char* out, const Station& station);
+// The most "DU PAGE, 108.40 MHz", the name and the frequency, comes to as
+// XML text.
 constexpr size_t NAME_AND_FREQUENCY_MOST =
     (NAME_UTF8_SIZE + FREQUENCY_TEXT_SIZE) * XML_ESCAPED_PER_BYTE + 8 + PUT_SPARE_BYTES;
 

@@ -49,6 +49,15 @@ inline char* put_piece(char* out, const TextPiece& piece) {
   return out + piece.length;
 }
 
+// Text this station's composition has put already (an escaped ident), put
+// again: 16 bytes at a time, the last step past its end as a put may write.
+// The text ends at out or before it, so none of it is overwritten before
+// it is read.
+inline char* put_again(char* out, std::string_view text) {
+  for (size_t i = 0; i < text.size(); i += 16) std::memmove(out + i, text.data() + i, 16);
+  return out + text.size();
+}
+
 // The inside of a JSON string: '"', '\' and control characters escaped.
 char* put_json_text(char* out, const char* text, size_t length);
 

@@ -47,7 +47,6 @@ struct Station {
   char ident[IDENT_UTF8_SIZE] = {};  // field characters 0-3 up to a zero byte, blanks trimmed
   char name[NAME_UTF8_SIZE] = {};    // field characters 5-28, likewise
   char frequency_text[FREQUENCY_TEXT_SIZE] = {};  // the report's text, always
-  const char* frequency_unit = "MHz";
   // strlen of the three texts above.
   uint8_t ident_length = 0;
   uint8_t name_length = 0;

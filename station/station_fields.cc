@@ -60,7 +60,8 @@ void list_today_fields(const StationToday& today, StationFields& fields) {
 }  // namespace
 
 void list_station_fields(const Station& station, StationFields& fields) {
-  for (StationField& field : fields.list) field = {nullptr, 0};
+  // No value until one is composed: a store of zeros, not a loop of 21.
+  fields.list = {};
   bool vor = station.kind == StationKind::VOR;
   set_word(fields[Field::KIND], vor ? VOR_WORD : NDB_WORD, 3);
   if (station.ils)

@@ -4,6 +4,7 @@
 // values of one station, composed from the station by list_station_fields.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -279,7 +280,7 @@ struct StationField {
 // group the run has not switched on) has none, so that no format reads what
 // is not there.
 struct StationFields {
-  StationField list[FIELD_COUNT];
+  std::array<StationField, FIELD_COUNT> list;
   char texts[FIELD_COUNT][VALUE_COPY];  // where a field's text is composed
 
   StationField& operator[](Field field) { return list[static_cast<int>(field)]; }

@@ -61,7 +61,6 @@ Station station_of(const StationCase& c) {
   station.name_length = static_cast<uint8_t>(std::strlen(c.name));
   std::strcpy(station.frequency_text, c.frequency_text);
   station.frequency_text_length = static_cast<uint8_t>(std::strlen(c.frequency_text));
-  station.frequency_unit = c.kind == StationKind::VOR ? "MHz" : "kHz";
   std::memcpy(station.ndb_frequency, c.bcd, sizeof c.bcd);
   station.latitude_raw = c.latitude_raw;
   station.longitude_raw = c.longitude_raw;

@@ -2,8 +2,10 @@
 // rules, for every byte in every place of a word.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "composed_text.h"
 #include "cp437.h"
@@ -135,6 +137,29 @@ TEST(ComposedText, EscapesEveryByteAsTheGrammarsAsk) {
     ASSERT_EQ(composed(put_csv_field, text, CSV_ESCAPED_PER_BYTE), csv);
     ASSERT_EQ(streamed(put_csv_field, text), csv);
     ASSERT_EQ(composed(put_html_in_xml_text, text, HTML_IN_XML_PER_BYTE), html_then_xml(text));
+  }
+}
+
+// A station's escaped ident or name put again, as the XML writers put each
+// a second time: right after itself, where the copy's steps run over what
+// they write, and further on; never past the spare bytes a put may write.
+TEST(ComposedText, PutsAgainWhatItPutBefore) {
+  for (const std::string& text : every_byte_everywhere()) {
+    for (size_t gap : {size_t{0}, size_t{1}, size_t{15}, size_t{16}, size_t{300}}) {
+      const size_t escaped_most = text.size() * XML_ESCAPED_PER_BYTE;
+      std::string buffer(2 * escaped_most + gap + PUT_SPARE_BYTES + 16, '#');
+      char* const first = buffer.data();
+      char* out = put_xml_text(first, text.data(), text.size());
+      const std::string_view put(first, static_cast<size_t>(out - first));
+      const std::string expected(put);
+      std::fill(out, buffer.data() + buffer.size(), '#');
+      char* const again = out + gap;
+      char* const end = put_again(again, put);
+      ASSERT_EQ(std::string(again, end), expected) << gap;
+      ASSERT_EQ(std::string(first, put.size()), expected) << gap;
+      for (char* c = end + PUT_SPARE_BYTES; c < buffer.data() + buffer.size(); ++c)
+        ASSERT_EQ(*c, '#') << gap;
+    }
   }
 }
 

@@ -24,7 +24,6 @@ TEST(StationFields, TheComposerGivesEveryRowAValueOrLeavesItWhereItMayBeMissing)
   ndb.ndb_frequency[0] = 0x5A;
   ndb.ndb_frequency[1] = 0x03;
   ndb.ndb_frequency[2] = 5;
-  ndb.frequency_unit = "kHz";
   for (const Station* station : {&vor, &ndb}) {
     StationFields fields;
     std::memset(&fields, 0xA5, sizeof fields);  // what was there before counts for nothing
