@@ -439,7 +439,6 @@
   // degrees and not west of -180 (on the world's page, whichever turn).
   function realLongitude(x) {
     let longitude = mapLayout.longitudeAt(VIEW, x);
-    if (POLAR) return longitude;
     while (longitude > 180) longitude -= 360;
     while (WRAPS && longitude < -180) longitude += 360;
     return longitude;
