@@ -886,6 +886,15 @@ def main():
                         if a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]]
             check(len(degrees) >= 4 and not touching,
                   "at %d px no two of %d degree labels overlap: %s" % (width, len(degrees), touching[:2]))
+            # The table's figures whole: frequency, latitude and longitude.
+            Select(driver.find_element(By.ID, "table-shows")).select_by_value("all")
+            driver.execute_script("document.getElementById('station-table').scrollIntoView()")
+            time.sleep(0.3)
+            cut = driver.execute_script("""
+              const rows = Array.from(document.querySelectorAll('#station-table tbody tr:not(.spacer)'));
+              return [rows.length, rows.flatMap(r => [3, 4, 5].filter(i => r.cells[i].scrollWidth > r.cells[i].clientWidth)
+                                                            .map(i => r.cells[i].textContent))];""")
+            check(cut[0] > 10 and not cut[1], "at %d px the table's figures whole in %d rows: %s" % (width, cut[0], cut[1][:6]))
 
         # --- a phone: a tap opens a sheet at the foot, the station above it ---
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
