@@ -61,6 +61,7 @@
   const overlay = document.getElementById("overlay");
   const labels = document.getElementById("labels");
   const degreeLabels = document.getElementById("degrees");
+  const routeLabels = document.getElementById("route-labels");
   const ring = document.getElementById("chosen");
   const legend = document.getElementById("legend");
   const readout = document.getElementById("readout");
@@ -1157,7 +1158,8 @@
     for (const [, sx, sy] of drawnSymbols) {
       obstacles.push([sx - SYMBOL_HALF, sy - SYMBOL_HALF, sx + SYMBOL_HALF, sy + SYMBOL_HALF]);
     }
-    for (const el of [...degreeLabels.children, legend, readout]) {
+    // The route's leg labels (station_panel.js's) are obstacles too.
+    for (const el of [...degreeLabels.children, ...routeLabels.children, legend, readout]) {
       const r = el.getBoundingClientRect();
       const base = chartRect();
       if (r.width > 0) {
@@ -1200,19 +1202,21 @@
       }
     }
     const near = [SYMBOL_HALF + LABEL_GAP];
+    // The route's stations each with its frequency at any scale.
+    const routed = new Set(pinned);
+    const routeDetail = detail === "ident" ? "frequency" : detail;
     if (chosen && chosen.ident !== "") {
       // Clear of the ring round it.
       const farther = [];
       const first = Number(ring.getAttribute("r")) + LABEL_GAP + 1;
       for (let reach = first; reach < first + 6 * LABEL_FONT; reach += LABEL_FONT / 2) farther.push(reach);
-      placeLabel(chosen, farther, nearestTurn(chosen));
+      placeLabel(chosen, farther, nearestTurn(chosen), routed.has(chosen) ? routeDetail : detail);
     }
     const turns = turnsInView(0);
-    // The route's stations next, each with its frequency at any scale.
-    const routed = new Set(pinned);
+    // Then the route's stations.
     for (const st of routed) {
       if (st.ident === "" || st === chosen) continue;
-      for (const turn of turns) if (inView(st, 0, turn)) placeLabel(st, near, turn, detail === "ident" ? "frequency" : detail);
+      for (const turn of turns) if (inView(st, 0, turn)) placeLabel(st, near, turn, routeDetail);
     }
     for (const st of thin.labelOrder) {
       if (st.ident === "" || st === chosen || routed.has(st)) continue;
