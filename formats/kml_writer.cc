@@ -36,9 +36,11 @@ class KmlWriter final : public StationWriter {
       : output_(out),
         options_(options),
         wanted_{options.only != KindFilter::NDB, options.only != KindFilter::VOR} {
+    // Each field's element closes the one before, so that one piece goes
+    // between two values; every run writes the first field.
     for (int i = 0; i < FIELD_COUNT; ++i)
-      data_[i] =
-          text_piece(std::string("<SimpleData name=\"") + kml_name(STATION_FIELDS[i]) + "\">");
+      data_[i] = text_piece(std::string(i == 0 ? "" : "</SimpleData>") + "<SimpleData name=\"" +
+                            kml_name(STATION_FIELDS[i]) + "\">");
   }
 
   void begin() override {
@@ -97,10 +99,8 @@ class KmlWriter final : public StationWriter {
         out = put_again(out, ident);
       else
         out = put_xml_value(out, row, field);
-      out = put_literal(out, "</SimpleData>");
     });
-    out = put_literal(out, "</SchemaData>");
-    out = put_literal(out, "</ExtendedData><Point><coordinates>");
+    out = put_literal(out, "</SimpleData></SchemaData></ExtendedData><Point><coordinates>");
     const StationField& latitude = fields[Field::LATITUDE];
     const StationField& longitude = fields[Field::LONGITUDE];
     out = put_plain_value(out, longitude);
@@ -144,7 +144,7 @@ class KmlWriter final : public StationWriter {
   bool wanted_[2];
   int open_ = -1;                // the folder open now, or -1
   int next_ = 0;                 // the first folder not yet opened
-  TextPiece data_[FIELD_COUNT];  // <SimpleData name="kind"> and the others
+  TextPiece data_[FIELD_COUNT];  // </SimpleData><SimpleData name="ils"> and so on
 };
 
 std::unique_ptr<StationWriter> make_kml_writer(std::FILE* out, const WriterOptions& options) {

@@ -363,6 +363,12 @@ def check_route_across_180(driver, page, stations, downloads, schemas, schemas_r
               any(t == i for i, t in said if i not in idents),
               "across 180 from %s: the route's stations labelled with their frequencies %s: %s"
               % (side, want, [t for i, t in said if i in idents]))
+        boxes = driver.execute_script("""
+          const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+          return [Array.from(document.querySelectorAll('#labels > *'), box),
+                  Array.from(document.querySelectorAll('#route-labels text'), box)];""")
+        over = [(a, b) for a in boxes[0] for b in boxes[1] if a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]]
+        check(boxes[1] and not over, "across 180 from %s: no station's label over a leg's: %s" % (side, over[:2]))
         check(len(shown) > 5 and off < 2 * per_pixel,
               "across 180 from %s: the drawn legs lie on the great circles (%d points, %.2f nm off, a pixel %.2f nm)"
               % (side, len(shown), off if off is not None else -1, per_pixel))
@@ -388,6 +394,9 @@ def check_route_across_180(driver, page, stations, downloads, schemas, schemas_r
         ring = lambda: driver.execute_script(
             "const r = document.getElementById('chosen').getBoundingClientRect(); return r.left + r.width / 2;")
         before = ring()
+        label = driver.execute_script(
+            "return Array.from(document.querySelectorAll('#labels text'), t => t.textContent)")
+        check("FA 113.90" in label, "across 180: the chosen station of the route labelled with its frequency: %s" % label)
         check(shown == "FA" and abs(before - left - drawn[0][0]) < 1,
               "across 180: Enter opens FALEOLO where it is drawn: %s at %.0f, drawn at %.0f"
               % (shown, before - left, drawn[0][0]))
