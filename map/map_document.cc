@@ -78,20 +78,40 @@ void number(std::string& out, double value) { append_number(out, value, POSITION
 
 // A cluster's disc, drawn about 0,0: white, edged in its kind's colour,
 // dotted for NDBs as their rings are.
-std::string cluster_disc(const SymbolStyle& style) {
-  std::string shape = "<circle r=\"";
-  append_number(shape, CLUSTER_RADIUS - CLUSTER_LINE / 2, 2);
-  shape += "\" fill=\"#fff\" stroke=\"";
-  shape += style.colour;
-  shape += "\" stroke-width=\"";
-  append_number(shape, CLUSTER_LINE, 2);
-  shape += '"';
-  if (style.id == "ndb") shape += " stroke-dasharray=\"1.4 1\"";
-  shape += "/>";
+// The stroke of a cluster's edge in a kind's colour.
+std::string cluster_stroke(const SymbolStyle& style) {
+  std::string stroke = " fill=\"none\" stroke=\"";
+  stroke += style.colour;
+  stroke += "\" stroke-width=\"";
+  append_number(stroke, CLUSTER_LINE, 2);
+  stroke += '"';
+  if (style.id == "ndb") stroke += " stroke-dasharray=\"1.4 1\"";
+  return stroke;
+}
+// The disc; where the cluster holds both VORs and NDBs (`other` the kind
+// it holds besides its own), the upper half of its edge in its own kind's
+// colour and the lower in the other's.
+std::string cluster_disc(const SymbolStyle& style, const SymbolStyle* other = nullptr) {
+  std::string r;
+  append_number(r, CLUSTER_RADIUS - CLUSTER_LINE / 2, 2);
+  std::string shape = "<circle r=\"" + r + "\" fill=\"#fff\"";
+  if (other == nullptr) {
+    shape += cluster_stroke(style).substr(std::string_view(" fill=\"none\"").size());
+    return shape + "/>";
+  }
+  shape += "/><path d=\"M-" + r + " 0A" + r + ' ' + r + " 0 0 1 " + r + " 0\"" +
+           cluster_stroke(style) + "/><path d=\"M" + r + " 0A" + r + ' ' + r + " 0 0 1 -" + r +
+           " 0\"" + cluster_stroke(*other) + "/>";
   return shape;
 }
+// The kind a cluster led by a station of this kind holds besides its own.
+const SymbolStyle& other_family(const SymbolStyle& style) {
+  return style.id == "ndb" ? SYMBOLS[0] : SYMBOLS[2];
+}
 std::string cluster_shape(const SymbolStyle& style) {
-  return "<g id=\"" + std::string(style.id) + "-cluster\">" + cluster_disc(style) + "</g>";
+  const std::string id(style.id);
+  return "<g id=\"" + id + "-cluster\">" + cluster_disc(style) + "</g><g id=\"" + id +
+         "-cluster-mixed\">" + cluster_disc(style, &other_family(style)) + "</g>";
 }
 
 void attribute(std::string& out, const char* name, double value) {
@@ -894,9 +914,14 @@ void write_clusters(ComposedOutput& output, const std::vector<MapPoint>& points,
       const std::string count = cluster_count_text(static_cast<int64_t>(members[p].size()) + 1);
       out += "<g data-cluster=\"";
       append_count(out, static_cast<int64_t>(members[p].size()) + 1);
+      // Both VORs and NDBs: the edge says so.
+      const auto ndb = [&](size_t m) { return kept[priority[m]]->kind == SymbolKind::NDB; };
+      const bool mixed = std::any_of(members[p].begin(), members[p].end(), [&](size_t m) {
+        return ndb(m) != (lead.kind == SymbolKind::NDB);
+      });
       out += "\"><use xlink:href=\"#";
       out += SYMBOLS[static_cast<int>(lead.kind)].id;
-      out += "-cluster\"";
+      out += mixed ? "-cluster-mixed\"" : "-cluster\"";
       attribute(out, "x", points[p].x);
       attribute(out, "y", points[p].y);
       out += "/><text";
@@ -1333,7 +1358,7 @@ void write_map_legend(std::string& out, const MapDocument& document, const MapSt
     out +=
         "<span data-legend=\"cluster\" hidden><svg width=\"18\" height=\"18\" "
         "viewBox=\"-9 -9 18 18\" aria-hidden=\"true\">";
-    out += cluster_disc(SYMBOLS[0]);
+    out += cluster_disc(SYMBOLS[0], &SYMBOLS[2]);
     out += "<text font-weight=\"bold\" text-anchor=\"middle\" fill=\"#1e1e1e\"";
     attribute(out, "font-size", CLUSTER_FONT_SIZE);
     attribute(out, "y", CLUSTER_FONT_SIZE * CLUSTER_BASELINE_DROP);

@@ -218,22 +218,37 @@
   // count.
   const clusterSprites = new Map();
   const clusterLegend = legend.querySelector("[data-legend='cluster']");
-  function clusterSprite(kind, text) {
-    const key = `${kind} ${text}`;
+  function clusterSprite(kind, text, members) {
+    // Both VORs and NDBs: the upper half of the edge in its own kind's
+    // colour, the lower in the other's.
+    const ndb = kind === "NDB";
+    const mixed = members.some((m) => (m.kind === "NDB") !== ndb);
+    const key = `${kind} ${text} ${mixed}`;
     let found = clusterSprites.get(key);
     if (found) return found;
     found = document.createElement("canvas");
     found.width = found.height = Math.ceil(2 * SPRITE_HALF * ratio);
     const c = found.getContext("2d");
     c.setTransform(ratio, 0, 0, ratio, SPRITE_HALF * ratio, SPRITE_HALF * ratio);
+    const r = CLUSTER_RADIUS - CLUSTER_LINE / 2;
     c.beginPath();
-    c.arc(0, 0, CLUSTER_RADIUS - CLUSTER_LINE / 2, 0, 2 * Math.PI);
+    c.arc(0, 0, r, 0, 2 * Math.PI);
     c.fillStyle = "#fff";
     c.fill();
-    c.strokeStyle = SYMBOL_COLOURS[kind] || SYMBOL_COLOURS.VOR;
     c.lineWidth = CLUSTER_LINE;
-    c.setLineDash(kind === "NDB" ? [1.4, 1] : []);
-    c.stroke();
+    const edge = (edgeKind, from, to) => {
+      c.beginPath();
+      c.arc(0, 0, r, from, to);
+      c.strokeStyle = SYMBOL_COLOURS[edgeKind] || SYMBOL_COLOURS.VOR;
+      c.setLineDash(edgeKind === "NDB" ? [1.4, 1] : []);
+      c.stroke();
+    };
+    if (mixed) {
+      edge(kind, Math.PI, 2 * Math.PI);
+      edge(ndb ? "VOR" : "NDB", 0, Math.PI);
+    } else {
+      edge(kind, 0, 2 * Math.PI);
+    }
     const size = mapLayout.clusterFontSize(text);
     c.font = `bold ${size}px ${getComputedStyle(labels).fontFamily}`;
     c.textAlign = "center";
@@ -538,7 +553,7 @@
       for (const cluster of thin.clusters) {
         const st = cluster.st;
         if (!inView(st, reach, turn)) continue;
-        if (!cluster.sprite) cluster.sprite = clusterSprite(st.kind, cluster.text);
+        if (!cluster.sprite) cluster.sprite = clusterSprite(st.kind, cluster.text, cluster.members);
         marks.push([st, (st.x + turn - view.x) * k, (st.y - view.y) * k, true, cluster.members, cluster.text,
                     cluster.sprite]);
       }
@@ -570,7 +585,8 @@
     }
     for (let i = 0; i < clustered.length; ++i) {
       const m = clustered[i];
-      c.drawImage(m[6] || clusterSprite(m[0].kind, m[5]), Math.round(m[1] * ratio - half), Math.round(m[2] * ratio - half));
+      c.drawImage(m[6] || clusterSprite(m[0].kind, m[5], m[4]), Math.round(m[1] * ratio - half),
+                  Math.round(m[2] * ratio - half));
       drawnSymbols.push(m);
     }
     const noClusters = !drawnSymbols.some((d) => d[4]);

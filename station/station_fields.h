@@ -283,8 +283,8 @@ struct StationFields {
   std::array<StationField, FIELD_COUNT> list;
   char texts[FIELD_COUNT][VALUE_COPY];  // where a field's text is composed
 
-  StationField& operator[](Field field) { return list[static_cast<int>(field)]; }
-  const StationField& operator[](Field field) const { return list[static_cast<int>(field)]; }
+  StationField& operator[](Field field) { return list[static_cast<size_t>(field)]; }
+  const StationField& operator[](Field field) const { return list[static_cast<size_t>(field)]; }
   char* text(Field field) { return texts[static_cast<int>(field)]; }
 };
 static_assert(VALUE_COPY >= DEGREES_TEXT_ROOM && VALUE_COPY >= DECIMAL_TEXT_ROOM &&

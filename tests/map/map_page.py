@@ -322,7 +322,7 @@ CLUSTER_RADIUS = 5
 SYMBOL_INK = 5.95
 
 
-def check_drawn(driver, stations, what):
+def check_drawn(driver, stations, what, clusters_expected=False):
     """Each station in view drawn once at its place, or counted once in a
     cluster whose mark lies at one of its stations, near them all, clear of
     every symbol's ink and every other mark; the kinds' colours at isolated
@@ -390,6 +390,23 @@ def check_drawn(driver, stations, what):
     wrong = [(stations[i]["properties"]["ident"], p) for (i, _, _), p in zip(isolated, pixels)
              if not all(abs(a - b) <= 24 for a, b in zip(p, DOT[symbol_kind(stations[i]["properties"])]))]
     check(isolated and not wrong, "%s: isolated symbols in their kind's colour (%d): %s" % (what, len(isolated), wrong[:5]))
+    # A VOR's cluster: its edge blue above, and below too but where it
+    # holds NDBs as well, whose dotted magenta takes the lower half.
+    vor_marks = [(x, y, any(symbol_kind(stations[m]["properties"]) == "NDB" for m in members))
+                 for i, x, y, _, members in drawn if members and symbol_kind(stations[i]["properties"]) == "VOR" and
+                 8 <= x < width - 8 and 8 <= y < height - 8][:40]
+    columns = driver.execute_script("""
+      const chart = document.getElementById('chart'), c = chart.getContext('2d');
+      const ratio = chart.width / chart.getBoundingClientRect().width;
+      return arguments[0].map(([x, y]) => Array.from({length: 13}, (_, d) => Array.from(
+        c.getImageData(Math.floor(x * ratio), Math.floor((y - 6 + d) * ratio), 1, 1).data.slice(0, 3))));
+    """, [m[:2] for m in vor_marks])
+    blue = lambda p: all(abs(a - b) <= 40 for a, b in zip(p, DOT["VOR"]))
+    edges_wrong = [(x, y, mixed) for (x, y, mixed), column in zip(vor_marks, columns)
+                   if not any(blue(p) for p in column[:4]) or any(blue(p) for p in column[9:]) == mixed]
+    check((vor_marks or not clusters_expected) and not edges_wrong,
+          "%s: VORs' clusters edged blue, below only where they hold no NDB (%d of %d not: %s)"
+          % (what, len(edges_wrong), len(vor_marks), edges_wrong[:3]))
     return page
 
 
@@ -799,7 +816,7 @@ def main():
         check_stations(driver, stations, "the example")
         check_thinning_as_svg(driver, exporter, args.example, None, "the example")
         header = check_frame(driver, "the example")
-        check_drawn(driver, stations, "the example's world")
+        check_drawn(driver, stations, "the example's world", clusters_expected=True)
         check_labels(driver, "the example's world", 0.05)
 
         # Zoom steps over Chicago: labels at each, over nothing.

@@ -13,6 +13,7 @@ meridian where Natural Earth cuts an island. The example's map stays under 2 MB 
 and 2.8 MB as HTML (which holds the 1:50m outlines too), a box's under 0.5
 MB as SVG and 1 MB as HTML (which may hold the 1:10m land of its box).
 """
+import collections
 import math
 import os
 import random
@@ -290,7 +291,7 @@ def cluster_text(count):
     return str(count) if count < 1000 else "%dk" % (count // 1000)
 
 
-def check_clusters(exporter, source, box, what, least=1):
+def check_clusters(exporter, source, box, what, least=1, least_mixed=0):
     """As rsvg draws the map: every station drawn whole or counted in one
     cluster, whose mark (a disc with its count) lies at one of its
     stations, clear of every symbol's ink and every other mark, with its
@@ -309,6 +310,10 @@ def check_clusters(exporter, source, box, what, least=1):
     check(len(clusters) >= least and sum(counts) == len(counted) and all(c >= 2 for c in counts),
           "%s: %d clusters count the %d stations not drawn whole (%d), each two or more"
           % (what, len(clusters), len(counted), sum(counts)))
+    # Each ident that is one station's: whether it is an NDB's.
+    idents = collections.Counter(u.get("data-ident") for u in uses)
+    family = {u.get("data-ident"): u.get("data-kind") == "NDB" for u in uses if idents[u.get("data-ident")] == 1}
+    wrong_kinds = []
     in_place = {(u.get("x"), u.get("y")): u for u in counted if u.get(xlink).endswith("-lead")}
     check(len(in_place) == len(clusters), "%s: a station for each cluster's mark to stand at" % what)
     marks = []
@@ -316,21 +321,32 @@ def check_clusters(exporter, source, box, what, least=1):
         mark = g.find(SVG + "use")
         text = g.find(SVG + "text")
         lead = in_place.get((mark.get("x"), mark.get("y")))
-        kind = mark.get(xlink)[1:-len("-cluster")]
+        shape = mark.get(xlink)[1:]
+        mixed = shape.endswith("-mixed")
+        kind = shape[:-len("-cluster-mixed" if mixed else "-cluster")]
         check(lead is not None and {"vor": "VOR", "ils": "VOR-ILS", "ndb": "NDB"}[kind] == lead.get("data-kind"),
               "%s: the cluster at %s, %s lies at a station of its kind" % (what, mark.get("x"), mark.get("y")))
         check(text.text == cluster_text(int(g.get("data-cluster"))),
               "%s: a cluster of %s says %r" % (what, g.get("data-cluster"), text.text))
         title = g.find(SVG + "title").text
         check(title.startswith("%s stations:" % g.get("data-cluster")), "%s: its title %r" % (what, title))
-        marks.append((float(mark.get("x")), float(mark.get("y")), kind))
+        # Where the title names them all, and each ident is one station's:
+        # a mark of both VORs and NDBs just where it holds both.
+        named = title.split(":", 1)[1].split()
+        if len(named) == int(g.get("data-cluster")) and all(n in family for n in named):
+            both = len({family[n] for n in named}) == 2
+            if both != shape.endswith("-mixed"):
+                wrong_kinds.append((title, shape))
+        marks.append((float(mark.get("x")), float(mark.get("y")), kind, mixed))
+    check(not wrong_kinds, "%s: a cluster's edge says whether it holds both VORs and NDBs (%d do not: %s)"
+          % (what, len(wrong_kinds), wrong_kinds[:2]))
     # Clear of each other and of the symbols' ink, by their places.
     centres = [(float(u.get("x")), float(u.get("y"))) for u in whole] + [m[:2] for m in marks]
     cells = {}
     for i, (x, y) in enumerate(centres):
         cells.setdefault((x // SYMBOL_SPACING, y // SYMBOL_SPACING), []).append(i)
     near = 0
-    for i, (x, y, _) in enumerate(marks):
+    for i, (x, y, *_) in enumerate(marks):
         me = len(whole) + i
         for dx in (-1, 0, 1):
             for dy in (-1, 0, 1):
@@ -347,22 +363,39 @@ def check_clusters(exporter, source, box, what, least=1):
     marks = [m for m in marks if CLUSTER_RADIUS <= m[0] <= width - CLUSTER_RADIUS]
     pale = []
     showing = []
-    for x, y, kind in marks[:300]:
-        edge = 0
+    mixed_count = 0
+    for x, y, kind, mixed in marks[:300]:
+        # The edge's pixels of each kind's colour, in its upper half and its
+        # lower: a cluster of VORs and NDBs has its own kind's above, the
+        # other's below; any other its own all round.
+        other = "vor" if kind == "ndb" else "ndb"
+        edge = {(k, upper): 0 for k in (kind, other) for upper in (True, False)}
         for py in range(int(y + top) - 6, int(y + top) + 7):
             for px in range(int(x) - 6, int(x) + 7):
                 r = math.hypot(px + 0.5 - x, py + 0.5 - (y + top))
                 if not (0 <= py < len(rows) and 0 <= px < len(rows[0])):
                     continue
                 pixel = rows[py][px]
-                if CLUSTER_RADIUS - CLUSTER_LINE + 0.2 <= r <= CLUSTER_RADIUS - 0.2 and \
-                        all(abs(a - b) <= 40 for a, b in zip(pixel, colours[kind])):
-                    edge += 1
+                if CLUSTER_RADIUS - CLUSTER_LINE + 0.2 <= r <= CLUSTER_RADIUS - 0.2 and abs(py + 0.5 - y - top) > 1:
+                    for k in (kind, other):
+                        if all(abs(a - b) <= 40 for a, b in zip(pixel, colours[k])):
+                            edge[(k, py + 0.5 < y + top)] += 1
                 if r <= 2.5 and (exactly(pixel, SEA) or exactly(pixel, LAND)):
                     showing.append((x, y))
-        if edge < (2 if kind == "ndb" else 6):
-            pale.append((x, y, kind, edge))
-    check(not pale, "%s: every cluster's edge in its kind's colour (%d are not: %s)" % (what, len(pale), pale[:3]))
+        # A dotted NDB edge drawn at a pixel a pixel shows but a few faint
+        # dots: of it, only that it holds no other colour.
+        mixed_count += mixed
+        solid = lambda k: k != "ndb"
+        if mixed:
+            right = edge[(kind, False)] == 0 and edge[(other, True)] == 0 and \
+                (not solid(kind) or edge[(kind, True)] >= 2) and (not solid(other) or edge[(other, False)] >= 2)
+        else:
+            right = edge[(other, True)] + edge[(other, False)] == 0 and \
+                edge[(kind, True)] + edge[(kind, False)] >= (6 if solid(kind) else 2)
+        if not right:
+            pale.append((x, y, kind, mixed, edge))
+    check(not pale, "%s: every cluster's edge in its kinds' colours (%d are not: %s)" % (what, len(pale), pale[:3]))
+    check(least_mixed <= mixed_count, "%s: %d clusters of VORs and NDBs, at least %d" % (what, mixed_count, least_mixed))
     check(not showing, "%s: the map hidden under every cluster (%d show it)" % (what, len(showing)))
     return len(clusters)
 
@@ -658,7 +691,7 @@ def main():
         # Shapes hold: Europe, the Great Lakes, Scandinavia at 65 N.
         # Crowds as counted clusters: the world, Europe, the eastern US,
         # Chicago, and 50,000 stations.
-        check_clusters(exporter, example, None, "the example's world", least=300)
+        check_clusters(exporter, example, None, "the example's world", least=300, least_mixed=20)
         check_clusters(exporter, example, (35, 60, -10, 30), "Europe")
         check_clusters(exporter, example, (30, 48, -120, -75), "the eastern US")
         check_clusters(exporter, example, (41.4, 42.4, -88.2, -86.9), "Chicago", least=0)
