@@ -949,7 +949,8 @@ void write_clusters(ComposedOutput& output, const std::vector<MapPoint>& points,
 
 // The SVG's one view: stations in priority order (VORs, then NDBs, each in
 // the file's order), thinned; drawn dots first, then NDBs, then VORs.
-// Returns how many clusters it drew.
+// Returns how many clusters it drew. With --against the rings of the
+// changes go over it all.
 size_t write_stations(ComposedOutput& output, MagneticField& field, const MapView& view,
                       const MapStations& stations, std::vector<DegreeLabel>& degrees,
                       MapLabels labels) {
@@ -1117,6 +1118,32 @@ size_t write_stations(ComposedOutput& output, MagneticField& field, const MapVie
     }
   }
   out += "</g>\n";
+  // With --against, a ring round each symbol of a station that changed,
+  // and round each cluster's mark in the colour of the first of its
+  // stations that changed, over the symbols.
+  if (stations.compared()) {
+    out += "<g id=\"changes\" fill=\"none\" stroke-width=\"2\">\n";
+    for (size_t m = 0; m < marks.size(); ++m) {
+      const size_t p = mark_points[m];
+      if (gave[p]) continue;
+      const MapStation* changed =
+          change_shown(*kept[priority[p]]) >= 0 ? kept[priority[p]] : nullptr;
+      for (size_t i = 0; i < members[p].size() && changed == nullptr; ++i) {
+        const MapStation& member = *kept[priority[members[p][i]]];
+        if (change_shown(member) >= 0) changed = &member;
+      }
+      if (changed == nullptr) continue;
+      out += "<circle r=\"8\"";
+      attribute(out, "cx", points[p].x);
+      attribute(out, "cy", points[p].y);
+      out += " stroke=\"";
+      out += CHANGE_STYLES[change_shown(*changed)].colour;
+      out += "\" data-today=\"";
+      out += changed->today;
+      out += "\"/>\n";
+    }
+    out += "</g>\n";
+  }
   return static_cast<size_t>(
       std::count_if(members.begin(), members.end(), [](const auto& m) { return !m.empty(); }));
 }
@@ -1168,26 +1195,6 @@ void write_kind_count(std::string& out, const SymbolStyle& style, int64_t count)
   out += style.words;
   out += ' ';
   append_count(out, count);
-}
-
-// With --against, a ring in its change's colour round each station that
-// changed, over the symbols.
-void write_change_rings(std::string& out, const MapView& view, const MapStations& stations) {
-  out += "<g id=\"changes\" fill=\"none\" stroke-width=\"2\">\n";
-  for (const MapStation& station : stations.kept()) {
-    const int c = change_shown(station);
-    if (c < 0) continue;
-    const MapPoint point = map_point(view, station);
-    out += "<circle r=\"8\"";
-    attribute(out, "cx", point.x);
-    attribute(out, "cy", point.y);
-    out += " stroke=\"";
-    out += CHANGE_STYLES[c].colour;
-    out += "\" data-today=\"";
-    out += station.today;
-    out += "\"/>\n";
-  }
-  out += "</g>\n";
 }
 
 // A bar of a round number of nautical miles, about a tenth of the map
@@ -1502,7 +1509,6 @@ void write_map_svg(ComposedOutput& output, const MapDocument& document,
   std::vector<DegreeLabel> degrees = degree_labels(view, lines);
   MagneticField field(document.epoch);
   const size_t clusters = write_stations(output, field, view, stations, degrees, document.labels);
-  if (stations.compared()) write_change_rings(out, view, stations);
   write_degrees(out, degrees);
   out +=
       "<rect fill=\"none\" stroke=\"#555\" stroke-width=\"1\" "

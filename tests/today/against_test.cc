@@ -179,6 +179,19 @@ TEST(Against, WithoutItNoByteOfAnyFormatChanges) {
   }
 }
 
+TEST(Against, AClusterIsRingedOnceInTheColourOfItsFirstStationThatChanged) {
+  // 16 pixels for two degrees: the five stations within the spacing of
+  // DPA, the first in priority, whose cluster counts them all. DPA is as it
+  // was, ENW (the next) moved: one ring, orange, round the cluster.
+  const RunResult result = run_zendril_export(
+      chicago(), {"-f", "svg", "--against=nav.dat", "--box=41,43,-89,-87", "--width=16"},
+      beside("nav.dat", nav_dat_810("\n")));
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(count_of(result.out, "<g data-cluster=\"5\">"), 1);
+  EXPECT_EQ(count_of(result.out, "<circle r=\"8\""), 1);
+  EXPECT_NE(result.out.find("stroke=\"#e66100\" data-today=\"moved"), std::string::npos);
+}
+
 TEST(Against, ThePageCarriesTheComparisonOfEachStationAsTheSvgDoes) {
   SceneryImage image = chicago();
   const RunOptions options = beside("nav.dat", nav_dat_810("\n"));
