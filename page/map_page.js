@@ -304,12 +304,14 @@
   // Moves the view at once; the chart follows at the next frame, however
   // many events come before it.
   function setView(x, y, w) {
-    const fit = fitWidth();
-    w = Math.min(fit, Math.max(leastWidth(), w));
+    // The centre asked for, kept where the width is held to its limits.
+    const askedX = x + w / 2;
+    const askedY = y + w * screen.height / screen.width / 2;
+    w = Math.min(fitWidth(), Math.max(leastWidth(), w));
     const h = w * screen.height / screen.width;
     // The centre stays on the map, so any station can be brought to it.
-    const cx = WRAPS ? x + w / 2 : Math.min(WIDTH, Math.max(0, x + w / 2));
-    const cy = Math.min(HEIGHT, Math.max(0, y + h / 2));
+    const cx = WRAPS ? askedX : Math.min(WIDTH, Math.max(0, askedX));
+    const cy = Math.min(HEIGHT, Math.max(0, askedY));
     view.x = cx - w / 2;
     view.y = cy - h / 2;
     view.w = w;
