@@ -568,13 +568,20 @@ constexpr double MOST_POLAR_STEP_DEGREES = 0.5;
 constexpr double MOST_POLAR_PARTS = 720;
 
 // The points between `from` and `to` that part the step, and `to`
-// unless `last` is false.
-void add_parted(std::vector<GeoPoint>& out, const GeoPoint& from, const GeoPoint& to, bool last) {
-  // The shorter way round: a step across the seam at 180 degrees (from
-  // -180 to 180 is no step at all in the plane).
+// unless `last` is false. A line's step goes the shorter way round (one
+// across the seam at 180 degrees is short); a ring's points run on round
+// the globe without a break, and a long step of one is a cut along a
+// parallel, which goes the way it says: only a whole turn (a ring round
+// the pole, its points at the pole left out) is no step at all.
+void add_parted(std::vector<GeoPoint>& out, const GeoPoint& from, const GeoPoint& to, bool last,
+                bool shorter_way) {
   double east = to.longitude - from.longitude;
-  if (east > 180) east -= 360;
-  if (east < -180) east += 360;
+  if (shorter_way) {
+    if (east > 180) east -= 360;
+    if (east < -180) east += 360;
+  } else if (std::fabs(std::fabs(east) - 360) < 1e-6) {
+    east = 0;
+  }
   const double apart = std::max(std::fabs(east), std::fabs(to.latitude - from.latitude));
   const double parts = apart > MOST_POLAR_STEP_DEGREES
                            ? std::min(MOST_POLAR_PARTS, std::ceil(apart / MOST_POLAR_STEP_DEGREES))
@@ -586,11 +593,48 @@ void add_parted(std::vector<GeoPoint>& out, const GeoPoint& from, const GeoPoint
   if (last) out.push_back(to);
 }
 
+// A point placed in the plane, in pixels.
+struct PlanePoint {
+  double x, y;
+};
+
+// The part of a ring in the plane on the inner side of one line of the
+// frame: x (or y, with `ALONG_Y`) at least `at` (at most, with `BELOW`).
+template <bool ALONG_Y, bool BELOW>
+std::vector<PlanePoint> clip_plane_edge(const std::vector<PlanePoint>& ring, double at) {
+  std::vector<PlanePoint> out;
+  if (ring.empty()) return out;
+  out.reserve(ring.size() + 4);
+  auto inside = [&](const PlanePoint& p) {
+    const double v = ALONG_Y ? p.y : p.x;
+    return BELOW ? v <= at : v >= at;
+  };
+  PlanePoint previous = ring.back();
+  bool previous_in = inside(previous);
+  for (const PlanePoint& point : ring) {
+    const bool in = inside(point);
+    if (in != previous_in) {
+      const double from = ALONG_Y ? previous.y : previous.x;
+      const double to = ALONG_Y ? point.y : point.x;
+      const double t = (at - from) / (to - from);
+      const PlanePoint cut{previous.x + t * (point.x - previous.x),
+                           previous.y + t * (point.y - previous.y)};
+      out.push_back(ALONG_Y ? PlanePoint{cut.x, at} : PlanePoint{at, cut.y});
+    }
+    if (in) out.push_back(point);
+    previous = point;
+    previous_in = in;
+  }
+  return out;
+}
+
 // An outline's points, in degrees, placed by the view's projection and
-// drawn in order.
+// drawn in order. A ring round the pole in a view that does not hold all
+// of it (`cut_in_plane`) is cut to the frame in the plane, a margin out:
+// cut in degrees, its seam and the pole would be corners inside the frame.
 template <Shape SHAPE>
-void put_polar_points(PathWriter& path, const LandFrame& view,
-                      const std::vector<GeoPoint>& outline) {
+void put_polar_points(PathWriter& path, const LandFrame& view, const std::vector<GeoPoint>& outline,
+                      bool cut_in_plane = false) {
   // A ring round a pole (Antarctica's) runs along the seam at 180 degrees
   // to the pole and back: in the plane a line from the coast to the pole,
   // which its points at the pole left out take away.
@@ -606,11 +650,35 @@ void put_polar_points(PathWriter& path, const LandFrame& view,
   std::vector<GeoPoint> parted;
   parted.reserve(points.size() + points.size() / 4);
   parted.push_back(points.front());
-  for (size_t i = 1; i < points.size(); ++i) add_parted(parted, points[i - 1], points[i], true);
-  if (SHAPE == Shape::RING) add_parted(parted, points.back(), points.front(), false);
+  constexpr bool SHORTER_WAY = SHAPE == Shape::LINE;
+  for (size_t i = 1; i < points.size(); ++i)
+    add_parted(parted, points[i - 1], points[i], true, SHORTER_WAY);
+  if (SHAPE == Shape::RING) add_parted(parted, points.back(), points.front(), false, SHORTER_WAY);
   long long xs[CHUNK];
   long long ys[CHUNK];
   ChunkedPath<SHAPE, long long> drawn(path);
+  if (SHAPE == Shape::RING && cut_in_plane) {
+    std::vector<PlanePoint> placed(parted.size());
+    for (size_t i = 0; i < parted.size(); ++i)
+      view.place(view.projection, parted[i].longitude, parted[i].latitude, placed[i].x,
+                 placed[i].y);
+    placed = clip_plane_edge<false, false>(placed, -CUT_MARGIN_PIXELS);
+    placed = clip_plane_edge<false, true>(placed, view.width + CUT_MARGIN_PIXELS);
+    placed = clip_plane_edge<true, false>(placed, -CUT_MARGIN_PIXELS);
+    placed = clip_plane_edge<true, true>(placed, view.height + CUT_MARGIN_PIXELS);
+    if (placed.size() < 3) return;
+    const auto size = static_cast<uint32_t>(placed.size());
+    for (uint32_t start = 0; start < size; start += CHUNK) {
+      const uint32_t count = std::min(CHUNK, size - start);
+      for (uint32_t i = 0; i < count; ++i) {
+        xs[i] = rounded(placed[start + i].x * static_cast<double>(TENTHS));
+        ys[i] = rounded(placed[start + i].y * static_cast<double>(TENTHS));
+      }
+      drawn.add(xs, ys, count, start + count == size);
+    }
+    drawn.finish();
+    return;
+  }
   const auto size = static_cast<uint32_t>(parted.size());
   for (uint32_t start = 0; start < size; start += CHUNK) {
     const uint32_t count = std::min(CHUNK, size - start);
@@ -642,6 +710,11 @@ void put_polar_outlines(PathSink sink, const LandFrame& view, const LandOutlines
       continue;
     }
     std::vector<GeoPoint> outline;
+    if (SHAPE == Shape::RING && !round_pole &&
+        (box.south <= -90 + 1e-9 || box.north >= 90 - 1e-9)) {
+      put_polar_points<SHAPE>(path, view, land_ring(land, r), true);
+      continue;
+    }
     for (const double turn : {-360.0, 0.0, 360.0}) {
       if (round_pole ? turn != 0 : box.east + turn < reach.west || box.west + turn > reach.east) {
         continue;

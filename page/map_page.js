@@ -1645,6 +1645,12 @@
   // Which stations (in the page's order) are drawn whole at a zoom: at 1,
   // as the SVG of the same view draws them.
   chart.wholeAt = (k) => Array.from(thinning(k).full);
+  // And how many stations each one's cluster counts (0: none).
+  chart.clustersAt = (k) => {
+    const counts = new Array(stations.length).fill(0);
+    for (const cluster of thinning(k).clusters) counts[cluster.st.index] = cluster.members.length;
+    return counts;
+  };
   // The level of zoom whose thinning the chart drew, and the view's own.
   chart.levels = () => [drawnLevel, levelOf(zoom())];
 

@@ -733,6 +733,24 @@ def check_thinning_as_svg(driver, exporter, source, box, what):
     check(len(offsets) == len(svg_whole) and not differ,
           "%s: the page at zoom 1 thins its %d stations as the SVG does (%d differ: %s)"
           % (what, len(offsets), len(differ), differ[:5]))
+    # And counts the same clusters at the same stations, but where the
+    # SVG's stations gave way to its own degree labels (the page's lie
+    # elsewhere): a cluster that took them in counts more, and one that
+    # gave way none.
+    xlink = "{http://www.w3.org/1999/xlink}href"
+    uses = [u for g in svg.iter(SVG + "g") if g.get("id") == "navaids" for u in g.iter(SVG + "use")]
+    counts = {(u.get("x"), u.get("y")): int(g.get("data-cluster"))
+              for g in svg.iter(SVG + "g") if g.get("data-cluster") is not None for u in g.iter(SVG + "use")}
+    gave = {(u.get("data-kind") == "NDB", u.get("data-offset")) for u in uses if u.get("data-under-degrees") is not None}
+    svg_counts = {(u.get("data-kind") == "NDB", u.get("data-offset")):
+                  counts.get((u.get("x"), u.get("y")), 0) if u.get(xlink).endswith("-lead") else 0 for u in uses}
+    page_counts = driver.execute_script("return document.getElementById('chart').clustersAt(1);")
+    differ = [(o, svg_counts.get(o), n) for o, n in zip(offsets, page_counts) if o not in gave and
+              (svg_counts.get(o) != n if not gave else (svg_counts.get(o) or 0) < n)]
+    check(not differ and (not any(svg_counts.values()) or any(page_counts)),
+          "%s: the page at zoom 1 counts its clusters as the SVG does%s (%d differ: %s)"
+          % (what, ", or fewer where the SVG's stations gave way to its degree labels" if gave else "",
+             len(differ), differ[:5]))
 
 
 def coast_missed(driver, state, coast):

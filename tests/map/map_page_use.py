@@ -945,6 +945,23 @@ def main():
         check(driver.execute_script("return location.hash").endswith(".DPA"), "a tap on Add to route takes DPA: %s"
               % driver.execute_script("return location.hash"))
 
+        # Printed from the phone: the chart as narrow as the phone's, its
+        # legend's every part and its scale on the paper within the chart's
+        # frame.
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": PAPER[0], "height": PAPER[1], "deviceScaleFactor": 1, "mobile": False})
+        printed = driver.execute_script("""
+          const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+          return [box(document.getElementById('viewport')),
+                  Array.from(document.querySelectorAll('#legend > *, #readout > *'), e => [e.textContent, box(e)])
+                    .filter(([, b]) => b[2] > b[0])];""")
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
+        frame, parts = printed
+        outside = [t for t, b in parts if b[0] < frame[0] - 0.5 or b[2] > frame[2] + 0.5 or b[3] > frame[3] + 0.5]
+        check(frame[2] - frame[0] < PAPER[0] / 2 and len(parts) >= 3 and not outside,
+              "printed from a phone, the legend and the scale within the chart's frame %s: %s outside" % (frame, outside))
+
         driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
         driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
 

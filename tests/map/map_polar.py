@@ -419,6 +419,17 @@ def main():
                    land=[(76.3, -41.3), (72.3, 97.3), (78.7, 16.2)], what="55 to 90 N")
         check_land(exporter, poles, (-90, -60, -180, 180), sea=[(-62.3, -122.3), (-63.3, 87.3)],
                    land=[(-82.3, 47.2), (-78.3, 107.3), (-85.3, -137.3)], what="round the south pole")
+        # A sector whose frame stops short of the pole: Antarctica's ring
+        # cut to it keeps the land round the pole, not a chord across it.
+        check_land(exporter, poles, (-90, -80, 150, -150), sea=[(-81.3, 179.3)],
+                   land=[(-87.3, 172.3), (-85.3, -172.3), (-88.3, -158.3), (-86.3, 157.3)],
+                   what="a sector of the south")
+        # Close in, at 1:10m, where a cut along a parallel takes steps of
+        # more than half a turn: each goes its own way round the pole.
+        check_land(exporter, poles, (-90, -82, 40, 100), sea=[],
+                   land=[(-88.3, 70.3), (-85.3, 50.3), (-83.3, 88.3)], what="a sector of the south, east")
+        check_land(exporter, poles, (-90, -87, -180, 180), sea=[],
+                   land=[(-88.3, 10.3), (-89.3, -100.3), (-87.6, 150.3)], what="close in round the south pole")
         # A box from the equator: its frame's corners reach past it, into
         # the south, and are drawn too.
         check_land(exporter, args.example, (0, 86, -180, 180), sea=[(0.3, -25.3), (10.3, -140.3)],
