@@ -715,6 +715,22 @@ def check_svg_frame(driver, path, what):
     return shown == whole
 
 
+def check_views(driver, stations, places, zooms, least_share=0.05):
+    """At each place (a name, latitude and longitude) and zoom of the whole
+    map: every station drawn or counted in a cluster near it, and labels
+    and degree labels over nothing."""
+    for name, latitude, longitude in places:
+        for zoom in zooms:
+            x, y = Page(driver).screen(latitude, longitude)
+            driver.execute_script(
+                "const p = window.navaidMap, at = p.mapPoint(arguments[0], arguments[1]);"
+                "p.centreOn(at.x, at.y, p.WIDTH / arguments[2]);", x, y, zoom)
+            settle(driver)
+            what = "%s at zoom %g" % (name, zoom)
+            check_drawn(driver, stations, what)
+            check_labels(driver, what, least_share)
+
+
 def check_thinning_as_svg(driver, exporter, source, box, what):
     """The page open in the driver thins its stations at zoom 1 exactly as
     the SVG of the same file and box draws them: whole or as dots."""
@@ -895,6 +911,9 @@ def main():
             details.append(check_label_detail(state, stations, "zoom step %d" % (step + 1)))
         check(details[0] == "ident" and "frequency" in details and details[-1] == "box",
               "zooming in, the labels say the ident, then the frequency, then a box: %s" % details)
+        # Europe and the eastern US, where crowds are clusters, at zooms
+        # either side of a level of the thinning.
+        check_views(driver, stations, [("Europe", 50, 10), ("the eastern US", 39, -97.5)], (2, 3.4, 6))
 
         # Search: an ident in any case; the station comes to the centre,
         # ringed and labelled.
@@ -1251,6 +1270,8 @@ def main():
             "return document.getElementById('chart').drawnSymbols().filter(d => !d[4]).map(d => kinds[d[0]]);"))
         check(whole_kinds == {"VOR", "NDB"}, "50,000 stations: VORs and NDBs both have symbols: %s" % whole_kinds)
         check_labels(driver, "50,000 stations", 0.01)
+        crowd_stations = exporter.stations(crowd)
+        check_views(driver, crowd_stations, [("50,000 stations over Europe", 50, 10)], (1.5, 3, 7), 0.01)
         check_fast_zoom(driver, "50,000 stations")
         check_labels(driver, "50,000 stations zoomed in fast", 0.01)
 
