@@ -106,7 +106,12 @@
       const v = page.view();
       const right = v.x + v.w;
       const bottom = v.y + v.h;
-      source = stations.filter((st) => st.x >= v.x && st.x <= right && st.y >= v.y && st.y <= bottom);
+      // On the world's page a station is in view at whichever turn of the
+      // map it is drawn: its place a whole number of turns on, past the
+      // view's west edge, first.
+      const turn = (st) => (page.WRAPS ? Math.ceil((v.x - st.x) / page.WIDTH) * page.WIDTH : 0);
+      source = stations.filter((st) => st.x + turn(st) >= v.x && st.x + turn(st) <= right &&
+                                       st.y >= v.y && st.y <= bottom);
     } else {
       source = stations;
     }

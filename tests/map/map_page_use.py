@@ -786,12 +786,19 @@ def main():
         search_for(driver, "dpa")
         driver.find_element(By.ID, "search").send_keys(Keys.ESCAPE)
         Select(driver.find_element(By.ID, "table-shows")).select_by_value("view")
-        for step in ("at DPA", "after a zoom out"):
+        for step in ("at DPA", "after a zoom out", "across 180"):
+            if step == "across 180":
+                # The seam in the middle of the view, from the map's east
+                # end: the stations east of it are drawn a turn further east.
+                driver.execute_script("""
+                  const p = window.navaidMap;
+                  p.centreOn(p.WIDTH, p.yOfLatitude(-20), p.WIDTH / 8);""")
             settle(driver)
             state = Page(driver)
             left, top, width, height = state.state["rect"]
-            in_view = [i for i, f in enumerate(stations)
-                       if left <= feature_place(state, f)[0] <= left + width and top <= feature_place(state, f)[1] <= top + height]
+            in_view = sorted({i for i, f in enumerate(stations) for turn in state.turns()
+                              for x, y in [state.screen(*place(f), turn)]
+                              if left <= x <= left + width and top <= y <= top + height})
             # The table follows once the view has rested a moment.
             for _ in range(100):
                 listed = driver.execute_script("return document.getElementById('station-table').listed()")
@@ -801,6 +808,10 @@ def main():
             check(sorted(listed) == in_view and len(in_view) > 5,
                   "the table shows the stations in view %s (%d, %d)" % (step, len(listed), len(in_view)))
             driver.find_element(By.ID, "zoom-out").click()
+        # The whole map, whose table is long enough to scroll to.
+        driver.find_element(By.ID, "whole-map").click()
+        settle(driver)
+        time.sleep(0.4)
         driver.find_element(By.ID, "to-table").click()
         time.sleep(0.3)
         heads = driver.execute_script(
