@@ -363,6 +363,10 @@ def check_drawn(driver, stations, what, clusters_expected=False):
     check(all(d[0] == d[4][0] and len(d[4]) >= 2 for d in drawn if d[4]),
           "%s: each cluster's mark at the first of its two or more stations" % what)
     marks = [(x, y) for _, x, y, _, members in drawn if members]
+    shown = driver.execute_script(
+        "const e = document.querySelector('#legend [data-legend=cluster]'); return e && !e.hidden && e.offsetWidth > 0;")
+    check(shown == bool(marks), "%s: the legend shows the cluster's mark just where the map draws one (%s, %d)"
+          % (what, shown, len(marks)))
     centres = [(x, y) for _, x, y, _, _ in drawn]
     reached = sum(1 for mx, my in marks for cx, cy in centres
                   if 0 < math.hypot(mx - cx, my - cy) < CLUSTER_RADIUS + SYMBOL_INK - 0.01)
