@@ -10,7 +10,10 @@
 "use strict";
 (function () {
   const SVG_NS = "http://www.w3.org/2000/svg";
-  const MOST_ZOOM = 256;          // of the whole map
+  // The deepest zoom of the world's map: on any map, the view spans at
+  // least as many miles as it does there (360/256 degrees of longitude at
+  // the equator), a small box no deeper than the world.
+  const MOST_ZOOM = 256;
   const CHOSEN_ZOOM = 8;          // at least this close on a chosen station, of the map's width
   const BUTTON_ZOOM = 2;
   const KEY_PAN = 0.2;            // of the view, for an arrow key
@@ -265,6 +268,12 @@
   let chosen = null;
   const hooks = { picked: null, chosen: [], key: null, pointer: null, drawn: [], found: null, card: null };
 
+  // The least width of the view, in map pixels: a map's miles a pixel
+  // where its projection is true to scale, the equator's or the pole's.
+  function leastWidth() {
+    const reference = VIEW.projection === "south" ? -90 : VIEW.projection === "north" ? 90 : 0;
+    return 360 / MOST_ZOOM * 60 / mapLayout.milesPerPixel(VIEW, reference);
+  }
   function fitWidth() {
     return Math.max(WIDTH, HEIGHT * screen.width / screen.height);
   }
@@ -295,12 +304,14 @@
   // Moves the view at once; the chart follows at the next frame, however
   // many events come before it.
   function setView(x, y, w) {
-    const fit = fitWidth();
-    w = Math.min(fit, Math.max(WIDTH / MOST_ZOOM, w));
+    // The centre asked for, kept where the width is held to its limits.
+    const askedX = x + w / 2;
+    const askedY = y + w * screen.height / screen.width / 2;
+    w = Math.min(fitWidth(), Math.max(leastWidth(), w));
     const h = w * screen.height / screen.width;
     // The centre stays on the map, so any station can be brought to it.
-    const cx = WRAPS ? x + w / 2 : Math.min(WIDTH, Math.max(0, x + w / 2));
-    const cy = Math.min(HEIGHT, Math.max(0, y + h / 2));
+    const cx = WRAPS ? askedX : Math.min(WIDTH, Math.max(0, askedX));
+    const cy = Math.min(HEIGHT, Math.max(0, askedY));
     view.x = cx - w / 2;
     view.y = cy - h / 2;
     view.w = w;
@@ -411,7 +422,7 @@
       aheadPending = false;
       const level = levelOf(zoom());
       const least = levelOf(screen.width / fitWidth());
-      const most = levelOf(screen.width * MOST_ZOOM / WIDTH);
+      const most = levelOf(screen.width / leastWidth());
       // The view's own first, then the nearer before the farther.
       let next = null;
       for (let d = 0; d <= LEVELS_AHEAD && next === null; ++d) {
@@ -1230,7 +1241,7 @@
   }
 
   function zoomAbout(px, py, factor) {
-    const w = Math.min(fitWidth(), Math.max(WIDTH / MOST_ZOOM, view.w / factor));
+    const w = Math.min(fitWidth(), Math.max(leastWidth(), view.w / factor));
     const f = view.w / w;
     setView(px - (px - view.x) / f, py - (py - view.y) / f, w);
   }
@@ -1336,7 +1347,7 @@
     } else {
       const [a, b] = Array.from(pointers.values());
       const factor = Math.hypot(a.x - b.x, a.y - b.y) / gesture.distance;
-      const w = Math.min(fitWidth(), Math.max(WIDTH / MOST_ZOOM, gesture.w / factor));
+      const w = Math.min(fitWidth(), Math.max(leastWidth(), gesture.w / factor));
       const f = view.w / w;
       hideCard();
       setView(gesture.mid.x - (gesture.mid.x - view.x) / f,

@@ -13,7 +13,8 @@ for a fair share of the symbols in view, none over another label, a symbol
 or a degree label, none past the edge, and each beside its symbol at least
 the gap from it (boxes from the browser's own text metrics). A search by
 ident, in any case, centres the station, rings and labels it; a wheel step
-zooms about the pointer; dragging pans, two fingers pinch; the pointer's position is shown right to a pixel; hovering a symbol
+zooms about the pointer; the deepest zoom of any page, the world's
+or a box's, Mercator or polar, shows as many miles across; dragging pans, two fingers pinch; the pointer's position is shown right to a pixel; hovering a symbol
 shows a card with the fields of every station under the pointer, and a zoom
 hides it; a click on a column head sorts the table, a click on a row or
 Enter on it centres its station; Tab reaches the controls. The map fills
@@ -600,6 +601,45 @@ def check_frame(driver, what):
     return header
 
 
+# The deepest zoom of any page spans as much as the world's page at its
+# deepest: 360/256 degrees of longitude (84.375 NM at the equator), so that
+# a small box is not zoomed on to a screen of land with no degree on it.
+DEEPEST_VIEW_MILES = 360 / 256 * 60
+
+
+def check_deepest(driver, path, ident, what):
+    """Zoomed in on a station with the + button until the view stops
+    growing: the miles across it, by the scale bar, and its labels and
+    degrees as at every other zoom."""
+    open_page(driver, path)
+    search_for(driver, ident)
+    driver.execute_script("document.getElementById('search').blur()")
+    zoom = None
+    for _ in range(40):
+        driver.find_element(By.ID, "zoom-in").click()
+        settle(driver)
+        now = driver.execute_script("return document.getElementById('chart').view().zoom")
+        if now == zoom:
+            break
+        zoom = now
+    state = Page(driver)
+    text = driver.execute_script("return document.getElementById('scale-text').textContent")
+    # The bar's length between the middles of its ends' 1 px ticks.
+    bar = driver.execute_script("return document.getElementById('scale-line').getBoundingClientRect().width") - 1
+    miles = float(text.split(" NM")[0])
+    polar = driver.execute_script("return window.navaidMap.projection") != "mercator"
+    # The bar's latitude, as it says it to a degree, on a polar page.
+    middle = int(re.search(r"at (\d+)°", text)[1]) if polar else state.position(*chart_centre(state))[0]
+    # Mercator's scale true at the equator, grown by 1/cos(latitude);
+    # polar stereographic's at the pole, by 2/(1 + sin(latitude)).
+    shrink = (1 + math.sin(math.radians(abs(middle)))) / 2 if polar else math.cos(math.radians(middle))
+    across = miles / bar * state.state["rect"][2] / shrink
+    check(abs(across / DEEPEST_VIEW_MILES - 1) < 0.02,
+          "%s: at the deepest zoom the view spans %.1f NM where the map is true to scale, want %.1f (%s over %.1f px)"
+          % (what, across, DEEPEST_VIEW_MILES, text, bar))
+    check_labels(driver, what + " at the deepest zoom", 0.0, state)
+
+
 def check_svg_labels(driver, path, what, least_share):
     """The SVG's labels as Chromium lays them out overlap nothing."""
     driver.get("file://" + path)
@@ -828,6 +868,12 @@ def main():
             whole = check_svg_frame(driver, narrow, what)
             check(whole == title_whole, "%s: the title %s" % (what, "whole" if title_whole else "shortened"))
             check_svg_labels(driver, narrow, what, 0.0)
+
+        # --- the deepest zoom, of the world's page and of boxes ---
+        check_deepest(driver, exporter.run(args.example, "html"), "DPA", "the world's page")
+        for box, ident in (((40, 45, -90, -80), "DPA"), ((41.5, 43, -88.2, -86.2), "OBK"), ((30, 46, 128, 146), "ZMO")):
+            check_deepest(driver, exporter.run(args.example, "html", box), ident, "the page of %s" % (box,))
+        check_deepest(driver, exporter.run(args.example, "html", (55, 90, -180, 180)), "KEF", "the page north of 55 N")
 
         # --- roses close in, round Anchorage (some 24 degrees east) ---
         check_roses(driver, exporter, args.example)
