@@ -466,6 +466,9 @@ def check_labels(driver, what, least_share, page=None):
     # Degree labels clear of every symbol and cluster's mark, on both edges.
     under = [(d[0], s) for d in page.state["degrees"] for s in symbols if overlaps(d[1:], s)]
     check(not under, "%s: no degree label under a symbol (%d are: %s)" % (what, len(under), under[:2]))
+    touching = [(a[0], b[0]) for i, a in enumerate(page.state["degrees"]) for b in page.state["degrees"][i + 1:]
+                if overlaps(a[1:], b[1:])]
+    check(not touching, "%s: no two degree labels overlap (%d do: %s)" % (what, len(touching), touching[:2]))
     anchors = driver.execute_script(
         "return Array.from(document.querySelectorAll('#degrees text'), t => t.getAttribute('text-anchor'));")
     if driver.execute_script("return window.navaidMap.projection === 'mercator'"):
