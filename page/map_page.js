@@ -1049,7 +1049,9 @@
     const power = 10 ** Math.floor(Math.log10(target));
     const miles = [5, 2, 1].map((f) => f * power).find((v) => v <= target) || power;
     const pixels = miles / milesPerPixel;
-    scaleLine.style.width = `${pixels}px`;
+    // Its ends' 1 px ticks lie outside its width: their middles the bar's
+    // pixels apart, as the SVG's are.
+    scaleLine.style.width = `${pixels - 1}px`;
     const kilometres = miles * 1.852;
     const round = (v) => (v >= 10 ? String(Math.round(v)) : String(Math.round(v * 10) / 10));
     const at = Math.round(Math.abs(latitude));

@@ -641,7 +641,7 @@ def check_deepest(driver, path, ident, what):
     # polar stereographic's at the pole, by 2/(1 + sin(latitude)).
     shrink = (1 + math.sin(math.radians(abs(middle)))) / 2 if polar else math.cos(math.radians(middle))
     across = miles / bar * state.state["rect"][2] / shrink
-    check(abs(across / DEEPEST_VIEW_MILES - 1) < 0.02,
+    check(abs(across / DEEPEST_VIEW_MILES - 1) < 0.01,
           "%s: at the deepest zoom the view spans %.1f NM where the map is true to scale, want %.1f (%s over %.1f px)"
           % (what, across, DEEPEST_VIEW_MILES, text, bar))
     check_labels(driver, what + " at the deepest zoom", 0.0, state)

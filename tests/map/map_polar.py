@@ -295,8 +295,9 @@ def check_page(driver, exporter, source, box, what):
         read += 1
     check(read > 0, "%s: the pointer read over some stations" % what)
 
-    # The scale bar: true at the latitude it names, the middle of the view.
-    width_px = driver.execute_script("return parseFloat(document.getElementById('scale-line').style.width)")
+    # The scale bar: true at the latitude it names, the middle of the view,
+    # as drawn: from the middle of one end's 1 px tick to the other's.
+    width_px = driver.execute_script("return document.getElementById('scale-line').getBoundingClientRect().width") - 1
     text = driver.find_element(By.ID, "scale-text").text
     said = re.fullmatch(r"([\d.]+) NM · [\d.]+ km at (\d+)°([NS]?)", text)
     if check(said is not None, "%s: the page's scale %r" % (what, text)):
