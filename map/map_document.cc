@@ -1220,8 +1220,10 @@ double write_scale_bar(std::string& out, const MapView& view, double x, double m
   words += " NM \xC2\xB7 ";
   append_number(words, miles * 1.852, 3);
   words += " km at ";
-  append_number(words, std::fabs(std::round(latitude)), 0);
-  words += latitude < 0 ? "\xC2\xB0S" : "\xC2\xB0N";
+  // The equator, as its degree label and the page's bar say it: 0°.
+  const double degrees = std::fabs(std::round(latitude));
+  append_number(words, degrees, 0);
+  words += degrees == 0 ? "\xC2\xB0" : latitude < 0 ? "\xC2\xB0S" : "\xC2\xB0N";
   const double width = pixels + 8 + static_cast<double>(words.size()) * 6.5;
   if (x + width > view.width - 8) return x;
   out += "<g id=\"scale\" data-miles=\"";

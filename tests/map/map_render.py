@@ -475,7 +475,8 @@ ROSE_NORTH = (0xC0, 0x1C, 0x28)
 def check_scale_bar(exporter, example):
     """The legend's scale bar, as rsvg draws it, measures the nautical
     miles it says at the view's middle latitude."""
-    for box in (None, (41, 43, -89, -86), (60, 62, -152, -147)):
+    # The equator's bar as the page's says it: at 0°, north or south of it.
+    for box in (None, (-1, 0.4, 10, 12), (41, 43, -89, -86), (60, 62, -152, -147)):
         svg = exporter.run(example, "svg", box)
         root = ET.parse(svg).getroot()
         frame, view, width, height, top = map_frame(root)
@@ -489,7 +490,8 @@ def check_scale_bar(exporter, example):
         miles = float(scale.get("data-miles"))
         text = scale.find(SVG + "text").text
         check(abs(pixels * miles_per_pixel / miles - 1) < 0.01 and
-              text.startswith("%g NM" % miles) and text.endswith("at %d°%s" % (round(abs(latitude)), "N" if latitude >= 0 else "S")),
+              text.startswith("%g NM" % miles) and text.endswith("at %d°%s" % (round(abs(latitude)), "" if round(abs(latitude)) == 0 else
+                                          "N" if latitude >= 0 else "S")),
               "the bar of %s: %.1f px measure %.2f NM at %.1f°, it says %r" % (box, pixels, pixels * miles_per_pixel, latitude, text))
         _, _, rows = render(svg)
         legend_top = top + height
