@@ -54,9 +54,12 @@
   const DEGREE_CLEAR = Number(rules.degreeClear);
   const DEGREE_SLIDE_STEP = Number(rules.degreeSlideStep);
   const DEGREE_SLIDE_STEPS = Number(rules.degreeSlideSteps);
-  // The chart's colours: the writer's by day; night.js gives the night's.
+  // The chart's colours: the writer's by day; night.js gives the night's,
+  // and the inks the symbols' colours take at night (each day colour's).
   const palette = { sea: rules.sea, land: rules.land, coast: rules.coast, border: rules.border,
-                    outside: "#d6d6d2", graticule: "rgba(0, 0, 0, 0.16)", edge: "#555" };
+                    outside: "#d6d6d2", graticule: "rgba(0, 0, 0, 0.16)", edge: "#555",
+                    rose: ROSE_COLOUR, roseNorth: ROSE_NORTH_COLOUR, ink: {} };
+  function ink(colour) { return palette.ink[colour] || colour; }
 
   const map = document.getElementById("map");
   const chart = document.getElementById("chart");
@@ -193,13 +196,13 @@
       const fillOpacity = Number(part.getAttribute("fill-opacity") || 1);
       if (fill !== "none" && fillOpacity > 0) {
         c.globalAlpha = fillOpacity;
-        c.fillStyle = fill;
+        c.fillStyle = ink(fill);
         c.fill(path);
       }
       const stroke = part.getAttribute("stroke");
       if (stroke && stroke !== "none") {
         c.globalAlpha = 1;
-        c.strokeStyle = stroke;
+        c.strokeStyle = ink(stroke);
         c.lineWidth = Number(part.getAttribute("stroke-width") || 1);
         const dashes = part.getAttribute("stroke-dasharray");
         c.setLineDash(dashes ? dashes.split(/[ ,]+/).map(Number) : []);
@@ -209,11 +212,20 @@
     return canvas;
   }
   const sprites = {};
-  const SYMBOL_COLOURS = {};
+  const SYMBOL_COLOURS = {};  // by day
   for (const kind of Object.keys(KIND_SYMBOL)) {
-    sprites[kind] = sprite(KIND_SYMBOL[kind]);
     const dot = document.querySelector(`#${KIND_SYMBOL[kind]} [data-dot]`);
     SYMBOL_COLOURS[kind] = (dot && dot.getAttribute("fill")) || "#000";
+  }
+  // The symbols and clusters' marks drawn anew in the scheme's inks once
+  // it changes.
+  let spritesInk = null;
+  function inkSymbols() {
+    if (spritesInk === palette.ink) return;
+    spritesInk = palette.ink;
+    for (const kind of Object.keys(KIND_SYMBOL)) sprites[kind] = sprite(KIND_SYMBOL[kind]);
+    clusterSprites.clear();
+    for (const level of levels.values()) for (const cluster of level.clusters) cluster.sprite = null;
   }
 
   // A cluster's mark, as the SVG draws it: a white disc edged in its kind's
@@ -236,13 +248,13 @@
     const r = CLUSTER_RADIUS - CLUSTER_LINE / 2;
     c.beginPath();
     c.arc(0, 0, r, 0, 2 * Math.PI);
-    c.fillStyle = "#fff";
+    c.fillStyle = ink("#fff");
     c.fill();
     c.lineWidth = CLUSTER_LINE;
     const edge = (edgeKind, from, to) => {
       c.beginPath();
       c.arc(0, 0, r, from, to);
-      c.strokeStyle = SYMBOL_COLOURS[edgeKind] || SYMBOL_COLOURS.VOR;
+      c.strokeStyle = ink(SYMBOL_COLOURS[edgeKind] || SYMBOL_COLOURS.VOR);
       c.setLineDash(edgeKind === "NDB" ? [1.4, 1] : []);
       c.stroke();
     };
@@ -255,7 +267,7 @@
     const size = mapLayout.clusterFontSize(text);
     c.font = `bold ${size}px ${getComputedStyle(labels).fontFamily}`;
     c.textAlign = "center";
-    c.fillStyle = "#1e1e1e";
+    c.fillStyle = ink("#1e1e1e");
     c.fillText(text, 0, size * CLUSTER_BASELINE);
     clusterSprites.set(key, found);
     return found;
@@ -546,6 +558,7 @@
     const thin = thinningToDraw(k);
     drawnSymbols = [];
     hitGrid = null;
+    inkSymbols();
     c.setTransform(1, 0, 0, 1, 0, 0);
     drawRoses(thin, k);
     const half = SPRITE_HALF * ratio;
@@ -670,7 +683,7 @@
         // its meridian's way to the pole) and the variation.
         c.rotate((Number(st.variation) + mapLayout.northTurn(VIEW, st.longitude)) * Math.PI / 180);
         c.globalAlpha = 0.6;
-        c.strokeStyle = ROSE_COLOUR;
+        c.strokeStyle = palette.rose;
         c.lineWidth = 0.8;
         c.beginPath();
         c.arc(0, 0, ROSE_RADIUS, 0, 2 * Math.PI);
@@ -683,7 +696,7 @@
         }
         c.stroke();
         c.globalAlpha = 1;
-        c.fillStyle = ROSE_NORTH_COLOUR;
+        c.fillStyle = palette.roseNorth;
         c.beginPath();
         c.moveTo(0, -ROSE_RADIUS);
         c.lineTo(-4, -ROSE_RADIUS + 9);
@@ -1137,7 +1150,7 @@
   // A station box at its place: a white frame in the kind's colour, the
   // name, the frequency and ident, and the Morse code as strokes.
   function stationBox(st, left, top, width, height) {
-    const colour = SYMBOL_COLOURS[st.kind] || SYMBOL_COLOURS.VOR;
+    const colour = ink(SYMBOL_COLOURS[st.kind] || SYMBOL_COLOURS.VOR);
     const g = svgElement("g", { "data-ident": st.ident, "data-box": "", "data-kind": st.kind });
     g.append(svgElement("rect", { x: left + 0.5, y: top + 0.5, width: width - 1, height: height - 1,
                                   rx: 2, class: "box", stroke: colour }));

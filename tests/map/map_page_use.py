@@ -23,7 +23,9 @@ link leads to it. Printed to Chromium's own PDF the page takes one page,
 with or without a route, and shows no control; the Print of a route of
 up to 100 stations makes a card of one page, its chart and its legs in
 columns, every figure whole. The dark preference and the
-switch give the night's colours and back, every text at least 4.5:1. No
+switch give the night's colours and back, every text at least 4.5:1, and
+at night the chart's symbols and clusters' marks at least 3:1 off the
+land and the sea, their kinds still told apart. No
 window of 320 px and up scrolls sideways, nor has a control off the
 screen; at any width the pointer's distance and course keep clear of the
 legend; on an emulated phone a tap opens
@@ -43,7 +45,7 @@ import tempfile
 import time
 
 from map_checks import check, Export, summary
-from map_page import (Page, browser, check_clean, feature_place, move_to, open_page, search_for, settle,
+from map_page import (DOT, Page, browser, check_clean, feature_place, move_to, open_page, search_for, settle,
                       station_named)
 
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
@@ -167,7 +169,7 @@ def sea_pixel(driver, page):
 # The contrast of each text shown: its colour against the backgrounds under
 # it composed down to the page's (WCAG's relative luminance); a label's
 # fill against its halo.
-CONTRAST = """
+COLOURS = """
 const parse = (c) => { const m = c.match(/[\\d.]+/g).map(Number); return [m[0], m[1], m[2], m.length > 3 ? m[3] : 1]; };
 const over = (top, under) => [0, 1, 2].map(i => top[i] * top[3] + under[i] * (1 - top[3])).concat([1]);
 const lum = (c) => { const f = (v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; };
@@ -184,6 +186,8 @@ function background(el) {
   for (const layer of layers.reverse()) colour = over(layer, colour);
   return colour;
 }
+"""
+CONTRAST = COLOURS + """
 const worst = [];
 for (const el of document.querySelectorAll('body *')) {
   if (el.closest('svg')) continue;
@@ -212,6 +216,124 @@ def check_contrast(driver, what):
     shown = driver.execute_script(CONTRAST)
     low = [w for w in shown if w[0] < 4.5]
     check(len(shown) > 10 and not low, "%s: every text of %d at least 4.5:1 (WCAG AA): %s" % (what, len(shown), low[:5]))
+
+
+def luminance(rgb):
+    """WCAG's relative luminance of a colour of 0-255 channels."""
+    def channel(v):
+        v /= 255
+        return v / 12.92 if v <= 0.03928 else ((v + 0.055) / 1.055) ** 2.4
+    return 0.2126 * channel(rgb[0]) + 0.7152 * channel(rgb[1]) + 0.0722 * channel(rgb[2])
+
+
+def contrast(a, b):
+    x, y = luminance(a), luminance(b)
+    return (max(x, y) + 0.05) / (min(x, y) + 0.05)
+
+
+def hex_colour(text):
+    return tuple(int(text[i:i + 2], 16) for i in (1, 3, 5))
+
+
+# The chart's pixels about each of the marks given ([x, y] in CSS px), out
+# to `reach` px: [dx, dy, r, g, b], dx and dy in CSS px from its centre.
+MARK_PIXELS = """
+const chart = document.getElementById('chart'), c = chart.getContext('2d');
+const ratio = chart.width / chart.getBoundingClientRect().width;
+const reach = arguments[1];
+return arguments[0].map(([x, y]) => {
+  const left = Math.floor((x - reach) * ratio), top = Math.floor((y - reach) * ratio);
+  const size = Math.ceil(2 * reach * ratio);
+  const data = c.getImageData(left, top, size, size).data;
+  const pixels = [];
+  for (let j = 0; j < size; ++j) for (let i = 0; i < size; ++i) {
+    const k = 4 * (j * size + i);
+    pixels.push([(left + i + 0.5) / ratio - x, (top + j + 0.5) / ratio - y, data[k], data[k + 1], data[k + 2]]);
+  }
+  return pixels;
+});"""
+
+# The kinds' inks in the legend: each symbol's edge and dot, and the
+# cluster mark's edge, against the legend's background.
+LEGEND_INKS = COLOURS + """
+const found = [];
+for (const span of document.querySelectorAll('#legend [data-legend]')) {
+  if (span.dataset.legend.startsWith('today-')) continue;
+  const under = background(span);
+  for (const part of span.querySelectorAll('svg [stroke], svg [data-dot]')) {
+    const colour = part.hasAttribute('data-dot') ? part.getAttribute('fill') : part.getAttribute('stroke');
+    if (colour === 'none') continue;
+    const rgb = [1, 3, 5].map(i => parseInt(colour.slice(i, i + 2), 16)).concat([1]);
+    found.push([span.dataset.legend, colour, ratio(rgb, under)]);
+  }
+}
+return found;"""
+
+
+def symbol_inks(driver):
+    """Each kind's ink drawn on the chart, at symbols and clusters' marks
+    clear of every other mark on a plain land or sea: the most contrasting
+    pixel of its dot (within 1 px of its centre; none for a cluster) and of
+    its edge (the rings, the hexagon, the disc's edge) against the land or
+    sea beside it (8 to 11 px out), and the night's or day's land and sea
+    fills: {kind: [(dot, edge, beside, land, sea), ...]}."""
+    page = Page(driver)
+    drawn = page.state["drawn"]
+    width, height = page.state["rect"][2:]
+    kinds = driver.execute_script("return window.navaidMap.stations.map((st) => st.kind)")
+    palette = driver.execute_script("return window.navaidMap.palette")
+    land, sea = hex_colour(palette["land"]), hex_colour(palette["sea"])
+    chosen = []
+    for index, x, y, _, members in drawn:
+        kind = "cluster" if members else kinds[index]
+        if kind not in ("VOR", "NDB", "cluster") or not (12 <= x < width - 12 and 12 <= y < height - 12):
+            continue
+        if sum(1 for _, ox, oy, _, _ in drawn if math.hypot(x - ox, y - oy) < 20) > 1:
+            continue
+        if sum(1 for k, _, _ in chosen if k == kind) < 8:
+            chosen.append((kind, x, y))
+    found = {}
+    for (kind, x, y), pixels in zip(chosen, driver.execute_script(MARK_PIXELS, [m[1:] for m in chosen], 12)):
+        ring = [tuple(p[2:]) for p in pixels if 8 <= math.hypot(p[0], p[1]) <= 11]
+        beside = max(set(ring), key=ring.count)
+        if not any(all(abs(a - b) <= 3 for a, b in zip(beside, fill)) for fill in (land, sea)):
+            continue  # on a coast, a border or a line of the graticule
+        best = lambda near, far: max((tuple(p[2:]) for p in pixels if near <= math.hypot(p[0], p[1]) <= far),
+                                     key=lambda rgb: contrast(rgb, beside))
+        dot = None if kind == "cluster" else best(0, 1)
+        edge = best(4, 6) if kind == "cluster" else best(3, 6.5)
+        found.setdefault(kind, []).append((dot, edge, beside, land, sea))
+    return found
+
+
+def check_symbol_contrast(driver, what, night):
+    """At night each kind's symbols (VORs and NDBs) and the clusters' marks
+    stand at least 3:1 (WCAG's non-text contrast) off the land and the sea
+    both, dot and edge, VORs still blue and NDBs magenta, as the legend's;
+    by day their dots are the kinds' own colours."""
+    found = symbol_inks(driver)
+    check(all(found.get(kind) for kind in ("VOR", "NDB", "cluster")),
+          "%s: VORs, NDBs and clusters drawn clear of others: %s" % (what, {k: len(v) for k, v in found.items()}))
+    if not night:
+        wrong = [(kind, dot) for kind in ("VOR", "NDB") for dot, _, _, _, _ in found.get(kind, [])
+                 if not all(abs(a - b) <= 24 for a, b in zip(dot, DOT[kind]))]
+        check(not wrong, "%s: the symbols' dots in the kinds' day colours: %s" % (what, wrong[:4]))
+        return
+    figures = {}
+    for kind, inks in found.items():
+        figures[kind] = min(min(contrast(part, land), contrast(part, sea), contrast(part, beside))
+                            for dot, edge, beside, land, sea in inks for part in (dot, edge) if part)
+        print("%s: %s ink at least %.2f:1 off the land and the sea" % (what, kind, figures[kind]))
+    check(figures and min(figures.values()) >= 3,
+          "%s: symbols and clusters' marks at least 3:1 off the night's land and sea: %s" % (what, figures))
+    blue = lambda rgb: rgb[2] > rgb[0] + 40 and rgb[2] > rgb[1]
+    magenta = lambda rgb: rgb[0] > rgb[1] + 60 and rgb[2] > rgb[1] + 30
+    check(all(blue(dot) for dot, _, _, _, _ in found.get("VOR", [])) and
+          all(magenta(dot) for dot, _, _, _, _ in found.get("NDB", [])),
+          "%s: VORs still blue, NDBs magenta: %s" % (what, {k: v[0][0] for k, v in found.items() if k != "cluster"}))
+    legend = driver.execute_script(LEGEND_INKS)
+    low = [part for part in legend if part[2] < 3]
+    check(len(legend) >= 3 and not low, "%s: the legend's symbols at least 3:1 off its background: %s" % (what, low))
 
 
 def check_box_contrast(driver, what):
@@ -834,6 +956,7 @@ def main():
         sea = sea_pixel(driver, Page(driver))
         check(max(sea) < 80 and sea != [0, 0, 0], "at night the chart's sea is dark: %s" % (sea,))
         check_contrast(driver, "at night")
+        check_symbol_contrast(driver, "at night", night=True)
         check_box_contrast(driver, "at night, close in")
         driver.find_element(By.ID, "night").click()
         settle(driver)
@@ -843,7 +966,15 @@ def main():
         sea = sea_pixel(driver, Page(driver))
         check(min(sea) > 120, "by day the chart's sea is light: %s" % (sea,))
         check_contrast(driver, "by day")
+        check_symbol_contrast(driver, "by day", night=False)
         check_box_contrast(driver, "by day, close in")
+        # And the switch to night again, the page open: the chart's symbols
+        # drawn anew in the night's inks.
+        driver.find_element(By.ID, "night").click()
+        settle(driver)
+        check_symbol_contrast(driver, "at night by the switch", night=True)
+        driver.find_element(By.ID, "night").click()
+        settle(driver)
         driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
 
         # --- windows of every width, a mouse on the map: the pointer's
