@@ -184,17 +184,31 @@ Graticule graticule_of(const MapView& view) {
 }
 
 // A polar view's meridians, straight from the pole (or the frame's
-// nearest parallel) out past its farthest corner, and its parallels,
-// circles round the pole.
+// nearest parallel, or the circle where they would crowd their
+// neighbours) out past its farthest corner, and its parallels, circles
+// round the pole.
 void write_polar_graticule(std::string& out, const MapView& view, const Graticule& lines) {
   const LandFrame reach = land_frame(view);
   const bool north = view.projection == Projection::NORTH_POLAR;
   const double inner = north ? reach.north : reach.south;
   const double outer = north ? reach.south : reach.north;
+  const ViewPoint pole = pole_point(view);
+  const double near = polar_radius(view, inner) * plane_scale(view);
+  const double far = polar_radius(view, outer) * plane_scale(view);
   for (const int64_t minutes : lines.meridians) {
     const double longitude = static_cast<double>(minutes) / 60;
-    const ViewPoint from = view_point(view, longitude, inner);
+    const double start = meridian_start(minutes, lines.longitude_step, MERIDIAN_SPACING);
+    if (start >= far) continue;
     const ViewPoint to = view_point(view, longitude, outer);
+    ViewPoint from = view_point(view, longitude, inner);
+    if (start > near) {
+      // So far along the line from the pole to its outer end (square roots
+      // alone, that round alike on every system).
+      const double dx = to.x - pole.x;
+      const double dy = to.y - pole.y;
+      const double along = start / std::sqrt(dx * dx + dy * dy);
+      from = {pole.x + along * dx, pole.y + along * dy};
+    }
     out += 'M';
     number(out, from.x);
     out += ' ';
@@ -204,7 +218,6 @@ void write_polar_graticule(std::string& out, const MapView& view, const Graticul
     out += ' ';
     number(out, to.y);
   }
-  const ViewPoint pole = pole_point(view);
   for (const int64_t minutes : lines.parallels) {
     const double r = polar_radius(view, static_cast<double>(minutes) / 60) * plane_scale(view);
     // Two half circles from the east end to the west and back.
@@ -345,6 +358,13 @@ std::vector<DegreeLabel> polar_degree_labels(const MapView& view, const Graticul
     const double dy = north ? std::cos(turn) : -std::cos(turn);
     ViewPoint exit;
     if (!ray_exit(pole, dx, dy, view.width, view.height, exit)) continue;
+    // A meridian that begins past the frame has no label either.
+    const double out_x = exit.x - pole.x;
+    const double out_y = exit.y - pole.y;
+    if (meridian_start(minutes, lines.longitude_step, MERIDIAN_SPACING) >=
+        std::sqrt(out_x * out_x + out_y * out_y)) {
+      continue;
+    }
     if ((exit.x < DEGREE_CLEAR || exit.x > view.width - DEGREE_CLEAR) &&
         (exit.y < DEGREE_CLEAR || exit.y > view.height - DEGREE_CLEAR)) {
       continue;  // too near a corner to read

@@ -316,6 +316,28 @@ std::vector<int64_t> graticule_lines(double first, double last) {
   return lines;
 }
 
+double meridian_start(int64_t minutes, int step, double spacing) {
+  constexpr int QUARTER = 90 * 60;
+  int apart = step;
+  while (apart > 0 && apart < QUARTER) {
+    int coarser = QUARTER;
+    for (const int s : GRATICULE_STEPS) {
+      if (s > apart && s % apart == 0 && QUARTER % s == 0) {
+        coarser = s;
+        break;
+      }
+    }
+    if (minutes % coarser != 0) {
+      // Its start off the coarser neighbour going on in, r sin(a), is at
+      // least r a (1 - a*a/6).
+      const double angle = apart / 60.0 * std::numbers::pi / 180;
+      return spacing / (angle * (1 - angle * angle / 6));
+    }
+    apart = coarser;
+  }
+  return 0;
+}
+
 LandFrame land_frame(const MapView& view) {
   if (!polar(view)) {
     return {view.west,   view.east, view.south,  view.north, view.width,

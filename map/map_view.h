@@ -128,3 +128,14 @@ int graticule_step(double span_degrees);
 // The lines of one axis at that step: whole minutes from `first` to `last`
 // degrees.
 std::vector<int64_t> graticule_lines(double first, double last);
+
+// Pixels a polar view's drawn meridians keep apart, as wide as a degree
+// label and its margins: nearer the pole a fan of them is a grey blot.
+constexpr double MERIDIAN_SPACING = 40;
+// The distance from the pole, in pixels, at which a polar view's meridian
+// at so many minutes begins among lines `step` apart: where it would come
+// nearer than `spacing` to its neighbours, the coarser lines (the steps
+// that are multiples of its own, up to 90 degrees) going on in; 0 for the
+// quarters, drawn to the pole. Plain arithmetic (a bound below the sine),
+// so that the page finds the same bits.
+double meridian_start(int64_t minutes, int step, double spacing);

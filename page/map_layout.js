@@ -249,6 +249,33 @@ const mapLayout = (() => {
     return lines;
   }
 
+  // The distance from the pole, in pixels, at which a polar view's meridian
+  // at so many minutes begins among lines `step` apart, as the SVG's: where
+  // it would come nearer than `spacing` to its neighbours, the coarser
+  // lines (the `steps` that are multiples of its own, up to 90 degrees)
+  // going on in; 0 for the quarters, drawn to the pole.
+  function meridianStart(minutes, step, steps, spacing) {
+    const QUARTER = 90 * 60;
+    let apart = step;
+    while (apart > 0 && apart < QUARTER) {
+      let coarser = QUARTER;
+      for (const s of steps) {
+        if (s > apart && s % apart === 0 && QUARTER % s === 0) {
+          coarser = s;
+          break;
+        }
+      }
+      if (minutes % coarser !== 0) {
+        // Its start off the coarser neighbour going on in, r sin(a), is at
+        // least r a (1 - a*a/6).
+        const angle = apart / 60 * Math.PI / 180;
+        return spacing / (angle * (1 - angle * angle / 6));
+      }
+      apart = coarser;
+    }
+    return 0;
+  }
+
   // A graticule line at whole minutes of arc: 41°N, 41°30′N, 0°, 87°05′W,
   // 180°; a longitude beyond 180 degrees is first brought back.
   function lineText(minutes, positive, negative) {
@@ -675,7 +702,7 @@ const mapLayout = (() => {
     recordLatitude, recordLongitude, MERCATOR_LIMIT, mercatorY, makeView, viewLongitude, mapX,
     turnedX, mapY, longitudeAt, latitudeAt, milesPerPixel, stationPoint, graticuleStep,
     projectionOf, viewPoint, positionAt, polePoint, parallelRadius, northTurn, latitudeAtRadius,
-    graticuleLines, latitudeLine, longitudeLine, nearerThan, compareDistances, thinSymbols,
+    graticuleLines, meridianStart, latitudeLine, longitudeLine, nearerThan, compareDistances, thinSymbols,
     clusterCountText, clusterFontSize, labelBox, LabelPlacer, placeLabels, clearDegreeLabels,
     giveWay,
   });

@@ -84,6 +84,7 @@ void append_layout(std::string& out) {
   }
   data_attribute(out, "graticule-steps", steps);
   data_number(out, "most-lines", MOST_GRATICULE_LINES);
+  data_number(out, "meridian-spacing", MERIDIAN_SPACING);
   data_number(out, "degree-font", DEGREE_FONT_SIZE);
   data_number(out, "degree-clear", DEGREE_CLEAR);
   data_number(out, "degree-gap", DEGREE_LABEL_GAP);

@@ -50,6 +50,7 @@
   const CLUSTER_BASELINE = Number(rules.clusterBaseline);
   const STEPS = rules.graticuleSteps.split(" ").map(Number);  // minutes
   const MOST_LINES = Number(rules.mostLines);
+  const MERIDIAN_SPACING = Number(rules.meridianSpacing);  // screen pixels
   const DEGREE_FONT = Number(rules.degreeFont);
   const DEGREE_CLEAR = Number(rules.degreeClear);
   const DEGREE_SLIDE_STEP = Number(rules.degreeSlideStep);
@@ -733,7 +734,10 @@
     const bottom = Math.min(HEIGHT, view.y + view.h);
     const pole = mapLayout.polePoint(VIEW);
     const scale = WIDTH / VIEW.planeWidth;
-    const holdsPole = pole.x >= left && pole.x <= right && pole.y >= top && pole.y <= bottom;
+    // (A pole on the frame's edge, as a sector's, a rounding past it.)
+    const ROUNDING = 1e-6;
+    const holdsPole = pole.x >= left - ROUNDING && pole.x <= right + ROUNDING &&
+      pole.y >= top - ROUNDING && pole.y <= bottom + ROUNDING;
     let farthest = 0;
     let widest = 0;
     for (const x of [left, right]) {
@@ -769,13 +773,26 @@
     const path = new Path2D();
     const meridians = [];
     const parallels = [];
+    // Each meridian from where it would crowd its neighbours on the screen,
+    // as the SVG's at zoom 1; only the coarser go on nearer the pole.
+    const k = zoom();
+    const segments = [];
     for (const m of mapLayout.graticuleLines(west, east, lonStep)) {
       if (round && m === 180 * 60) continue;
-      const from = mapLayout.viewPoint(VIEW, m / 60, inner);
+      const start = mapLayout.meridianStart(m, lonStep, STEPS, MERIDIAN_SPACING);
+      if (start / k >= farthest) continue;
+      let from = mapLayout.viewPoint(VIEW, m / 60, inner);
       const to = mapLayout.viewPoint(VIEW, m / 60, outer);
+      const angle = Math.atan2(to.x - from.x, to.y - from.y);
+      if (start / k > nearest) {
+        // So far along the line from the pole to its outer end, as the SVG's.
+        const along = start / k / Math.sqrt((to.x - pole.x) ** 2 + (to.y - pole.y) ** 2);
+        from = { x: pole.x + along * (to.x - pole.x), y: pole.y + along * (to.y - pole.y) };
+      }
       path.moveTo(from.x, from.y);
       path.lineTo(to.x, to.y);
-      meridians.push([m, Math.atan2(to.x - from.x, to.y - from.y)]);
+      meridians.push([m, angle, start]);
+      segments.push([m / 60, from.x, from.y, to.x, to.y]);
     }
     for (const m of mapLayout.graticuleLines(south, northmost, latStep)) {
       if (Math.abs(m) === 90 * 60) continue;
@@ -784,7 +801,8 @@
       path.arc(pole.x, pole.y, r, 0, 2 * Math.PI);
       parallels.push([m, north ? pole.y + r : pole.y - r]);
     }
-    drawnLines = { meridians: meridians.map((m) => m[0] / 60), parallels: parallels.map((p) => p[0] / 60) };
+    drawnLines = { meridians: meridians.map((m) => m[0] / 60), parallels: parallels.map((p) => p[0] / 60),
+                   segments, pole };
     viewport.dataset.longitudeStep = lonStep;
     viewport.dataset.latitudeStep = latStep;
     return { path, meridians, parallels, left, right, top, bottom, pole };
@@ -901,7 +919,7 @@
     const high = DEGREE_FONT + 2;
     const free = (box) => !taken.some((o) => box[0] < o[2] + DEGREE_GAP && o[0] < box[2] + DEGREE_GAP &&
                                              box[1] < o[3] && o[1] < box[3]);
-    for (const [m, angle] of lines.meridians) {
+    for (const [m, angle, start] of lines.meridians) {
       const dx = Math.sin(angle);
       const dy = Math.cos(angle);
       // Where the ray from the pole leaves the part in view.
@@ -917,7 +935,8 @@
         enter = Math.max(enter, Math.min(a, b));
         leave = Math.min(leave, Math.max(a, b));
       }
-      if (!(leave > enter)) continue;
+      // A meridian that begins past the part in view has no label either.
+      if (!(leave > enter) || start >= leave) continue;
       const ex = px + leave * dx;
       const ey = py + leave * dy;
       if ((ex - left < DEGREE_CLEAR || right - ex < DEGREE_CLEAR) &&

@@ -43,6 +43,10 @@ for (const c of table.graticule) {
   expectSame(`the lines from ${c.first} to ${c.last}`,
              layout.graticuleLines(c.first, c.last, c.step), c.lines);
 }
+for (const [minutes, step, spacing, start] of table.meridianStart) {
+  expectSame(`the start of the meridian at ${minutes}′ among lines ${step}′ apart`,
+             layout.meridianStart(minutes, step, rules.graticuleSteps, spacing), start);
+}
 for (const [minutes, text] of table.latitudeLines) {
   expectSame(`the parallel at ${minutes}′`, layout.latitudeLine(minutes), text);
 }

@@ -38,6 +38,7 @@ TEST(LayoutCases, TheRulesAreTheWritersConstants) {
     EXPECT_EQ(rules["graticuleSteps"][s].as_int(), GRATICULE_STEPS[s]);
   }
   EXPECT_EQ(rules["mostLines"].as_int(), MOST_GRATICULE_LINES);
+  EXPECT_EQ(rules["meridianSpacing"].as_number(), MERIDIAN_SPACING);
   EXPECT_EQ(rules["degreeSlideStep"].as_number(), DEGREE_SLIDE_STEP);
   EXPECT_EQ(rules["degreeSlideSteps"].as_int(), DEGREE_SLIDE_STEPS);
 }
@@ -81,6 +82,11 @@ TEST(LayoutCases, GraticuleLinesAndTheirTexts) {
     std::vector<int64_t> expected;
     for (const JsonValue& line : c["lines"].items) expected.push_back(line.as_int());
     EXPECT_EQ(graticule_lines(first, last), expected) << first << " " << last;
+  }
+  for (const JsonValue& c : cases()["meridianStart"].items) {
+    EXPECT_EQ(meridian_start(c[0].as_int(), static_cast<int>(c[1].as_int()), c[2].as_number()),
+              c[3].as_number())
+        << c[0].as_int() << " " << c[1].as_int();
   }
   for (const JsonValue& c : cases()["latitudeLines"].items) {
     std::string text;

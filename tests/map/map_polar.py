@@ -30,6 +30,8 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
+import numpy
+
 from map_checks import (
     check, Export, map_height, map_miles_per_pixel, parse_arguments, polar_view, projected,
     projection_of, summary, unprojected, write_fixtures)
@@ -61,10 +63,53 @@ def svg_stations(root):
     return [u for u in frame.iter(SVG + "use") if u.get("data-ident") is not None]
 
 
-def check_svg(exporter, source, box, what):
-    """The SVG of a polar box: its size, its stations at their places, its
-    graticule round the pole, distances at the local scale, the scale bar.
-    Returns the stations' places, by offset."""
+# Screen pixels the drawn meridians keep apart, but where the quarters
+# meet at the pole: within so much of it they cannot.
+MERIDIAN_SPACING = 40
+
+
+def closest_meridians(segments, pole, width, height, zoom):
+    """The least distance in screen pixels (map pixels times `zoom`) from a
+    point of one drawn meridian, on the map and farther than the spacing
+    from the pole, to another meridian; and the two."""
+    if len(segments) < 2:
+        return math.inf, None
+    ends = numpy.array(segments, dtype=float)
+    a, b = ends[:, 0:2], ends[:, 2:4]
+    worst, pair = math.inf, None
+    for i, (x0, y0, x1, y1) in enumerate(ends):
+        count = max(2, int(math.hypot(x1 - x0, y1 - y0) * zoom * 2))
+        t = numpy.linspace(0, 1, count)[:, None]
+        points = numpy.hstack([x0 + t * (x1 - x0), y0 + t * (y1 - y0)])
+        keep = ((points[:, 0] >= 0) & (points[:, 0] <= width) & (points[:, 1] >= 0) & (points[:, 1] <= height) &
+                (numpy.hypot(points[:, 0] - pole[0], points[:, 1] - pole[1]) * zoom > MERIDIAN_SPACING))
+        points = points[keep]
+        if not len(points):
+            continue
+        for j in range(len(ends)):
+            if j == i:
+                continue
+            along = b[j] - a[j]
+            u = numpy.clip(((points - a[j]) @ along) / max(along @ along, 1e-12), 0, 1)
+            nearest = a[j] + u[:, None] * along
+            d = numpy.hypot(*(points - nearest).T).min() * zoom
+            if d < worst:
+                worst, pair = d, (tuple(ends[i]), tuple(ends[j]))
+    return worst, pair
+
+
+def check_fan(segments, pole, width, height, zoom, what):
+    """No two drawn meridians nearer than the spacing, but round the pole."""
+    worst, pair = closest_meridians(segments, pole, width, height, zoom)
+    check(worst >= MERIDIAN_SPACING - 0.5,
+          "%s: %d meridians never nearer than %d px but within that of the pole (nearest %.1f px: %s)"
+          % (what, len(segments), MERIDIAN_SPACING, worst, pair))
+
+
+def check_svg(exporter, source, box, what, stations=True):
+    """The SVG of a polar box: its size, its stations at their places (some
+    unless told there are none), its graticule round the pole, distances at
+    the local scale, the scale bar. Returns the stations' places, by offset."""
     features = exporter.stations(source, box)
     svg = exporter.run(source, "svg", box)
     root = ET.parse(svg).getroot()
@@ -76,7 +121,7 @@ def check_svg(exporter, source, box, what):
           "%s: the map is %s high (%s)" % (what, height, map_height(box, width)))
     symbols = svg_stations(root)
     by_offset = {(f["properties"]["kind"] == "NDB", str(f["properties"]["offset"])): f for f in features}
-    check(len(symbols) == len(features) > 0, "%s: %d symbols for %d stations" % (what, len(symbols), len(features)))
+    check(len(symbols) == len(features) and (len(features) > 0) == stations, "%s: %d symbols for %d stations" % (what, len(symbols), len(features)))
     worst = 0
     places = {}
     for symbol in symbols:
@@ -111,6 +156,7 @@ def check_svg(exporter, source, box, what):
     check(len(lines) >= 3 and len(circles) >= 2 and off_line < 0.05 and off_centre < 0.05,
           "%s: %d meridians through the pole (%.3f px off), %d parallels round it (%.3f px off): "
           "each crosses each at right angles" % (what, len(lines), off_line, len(circles), off_centre))
+    check_fan([[float(a) for a in line] for line in lines], pole, width, height, 1, what)
 
     # The degree labels: a meridian's where its line from the pole leaves
     # the frame, a parallel's on its circle beside the middle meridian
@@ -363,6 +409,42 @@ def check_page(driver, exporter, source, box, what):
           "%s: the page pans within the plane, no wrap (middle at %.1f of %d)" % (what, after["x"] + after["w"] / 2, s["width"]))
 
 
+def check_page_fan(driver, exporter, source, box, what):
+    """The page's meridians at the whole map as the SVG's at its width, and
+    at every zoom about the pole never nearer than the spacing but round it."""
+    page = exporter.run(source, "html", box)
+    open_page(driver, page)
+    s = Page(driver).state
+    lines = driver.execute_script("return document.getElementById('chart').graticuleLines();")
+    pole = (lines["pole"]["x"], lines["pole"]["y"])
+    shown_width = round(s["width"] * s["view"]["zoom"])
+    root = ET.parse(exporter.run(source, "svg", box, ("--width", str(shown_width)))).getroot()
+    _, _, width, height, _ = map_frame(root)
+    d = next(p for p in root.iter(SVG + "path") if p.get("id") == "graticule").get("d")
+    svg_lines = [[float(a) for a in line] for line in re.findall(r"M([-\d.]+) ([-\d.]+)L([-\d.]+) ([-\d.]+)", d)]
+    v = polar_view(box, width)
+    svg_pole = (-v["left"] * v["scale"], -v["top"] * v["scale"])
+    svg_starts = sorted(math.hypot(x0 - svg_pole[0], y0 - svg_pole[1]) for x0, y0, _, _ in svg_lines)
+    page_starts = sorted(math.hypot(x0 - pole[0], y0 - pole[1]) * s["view"]["zoom"]
+                         for _, x0, y0, _, _ in lines["segments"])
+    check(len(svg_starts) == len(page_starts) and all(abs(a - b) < 1 for a, b in zip(svg_starts, page_starts)),
+          "%s: the page's meridians begin where the SVG's at its width do: %s, %s (steps %s, %s; zoom %s)"
+          % (what, [round(r) for r in page_starts], [round(r) for r in svg_starts],
+             driver.execute_script("return document.getElementById('viewport').dataset.longitudeStep;"),
+             next(p for p in root.iter(SVG + "path") if p.get("id") == "graticule").get("data-longitude-step"),
+             s["view"]["zoom"]))
+    for step in range(4):
+        s = Page(driver).state
+        lines = driver.execute_script("return document.getElementById('chart').graticuleLines();")
+        check_fan([m[1:] for m in lines["segments"]], pole, s["width"], s["height"], s["view"]["zoom"],
+                  "%s, the page zoomed in %d" % (what, step))
+        v = s["view"]
+        centre = (s["rect"][0] + (pole[0] - v["x"]) * v["zoom"], s["rect"][1] + (pole[1] - v["y"]) * v["zoom"])
+        inside = (s["rect"][0] < centre[0] < s["rect"][0] + s["rect"][2] and
+                  s["rect"][1] < centre[1] < s["rect"][1] + s["rect"][3])
+        wheel(driver, centre if inside else (s["rect"][0] + s["rect"][2] / 2, s["rect"][1] + s["rect"][3] / 2), -300)
+
+
 def check_page_roses(driver, exporter, source, box, what):
     """The page's roses, as the canvas shows them, point to the pole turned
     by the variation."""
@@ -412,7 +494,15 @@ def main():
             (poles, (-89.5, -86, 140, -30), "the south across 180 degrees"),
             (north_pole, None, "the box round stations near the north pole"),
         ]
+        # Views that hold the pole, whose meridians would crowd into a fan.
+        fans = [
+            (poles, (-90, -80, 150, -150), "a sector of the south", True),
+            (poles, (-90, -82, 40, 100), "a sector of the south, east", False),
+            (args.example, (80, 90, -180, 180), "the example, 80 to 90 N", False),
+        ]
         svgs = [check_svg(exporter, source, box, what)[0] for source, box, what in boxes]
+        for source, box, what, stations in fans:
+            check_svg(exporter, source, box, what, stations)
         # The land where the outlines have it: Greenland's ice and Svalbard,
         # the Arctic Ocean; Antarctica round the south pole.
         # (Off the graticule's lines, which darken what they cross.)
@@ -446,6 +536,8 @@ def main():
             for source, box, what in boxes[:1] + boxes[4:5] + boxes[6:]:
                 check_page(driver, exporter, source, box, what)
             check_page_roses(driver, exporter, north_pole, close_in, "the page close in at the north pole")
+            for source, box, what, _ in fans + [boxes[0] + (True,)]:
+                check_page_fan(driver, exporter, source, box, "the page of " + what)
         finally:
             driver.quit()
     finally:
