@@ -98,11 +98,11 @@ def click_at(driver, x, y):
 
 
 def check_measure(text, a, b, what, variation=None):
-    """'From X: 12.3 nm, 045.2° T' against the great circle from a to b;
+    """'From X: 12.3 NM, 045.2° T' against the great circle from a to b;
     with the variation at a (degrees east), '046.4° M' after it."""
     nm, course = great_circle(a, b)
     parts = text.replace(",", "").split()
-    at = parts.index("nm") if "nm" in parts else 0
+    at = parts.index("NM") if "NM" in parts else 0
     check(at > 0 and abs(float(parts[at - 1]) - nm) <= 0.1 and course_near(parts[at + 1], course) and
           parts[at + 2] == "T", "%s: %s, want %.2f nm %.2f°" % (what, text, nm, course))
     if variation is None:
@@ -124,7 +124,8 @@ def check_legs(legs, places, what):
     for i in range(1, len(places)):
         nm, course = great_circle(places[i - 1], places[i])
         total += nm
-        check(abs(float(legs[i][4].split()[0]) - nm) <= 0.1 and course_near(legs[i][3].split()[0], course),
+        check(abs(float(legs[i][4].split()[0]) - nm) <= 0.1 and legs[i][4].split()[1:] == ["NM"] and
+              course_near(legs[i][3].split()[0], course),
               "%s, leg %d: %s, want %.2f nm %.2f°" % (what, i, legs[i], nm, course))
     return total
 
@@ -842,7 +843,7 @@ def main():
         places = [place(stations[i]) for i in chosen]
         total = check_legs(legs, places, "the keyboard's route")
         shown_total = driver.find_element(By.ID, "route-total").text
-        check(abs(float(shown_total.split()[0]) - total) <= 0.1, "the route's total %s, want %.2f" % (shown_total, total))
+        check(abs(float(shown_total.split()[0]) - total) <= 0.1 and shown_total.endswith(" NM"), "the route's total %s, want %.2f" % (shown_total, total))
         check([stations[i]["properties"]["ident"] for i in chosen] == route, "the address names the route: %s" % chosen)
         line = driver.execute_script("return document.getElementById('route-line').getTotalLength()")
         check(line > 10, "the legs are drawn on the chart (%.0f px)" % line)
@@ -883,7 +884,7 @@ def main():
               "Print fits the view to the route and prints: %s outside" % outside)
         leg_labels = driver.execute_script(
             "return Array.from(document.querySelectorAll('#route-labels text'), t => t.textContent)")
-        check(len(leg_labels) == len(route) - 1 and all(l.endswith(" nm") and l.split()[0] == legs[i + 1][3].split()[0]
+        check(len(leg_labels) == len(route) - 1 and all(l.endswith(" NM") and l.split()[0] == legs[i + 1][3].split()[0]
                                                          for i, l in enumerate(leg_labels)),
               "each leg is labelled with its course and distance: %s" % leg_labels)
         for what, address in (("with the route", driver.current_url), ("without a route", "file://" + page)):
