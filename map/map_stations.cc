@@ -80,7 +80,7 @@ void MapStations::keep_today(const StationToday& today, MapStation& kept) {
     end(put_fixed(put_literal(put_fixed(at, today.latitude, 6), ", "), today.longitude, 6));
     if (today.moved_nm >= 0.005) {
       end(put_literal(
-          put_fixed(put_literal(put_fixed(at, today.moved_nm, 2), " nm, "), today.moved_bearing, 1),
+          put_fixed(put_literal(put_fixed(at, today.moved_nm, 2), " NM, "), today.moved_bearing, 1),
           "\xC2\xB0"));
     } else {
       end(at);

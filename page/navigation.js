@@ -72,7 +72,7 @@ const Navigation = (function () {
   }
 
   function distanceText(nm) {
-    return `${nm.toFixed(1)} nm`;
+    return `${nm.toFixed(1)} NM`;
   }
 
   const MORSE = {

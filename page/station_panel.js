@@ -408,7 +408,7 @@
         text.setAttribute("x", mx.toFixed(1));
         text.setAttribute("y", (my - 4).toFixed(1));
         text.setAttribute("text-anchor", "middle");
-        text.textContent = `${N.courseText(leg.course)} ${Math.round(leg.nm)} nm`;
+        text.textContent = `${N.courseText(leg.course)} ${Math.round(leg.nm)} NM`;
         texts.push(text);
       }
     }

@@ -24,8 +24,8 @@ with or without a route, and shows no control; the Print of a route of
 up to 100 stations makes a card of one page, its chart and its legs in
 columns, every figure whole. The dark preference and the
 switch give the night's colours and back, every text at least 4.5:1, and
-at night the chart's symbols and clusters' marks at least 3:1 off the
-land and the sea, their kinds still told apart. No
+at night the chart's symbols, clusters' marks and compass roses at least
+3:1 off the land and the sea, their kinds still told apart. No
 window of 320 px and up scrolls sideways, nor has a control off the
 screen; at any width the pointer's distance and course keep clear of the
 legend; on an emulated phone a tap opens
@@ -98,11 +98,11 @@ def click_at(driver, x, y):
 
 
 def check_measure(text, a, b, what, variation=None):
-    """'From X: 12.3 nm, 045.2° T' against the great circle from a to b;
+    """'From X: 12.3 NM, 045.2° T' against the great circle from a to b;
     with the variation at a (degrees east), '046.4° M' after it."""
     nm, course = great_circle(a, b)
     parts = text.replace(",", "").split()
-    at = parts.index("nm") if "nm" in parts else 0
+    at = parts.index("NM") if "NM" in parts else 0
     check(at > 0 and abs(float(parts[at - 1]) - nm) <= 0.1 and course_near(parts[at + 1], course) and
           parts[at + 2] == "T", "%s: %s, want %.2f nm %.2f°" % (what, text, nm, course))
     if variation is None:
@@ -124,7 +124,8 @@ def check_legs(legs, places, what):
     for i in range(1, len(places)):
         nm, course = great_circle(places[i - 1], places[i])
         total += nm
-        check(abs(float(legs[i][4].split()[0]) - nm) <= 0.1 and course_near(legs[i][3].split()[0], course),
+        check(abs(float(legs[i][4].split()[0]) - nm) <= 0.1 and legs[i][4].split()[1:] == ["NM"] and
+              course_near(legs[i][3].split()[0], course),
               "%s, leg %d: %s, want %.2f nm %.2f°" % (what, i, legs[i], nm, course))
     return total
 
@@ -334,6 +335,49 @@ def check_symbol_contrast(driver, what, night):
     legend = driver.execute_script(LEGEND_INKS)
     low = [part for part in legend if part[2] < 3]
     check(len(legend) >= 3 and not low, "%s: the legend's symbols at least 3:1 off its background: %s" % (what, low))
+
+
+def check_rose_contrast(driver, what):
+    """Close in on DPA, where VORs have compass roses: each rose's north
+    mark (its middle) and its ring and ticks (their most contrasting blue
+    pixel, away from the symbols) at least 3:1 off the night's land and
+    sea."""
+    search_for(driver, "dpa")
+    driver.find_element(By.ID, "search").send_keys(Keys.ESCAPE)
+    for _ in range(6):
+        roses = driver.execute_script("return document.getElementById('chart').drawnRoses()")
+        if len(roses) >= 3:
+            break
+        driver.find_element(By.ID, "zoom-in").click()
+        settle(driver)
+    palette = driver.execute_script("return window.navaidMap.palette")
+    land, sea = hex_colour(palette["land"]), hex_colour(palette["sea"])
+    state = Page(driver)
+    symbols = [d[1:3] for d in state.state["drawn"]]
+    radius = 34  # the roses' own, as the page draws them
+    width, height = state.state["rect"][2:]
+    roses = [r for r in roses if radius + 2 <= r[1] <= width - radius - 2 and radius + 2 <= r[2] <= height - radius - 2]
+    north, ring = [], []
+    for (_, x, y, _, turn), pixels in zip(roses, driver.execute_script(MARK_PIXELS, [r[1:3] for r in roses],
+                                                                       radius + 2)):
+        a = math.radians(turn)
+        at = (radius - 5.5) * math.sin(a), -(radius - 5.5) * math.cos(a)
+        middle = [tuple(p[2:]) for p in pixels if math.hypot(p[0] - at[0], p[1] - at[1]) <= 0.8]
+        clear = lambda p: all(math.hypot(x + p[0] - sx, y + p[1] - sy) > 9 for sx, sy in symbols)
+        if middle and clear(at):
+            north.append(min(middle, key=lambda rgb: contrast(rgb, land)))
+        blue = [tuple(p[2:]) for p in pixels if radius - 7 <= math.hypot(p[0], p[1]) <= radius + 1 and
+                math.hypot(p[0] - at[0], p[1] - at[1]) > 10 and clear(p) and p[4] > p[2] + 20]
+        if blue:
+            ring.append(max(blue, key=lambda rgb: contrast(rgb, land)))
+    figures = [min(min(contrast(rgb, land), contrast(rgb, sea)) for rgb in found) if found else 0
+               for found in (north, ring)]
+    print("%s: the roses' north marks at least %.2f:1, their rings %.2f:1 off the land and the sea"
+          % ((what,) + tuple(figures)))
+    check(len(north) >= 3 and len(ring) >= 3 and min(figures) >= 3,
+          "%s: the roses (%d, %d) at least 3:1 off the land and the sea: %s" % (what, len(north), len(ring), figures))
+    driver.find_element(By.ID, "whole-map").click()
+    settle(driver)
 
 
 def check_box_contrast(driver, what):
@@ -842,7 +886,7 @@ def main():
         places = [place(stations[i]) for i in chosen]
         total = check_legs(legs, places, "the keyboard's route")
         shown_total = driver.find_element(By.ID, "route-total").text
-        check(abs(float(shown_total.split()[0]) - total) <= 0.1, "the route's total %s, want %.2f" % (shown_total, total))
+        check(abs(float(shown_total.split()[0]) - total) <= 0.1 and shown_total.endswith(" NM"), "the route's total %s, want %.2f" % (shown_total, total))
         check([stations[i]["properties"]["ident"] for i in chosen] == route, "the address names the route: %s" % chosen)
         line = driver.execute_script("return document.getElementById('route-line').getTotalLength()")
         check(line > 10, "the legs are drawn on the chart (%.0f px)" % line)
@@ -883,7 +927,7 @@ def main():
               "Print fits the view to the route and prints: %s outside" % outside)
         leg_labels = driver.execute_script(
             "return Array.from(document.querySelectorAll('#route-labels text'), t => t.textContent)")
-        check(len(leg_labels) == len(route) - 1 and all(l.endswith(" nm") and l.split()[0] == legs[i + 1][3].split()[0]
+        check(len(leg_labels) == len(route) - 1 and all(l.endswith(" NM") and l.split()[0] == legs[i + 1][3].split()[0]
                                                          for i, l in enumerate(leg_labels)),
               "each leg is labelled with its course and distance: %s" % leg_labels)
         for what, address in (("with the route", driver.current_url), ("without a route", "file://" + page)):
@@ -957,6 +1001,7 @@ def main():
         check(max(sea) < 80 and sea != [0, 0, 0], "at night the chart's sea is dark: %s" % (sea,))
         check_contrast(driver, "at night")
         check_symbol_contrast(driver, "at night", night=True)
+        check_rose_contrast(driver, "at night, close in")
         check_box_contrast(driver, "at night, close in")
         driver.find_element(By.ID, "night").click()
         settle(driver)

@@ -377,7 +377,7 @@ def check_page(driver, exporter, source, box, what):
         settle(driver)
         move_to(driver, s["rect"][0] + xb, s["rect"][1] + yb)
         text = driver.find_element(By.ID, "bearing").text if driver.find_elements(By.ID, "bearing") else ""
-        found = re.search(r"([\d.]+) nm", text)
+        found = re.search(r"([\d.]+) NM", text)
         nm = great_circle_nm(a, b)
         # The pointer lies on a whole pixel: within a pixel's miles of it.
         reach = 1.5 * map_miles_per_pixel(box, s["width"], s["height"], b[0]) / v["zoom"] + 0.1

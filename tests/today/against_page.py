@@ -92,7 +92,7 @@ def main():
                 card = driver.find_element(By.ID, "card")
                 text = card.text
                 check(card.is_displayed(), "hovering the station shows its card")
-                check("moved 3.00 nm" in text, "the card says it moved three miles: %r" % text)
+                check("moved 3.00 NM" in text, "the card says it moved three miles: %r" % text)
                 cells = driver.execute_script(
                     "return Array.from(document.querySelectorAll('#card .card-compare span'))"
                     ".map((e) => [e.className, e.textContent, Math.round(e.getBoundingClientRect().top),"
