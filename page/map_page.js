@@ -847,14 +847,14 @@
   // legend and the scale take the foot), the left edge for the parallels,
   // in screen pixels: each its text, anchor, box, and the way along its
   // line away from the edge, where a symbol keeps it from its own place.
-  function degreeSpecs(lines) {
+  function degreePlacings(lines) {
     if (POLAR) return polarDegreeSpecs(lines);
     const k = zoom();
     const left = (lines.left - view.x) * k;
     const right = (lines.right - view.x) * k;
     const top = (lines.top - view.y) * k;
     const bottom = (lines.bottom - view.y) * k;
-    const specs = [];
+    const placings = [];
     // Where the meridians lie closer than their labels are wide, every
     // stride-th keeps its label as the SVG's do: the steps counted from 0
     // degrees, the least stride at which two kept come no nearer than the
@@ -884,7 +884,7 @@
     for (const c of stride <= candidates.length ? candidates.filter((c) => kept(c, stride)) :
                     candidates.slice(candidates.length >> 1, (candidates.length >> 1) + 1)) {
       meridianEnds.push([c.x - c.shown, c.x + c.shown]);
-      specs.push(degreeSpec(c.text, c.x, top + DEGREE_FONT + 2, true, 0, 1));
+      placings.push(degreePlacing(c.text, c.x, top + DEGREE_FONT + 2, true, 0, 1));
     }
     for (const [m, my] of lines.parallels) {
       const y = (my - view.y) * k;
@@ -893,9 +893,9 @@
       const width = degreeWidth(text);
       if (y - 2 - DEGREE_FONT < top + DEGREE_FONT + 6 &&
           meridianEnds.some(([from, to]) => from < left + 5 + width && to > left + 1)) continue;
-      specs.push(degreeSpec(text, left + 3, y - 2, false, 1, 0));
+      placings.push(degreePlacing(text, left + 3, y - 2, false, 1, 0));
     }
-    return specs;
+    return placings;
   }
 
   // A polar view's degrees, as the SVG's: a meridian's near the edge of
@@ -910,7 +910,7 @@
     const bottom = (lines.bottom - view.y) * k;
     const px = (lines.pole.x - view.x) * k;
     const py = (lines.pole.y - view.y) * k;
-    const specs = [];
+    const placings = [];
     // The legend and the readout lie over the map's foot: no degree under them.
     const base = chartRect();
     const taken = [legend, readout].map((el) => el.getBoundingClientRect()).filter((r) => r.width > 0)
@@ -949,7 +949,7 @@
       if (!free(box)) continue;
       taken.push(box);
       // Towards the pole.
-      specs.push(degreeSpec(text, x0 + width / 2, y0 + DEGREE_FONT, true, -dx, -dy));
+      placings.push(degreePlacing(text, x0 + width / 2, y0 + DEGREE_FONT, true, -dx, -dy));
     }
     // Beside the middle meridian where it is in view, else where the
     // circle crosses the left edge, on the side away from the pole.
@@ -971,9 +971,9 @@
       const box = [x + 2, y - 2 - DEGREE_FONT, x + 4 + width, y];
       if (!free(box)) continue;
       taken.push(box);
-      specs.push(degreeSpec(text, x + 3, y - 2, false, 1, 0));
+      placings.push(degreePlacing(text, x + 3, y - 2, false, 1, 0));
     }
-    return specs;
+    return placings;
   }
 
   // The legend's and the readout's boxes, asked of the browser again only
@@ -982,7 +982,7 @@
 
   // A degree label at its baseline, its box from the font's own metrics.
   const degreeFont = { ascent: 0, descent: 0 };
-  function degreeSpec(text, x, y, middle, across, down) {
+  function degreePlacing(text, x, y, middle, across, down) {
     if (!degreeFont.ascent) {
       const m = degreeMeasureOf().measureText("0°N");
       degreeFont.ascent = (m.fontBoundingBoxAscent || DEGREE_FONT * 0.95) + 0.5;
@@ -1000,13 +1000,13 @@
   // nearest clear mark (mapLayout.clearDegreeLabels, giveWay). Returns the
   // marks as they are then drawn.
   function placeDegrees(lines, marks, fixed) {
-    const specs = degreeSpecs(lines);
+    const placings = degreePlacings(lines);
     const k = zoom();
     const bounds = [(lines.left - view.x) * k, (lines.top - view.y) * k,
                     (lines.right - view.x) * k, (lines.bottom - view.y) * k];
     // Only what a label may reach: its box swept along its line.
     const reach = DEGREE_SLIDE_STEP * DEGREE_SLIDE_STEPS;
-    const swept = specs.map(({ box, across, down }) => [
+    const swept = placings.map(({ box, across, down }) => [
       Math.min(box[0], box[0] + reach * across), Math.min(box[1], box[1] + reach * down),
       Math.max(box[2], box[2] + reach * across), Math.max(box[3], box[3] + reach * down)]);
     const square = ([, sx, sy]) => [sx - SYMBOL_HALF, sy - SYMBOL_HALF, sx + SYMBOL_HALF, sy + SYMBOL_HALF];
@@ -1019,15 +1019,15 @@
         .map((r) => [r.left - base.left, r.top - base.top, r.right - base.left, r.bottom - base.top]);
     }
     obstacles.push(...footBoxes);
-    const steps = mapLayout.clearDegreeLabels(specs, obstacles, bounds, DEGREE_SLIDE_STEP, DEGREE_SLIDE_STEPS);
+    const steps = mapLayout.clearDegreeLabels(placings, obstacles, bounds, DEGREE_SLIDE_STEP, DEGREE_SLIDE_STEPS);
     const covered = [];
-    const texts = specs.map((spec, i) => {
+    const texts = placings.map((placing, i) => {
       const n = Math.max(0, steps[i]);
-      if (steps[i] < 0) covered.push(spec.box);
-      const attributes = { "x": spec.x + n * DEGREE_SLIDE_STEP * spec.across,
-                           "y": spec.y + n * DEGREE_SLIDE_STEP * spec.down };
-      if (spec.middle) attributes["text-anchor"] = "middle";
-      return svgElement("text", attributes, spec.text);
+      if (steps[i] < 0) covered.push(placing.box);
+      const attributes = { "x": placing.x + n * DEGREE_SLIDE_STEP * placing.across,
+                           "y": placing.y + n * DEGREE_SLIDE_STEP * placing.down };
+      if (placing.middle) attributes["text-anchor"] = "middle";
+      return svgElement("text", attributes, placing.text);
     });
     degreeLabels.replaceChildren(...texts);
     if (covered.length === 0) return marks;
