@@ -593,41 +593,6 @@ void add_parted(std::vector<GeoPoint>& out, const GeoPoint& from, const GeoPoint
   if (last) out.push_back(to);
 }
 
-// A point placed in the plane, in pixels.
-struct PlanePoint {
-  double x, y;
-};
-
-// The part of a ring in the plane on the inner side of one line of the
-// frame: x (or y, with `ALONG_Y`) at least `at` (at most, with `BELOW`).
-template <bool ALONG_Y, bool BELOW>
-std::vector<PlanePoint> clip_plane_edge(const std::vector<PlanePoint>& ring, double at) {
-  std::vector<PlanePoint> out;
-  if (ring.empty()) return out;
-  out.reserve(ring.size() + 4);
-  auto inside = [&](const PlanePoint& p) {
-    const double v = ALONG_Y ? p.y : p.x;
-    return BELOW ? v <= at : v >= at;
-  };
-  PlanePoint previous = ring.back();
-  bool previous_in = inside(previous);
-  for (const PlanePoint& point : ring) {
-    const bool in = inside(point);
-    if (in != previous_in) {
-      const double from = ALONG_Y ? previous.y : previous.x;
-      const double to = ALONG_Y ? point.y : point.x;
-      const double t = (at - from) / (to - from);
-      const PlanePoint cut{previous.x + t * (point.x - previous.x),
-                           previous.y + t * (point.y - previous.y)};
-      out.push_back(ALONG_Y ? PlanePoint{cut.x, at} : PlanePoint{at, cut.y});
-    }
-    if (in) out.push_back(point);
-    previous = point;
-    previous_in = in;
-  }
-  return out;
-}
-
 // An outline's points, in degrees, placed by the view's projection and
 // drawn in order. A ring round the pole in a view that does not hold all
 // of it (`cut_in_plane`) is cut to the frame in the plane, a margin out:
@@ -654,39 +619,32 @@ void put_polar_points(PathWriter& path, const LandFrame& view, const std::vector
   for (size_t i = 1; i < points.size(); ++i)
     add_parted(parted, points[i - 1], points[i], true, SHORTER_WAY);
   if (SHAPE == Shape::RING) add_parted(parted, points.back(), points.front(), false, SHORTER_WAY);
+  // Cut in the plane, the points are placed first and kept as pixels (x
+  // as longitude, y as latitude), which the box's cut takes as they come.
+  const bool placed = SHAPE == Shape::RING && cut_in_plane;
+  if (placed) {
+    for (GeoPoint& point : parted) {
+      double x = 0;
+      double y = 0;
+      view.place(view.projection, point.longitude, point.latitude, x, y);
+      point = {x, y};
+    }
+    const GeoBox frame{-CUT_MARGIN_PIXELS, view.height + CUT_MARGIN_PIXELS, -CUT_MARGIN_PIXELS,
+                       view.width + CUT_MARGIN_PIXELS};
+    parted = clip_ring_edges(parted, frame, ALL_EDGES);
+    if (parted.size() < 3) return;
+  }
   long long xs[CHUNK];
   long long ys[CHUNK];
   ChunkedPath<SHAPE, long long> drawn(path);
-  if (SHAPE == Shape::RING && cut_in_plane) {
-    std::vector<PlanePoint> placed(parted.size());
-    for (size_t i = 0; i < parted.size(); ++i)
-      view.place(view.projection, parted[i].longitude, parted[i].latitude, placed[i].x,
-                 placed[i].y);
-    placed = clip_plane_edge<false, false>(placed, -CUT_MARGIN_PIXELS);
-    placed = clip_plane_edge<false, true>(placed, view.width + CUT_MARGIN_PIXELS);
-    placed = clip_plane_edge<true, false>(placed, -CUT_MARGIN_PIXELS);
-    placed = clip_plane_edge<true, true>(placed, view.height + CUT_MARGIN_PIXELS);
-    if (placed.size() < 3) return;
-    const auto size = static_cast<uint32_t>(placed.size());
-    for (uint32_t start = 0; start < size; start += CHUNK) {
-      const uint32_t count = std::min(CHUNK, size - start);
-      for (uint32_t i = 0; i < count; ++i) {
-        xs[i] = rounded(placed[start + i].x * static_cast<double>(TENTHS));
-        ys[i] = rounded(placed[start + i].y * static_cast<double>(TENTHS));
-      }
-      drawn.add(xs, ys, count, start + count == size);
-    }
-    drawn.finish();
-    return;
-  }
   const auto size = static_cast<uint32_t>(parted.size());
   for (uint32_t start = 0; start < size; start += CHUNK) {
     const uint32_t count = std::min(CHUNK, size - start);
     for (uint32_t i = 0; i < count; ++i) {
       const GeoPoint& point = parted[start + i];
-      double x = 0;
-      double y = 0;
-      view.place(view.projection, point.longitude, point.latitude, x, y);
+      double x = point.longitude;
+      double y = point.latitude;
+      if (!placed) view.place(view.projection, point.longitude, point.latitude, x, y);
       xs[i] = rounded(x * static_cast<double>(TENTHS));
       ys[i] = rounded(y * static_cast<double>(TENTHS));
     }
