@@ -442,6 +442,23 @@ def wait_for_file(folder, suffix):
     return None
 
 
+def download_route(driver, folder, what):
+    """The route's GPX file and its CSV's rows of legs, downloaded by the
+    page's buttons into folder (None where a download did not come)."""
+    driver.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder})
+    driver.find_element(By.ID, "route-gpx").click()
+    gpx = wait_for_file(folder, ".gpx")
+    check(gpx is not None, "%sthe GPX route is downloaded" % what)
+    driver.find_element(By.ID, "route-csv").click()
+    legs_csv = wait_for_file(folder, ".csv")
+    check(legs_csv is not None, "%sthe CSV of legs is downloaded" % what)
+    rows = None
+    if legs_csv:
+        with open(legs_csv, newline="", encoding="utf-8") as f:
+            rows = list(csv.DictReader(f))
+    return gpx, rows
+
+
 def check_gpx(path, idents, schemas, schemas_required):
     with open(path, encoding="utf-8") as f:
         text = f.read()
@@ -585,22 +602,14 @@ def check_route_across_180(driver, page, stations, downloads, schemas, schemas_r
 
     folder = os.path.join(downloads, "across-180")
     os.mkdir(folder)
-    driver.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder})
-    driver.find_element(By.ID, "route-gpx").click()
-    gpx = wait_for_file(folder, ".gpx")
-    check(gpx is not None, "across 180: the GPX route is downloaded")
+    gpx, rows = download_route(driver, folder, "across 180: ")
     if gpx:
         text = check_gpx(gpx, idents, schemas, schemas_required)
         points = [(float(a), float(b)) for a, b in re.findall(r'<rtept lat="([^"]+)" lon="([^"]+)"', text)]
         check(len(points) == len(places) and all(abs(a - c) < 1e-6 and abs(b - d) < 1e-6
                                                  for (a, b), (c, d) in zip(points, places)),
               "across 180: the GPX's points are the stations' places: %s" % points)
-    driver.find_element(By.ID, "route-csv").click()
-    legs_csv = wait_for_file(folder, ".csv")
-    check(legs_csv is not None, "across 180: the CSV of legs is downloaded")
-    if legs_csv:
-        with open(legs_csv, newline="", encoding="utf-8") as f:
-            rows = list(csv.DictReader(f))
+    if rows is not None:
         want = [great_circle(a, b) for a, b in zip(places, places[1:])]
         check([r["to"] for r in rows] == idents[1:] and
               all(abs(float(r["distance_nm"]) - nm) <= 0.1 and abs((float(r["true_course"]) - course + 180) % 360 - 180) <= 0.1
@@ -899,18 +908,10 @@ def main():
         check(again == legs, "a reload keeps the route: %s" % again)
 
         # Its GPX and CSV, downloads made in the page.
-        driver.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
-        driver.find_element(By.ID, "route-gpx").click()
-        gpx = wait_for_file(downloads, ".gpx")
-        check(gpx is not None, "the GPX route is downloaded")
+        gpx, rows = download_route(driver, downloads, "")
         if gpx:
             check_gpx(gpx, route, args.schemas, args.schemas_required)
-        driver.find_element(By.ID, "route-csv").click()
-        legs_csv = wait_for_file(downloads, ".csv")
-        check(legs_csv is not None, "the CSV of legs is downloaded")
-        if legs_csv:
-            with open(legs_csv, newline="", encoding="utf-8") as f:
-                rows = list(csv.DictReader(f))
+        if rows is not None:
             check([r["to"] for r in rows] == route[1:] and
                   all(abs(float(r["distance_nm"]) - float(l[4].split()[0])) <= 0.05 for r, l in zip(rows, legs[1:])),
                   "the CSV holds the legs: %s" % rows)
